@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The printer list: spooler (CUPS) destinations, virtual printers from printers.ini, and the
+// built-in "PDF" printer, in that order.
+namespace tp {
+
+enum class PrinterKind { Spooler, Virtual, BuiltIn };
+
+// A virtual printer: exact geometry, output to PDF files.
+struct VirtualPrinter {
+    double resolution = 600;       // pixels per inch, both directions
+    double paperWidthMm = 215.9;
+    double paperHeightMm = 279.4;
+    double marginLeftMm = 0;
+    double marginTopMm = 0;
+    double marginRightMm = 0;
+    double marginBottomMm = 0;
+    std::string output;            // %n document name, %j job number; relative to the cwd
+    bool ready = true;
+};
+
+struct PrinterEntry {
+    std::string name;
+    std::string driver;  // never holds a comma: "name,driver,port" must split back
+    std::string port;
+    PrinterKind kind = PrinterKind::Spooler;
+    VirtualPrinter page;  // virtual and built-in printers
+};
+
+inline constexpr const char* kBuiltInPrinter = "PDF";
+
+// printers.ini: $TAGPRINT_PRINTERS, else printers.ini in the system directory.
+std::string VirtualPrintersFile();
+std::vector<PrinterEntry> EnumPrinters();
+std::optional<PrinterEntry> FindPrinter(const std::string& name);  // exact name
+std::string SpoolerDefaultPrinter();  // "" when the spooler has none
+
+// Expands a virtual printer's output pattern for one document.
+std::string VirtualOutputPath(const std::string& pattern, const std::string& documentName);
+
+}  // namespace tp

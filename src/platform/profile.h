@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+// INI profiles: private settings files and the system profile (win.ini in the system directory).
+// Section and key names match without regard to letter case; values are at most 1023 characters;
+// a missing file, section or key gives the default.
+namespace tp {
+
+inline constexpr std::size_t kProfileValueMax = 1023;
+
+// Reads `key` of `section` in `file`. An empty key gives the section's key names, each ended by
+// a NUL character.
+std::string GetPvProfString(const std::string& section, const std::string& key,
+                            const std::string& defaultValue, const std::string& file);
+
+// Writes `key` of `section` in `file`, keeping every other line of the file as it was. The file
+// is replaced whole (write beside, rename), so a failure leaves the old file intact. A value that
+// holds a line break is cut at it: a value can never add keys or sections. Returns false when the
+// file could not be written.
+bool WritePProString(const std::string& section, const std::string& key, const std::string& value,
+                     const std::string& file);
+
+// The system profile. Its "Devices" section is the printer list (name = driver,port), built from
+// the printers that exist now; "windows" / "device" is tagprint's own default printer
+// ("name,driver,port"), which starts as the spooler's default printer.
+std::string SystemProfilePath();
+std::string GetProfString(const std::string& section, const std::string& key = {},
+                          const std::string& defaultValue = {});
+bool WriteProfString(const std::string& section, const std::string& key, const std::string& value);
+
+}  // namespace tp

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "printer/printer.h"
+
+namespace tp {
+
+// A printer given by its position in the printer list (from 1) or by part of its name.
+using PrinterChoice = std::variant<int, std::string>;
+
+std::shared_ptr<TPrinter> PrintBegin(const std::string& cDocument = TPrinter::kDefaultDocument,
+                                     bool lUser = false, bool lMeta = false,
+                                     const std::optional<PrinterChoice>& xModel = std::nullopt,
+                                     bool lModal = false, bool lSelection = false);
+void PageBegin();
+void PageEnd();
+void PrintEnd();
+std::shared_ptr<TPrinter> CurrentPrintDevice();
+// Called by TPrinter::End: whichever device ends, there is no current device afterwards.
+void ClearCurrentPrintDevice();
+
+std::vector<std::string> aGetPrinters();
+void SetPrintDefault(const std::string& cName);
+
+}  // namespace tp

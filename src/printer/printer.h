@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dc.h"
+#include "platform/drawobj.h"
+#include "platform/kit.h"
+
+namespace tp {
+
+// The output device: a printer context that measures, and the surface drawing goes to — the
+// printer itself, or for a preview job one recorded page file per page.
+//
+// Positions are device pixels from the printable area's top-left corner, row before column.
+// A device whose hDC is null is inert: its output operations do nothing.
+class TPrinter : public std::enable_shared_from_this<TPrinter> {
+public:
+    static constexpr const char* kDefaultDocument = "ZozaDev Report";
+
+    // cModel names a printer as "name,driver,port". lUser asks the user in the print dialog
+    // (not for a modal preview), lMeta records a preview job, lModal makes its preview modal,
+    // lSelection offers the dialog's "selection" range.
+    static std::shared_ptr<TPrinter> New(const std::string& cDocument = kDefaultDocument,
+                                         bool lUser = false, bool lMeta = false,
+                                         const std::optional<std::string>& cModel = {},
+                                         bool lModal = false, bool lSelection = false);
+    ~TPrinter();
+    TPrinter(const TPrinter&) = delete;
+    TPrinter& operator=(const TPrinter&) = delete;
+
+    // --- members, as applications know them ---
+    std::shared_ptr<TFont> oFont;
+    std::unique_ptr<StatusWindow> oDlgPS;
+    HDC hDC;
+    HDC hDCOut;
+    std::optional<std::vector<std::string>> aMeta;  // recording jobs: page files in page order
+    std::function<void()> bOnClose;
+    std::optional<std::string> cDir;                 // recording jobs: the page directory
+    std::string cDocument;
+    std::optional<std::string> cModel;
+    int nPage = 0;
+    int nXOffset = 0;
+    int nYOffset = 0;
+    int nPad = 0;                   // default alignment of Say: 0 left, 1 right, 2 centred
+    std::optional<int> nOrient;     // orientation when made (1 portrait, 2 landscape)
+    bool lMeta = false;
+    bool lStarted = false;
+    bool lModified = false;
+    bool lPrvModal = false;
+
+    // --- page lifecycle ---
+    void StartPage();
+    void EndPage();
+    void End();       // ends the job, deletes page files, restores the orientation; idempotent
+    void Preview();   // hands a recording job to the preview window, or ends the device
+    void ProcStat();
+
+    // --- text ---
+    void Say(double nRow, double nCol, const std::string& cText,
+             std::shared_ptr<TFont> oFont = nullptr, double nWidth = 0,
+             std::optional<Color> nClrText = std::nullopt, int nBkMode = TRANSPARENT,
+             std::optional<int> nPad = std::nullopt);
+    void CmSay(double nRow, double nCol, const std::string& cText,
+               std::shared_ptr<TFont> oFont = nullptr, double nWidth = 0,
+               std::optional<Color> nClrText = std::nullopt, int nBkMode = TRANSPARENT,
+               std::optional<int> nPad = std::nullopt);
+    void InchSay(double nRow, double nCol, const std::string& cText,
+                 std::shared_ptr<TFont> oFont = nullptr, double nWidth = 0,
+                 std::optional<Color> nClrText = std::nullopt, int nBkMode = TRANSPARENT,
+                 std::optional<int> nPad = std::nullopt);
+    std::shared_ptr<TFont> SetFont(std::shared_ptr<TFont> font = nullptr);
+    double GetTextWidth(const std::string& cText, std::shared_ptr<TFont> font = nullptr);
+    double GetTextHeight(const std::string& cText = {}, std::shared_ptr<TFont> font = nullptr);
+    void CharSay(double nRow, double nCol, const std::string& cText);
+    int CharWidth();
+    int CharHeight();
+
+    // --- capabilities of hDC, read each time ---
+    int nHorzRes() const;
+    int nVertRes() const;
+    double nHorzSize() const;
+    double nVertSize() const;
+    int nLogPixelX() const;
+    int nLogPixelY() const;
+
+    // --- conversions; inch and centimetre positions are from the paper's top-left corner ---
+    std::array<double, 2> Cmtr2Pix(double nRow, double nCol);
+    std::array<double, 4> CmRect2Pix(const std::array<double, 4>& aRect);
+    std::array<double, 2> Inch2Pix(double nRow, double nCol);
+    std::array<double, 2> SizeInch2Pix(double nHeight, double nWidth) const;  // {width, height}
+    std::array<double, 2> Pix2Mmtr(double nX, double nY) const;
+    std::array<double, 2> Pix2Inch(double nX, double nY) const;
+    std::array<double, 2> GetPhySize() const;  // paper {width, height} in millimetres
+
+    // --- shapes; a given pen draws this one call, else the surface's current pen ---
+    void SetPos(double nRow, double nCol);
+    void Line(double nTop, double nLeft, double nBottom, double nRight,
+              std::shared_ptr<TPen> oPen = nullptr);
+    void Box(double nTop, double nLeft, double nBottom, double nRight,
+             std::shared_ptr<TPen> oPen = nullptr);
+    // Corners column first: (nX1, nY1) left-top, (nX2, nY2) right-bottom.
+    void RoundBox(double nX1, double nY1, double nX2, double nY2, double nCornerWidth,
+                  double nCornerHeight, std::shared_ptr<TPen> oPen = nullptr,
+                  std::optional<Color> nBgColor = std::nullopt);
+    void Arc(double nTop, double nLeft, double nBottom, double nRight, double nXStart,
+             double nYStart, double nXEnd, double nYEnd, std::shared_ptr<TPen> oPen = nullptr);
+    void Chord(double nTop, double nLeft, double nBottom, double nRight, double nXStart,
+               double nYStart, double nXEnd, double nYEnd, std::shared_ptr<TPen> oPen = nullptr);
+    void Ellipse(double nTop, double nLeft, double nBottom, double nRight,
+                 std::shared_ptr<TPen> oPen = nullptr);
+    // The two points row first, unlike Arc and Chord.
+    void Pie(double nTop, double nLeft, double nBottom, double nRight, double nYStart,
+             double nXStart, double nYEnd, double nXEnd, std::shared_ptr<TPen> oPen = nullptr);
+    void GetPixel(double nRow, double nCol, Color nColor);  // paints the pixel (reads nothing)
+    void SetPixel(double nRow, double nCol);                 // paints the pixel black
+    void FillRect(const std::array<double, 4>& aRect, std::shared_ptr<TBrush> oBrush);
+
+    // --- bitmaps and pictures ---
+    // A file name that exists is read as a file; otherwise the name (or a numeric id given as
+    // text) is looked up in the resources.
+    void SayBitmap(double nRow, double nCol, const std::string& xBitmap, double nWidth = 0,
+                   double nHeight = 0, std::optional<std::uint32_t> nRaster = std::nullopt);
+    void SayImage(double nRow, double nCol, const QImage* oImage, double nWidth = 0,
+                  double nHeight = 0, std::optional<std::uint32_t> nRaster = std::nullopt);
+    void ImportWMF(const std::string& cFile, bool lPlaceable = true);
+    void ImportRAW(const std::string& cFile);
+
+    // --- mapping of the printer context; each returns the previous mode or extents ---
+    int SetPixelMode();
+    int SetLoMetricMode();
+    int SetHiMetricMode();
+    int SetLoInchMode();
+    int SetHiInchMode();
+    int SetTwipsMode();
+    int SetIsotropicMode();
+    int SetAnisotropicMode();
+    QSize SetWindowExt(int nX, int nY);
+    QSize SetViewPortExt(int nX, int nY);
+
+    // --- printer settings; each rebuilds the context ---
+    int GetOrientation() const;
+    void SetPortrait();
+    void SetLandscape();
+    void SetCopies(int nCopies);
+    void SetSize(int nWidth, int nHeight);
+    void SetPage(int nPaperSize);
+    void SetBin(int nPaperSource);
+    void DraftMode(bool lDraft);
+    void Setup();
+    void Rebuild();
+    void ResetDC();
+    std::string GetModel() const;
+    std::string GetDriver() const;
+    std::string GetPort() const;
+
+private:
+    TPrinter() = default;
+    void ComposeModel();
+    std::string NextPageFile() const;
+};
+
+// The preview window registers itself here; without it Preview() ends the device.
+using PreviewHandler = std::function<void(std::shared_ptr<TPrinter>)>;
+void SetPreviewHandler(PreviewHandler handler);
+
+}  // namespace tp
