@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "report/value.h"
+
+namespace tp {
+
+// The kind of values a field holds, as far as the source knows it before reading a record.
+enum class FieldType { Unknown, Text, Number, Date, Flag };
+
+// A table of records that a report iterates: an end test, a move by n records, and the fields of
+// the current record. Fields are numbered from 1; names compare without regard to case.
+//
+// Positions follow the usual table rules: records are numbered from 1; moving past the last
+// record leaves the source at its end (Eof true, RecNo = last + 1); moving before the first
+// leaves it on the first record with Bof true. An empty source is at its end and at its
+// beginning at once. A closed source is at its end and has no fields.
+//
+// Every source registers itself as open when it is made and unregisters on Close() or when it is
+// destroyed; the most recently opened (or selected) open source is the current one.
+class RecordSource {
+  public:
+    explicit RecordSource(std::string alias);
+    virtual ~RecordSource();
+    RecordSource(const RecordSource&) = delete;
+    RecordSource& operator=(const RecordSource&) = delete;
+
+    virtual bool Eof() = 0;
+    virtual bool Bof() = 0;
+    virtual void Skip(long n = 1) = 0;
+    virtual void GoTop() = 0;
+    virtual long RecNo() = 0;
+    // -1 while the source does not know how many records it has.
+    virtual long RecCount() = 0;
+    virtual int FieldCount() = 0;
+    virtual std::string FieldName(int i) = 0;
+    virtual FieldType GetFieldType(int i) = 0;
+    // The field of the current record; at the end an empty value of the field's type (0, "",
+    // the empty date, false); Value() for a field number that does not exist.
+    virtual Value Field(int i) = 0;
+    Value Field(const std::string& name);
+    // The number of the named field, 0 when there is none.
+    int FieldPos(const std::string& name);
+    // Short name of the kind of source: "MEMORY", "CSV", "SQLITE".
+    virtual std::string Driver() const = 0;
+
+    const std::string& Alias() const { return cAlias_; }
+    bool IsOpen() const { return lOpen_; }
+    // Releases what the source holds and leaves the registry; safe to call twice.
+    virtual void Close();
+
+  protected:
+    // For derived destructors: close while the derived part still exists.
+    void CloseOnDestroy();
+
+  private:
+    std::string cAlias_;
+    bool lOpen_ = true;
+};
+
+// What the error report lists of one open source.
+struct OpenSourceInfo {
+    int nArea = 0;  // 1-based place in the order of opening
+    std::string cAlias;
+    std::string cDriver;
+    long nRecNo = 0;
+    long nRecCount = 0;  // -1 when unknown
+    bool lBof = false;
+    bool lEof = false;
+    bool lCurrent = false;
+};
+
+// The open sources in the order they were opened.
+std::vector<OpenSourceInfo> OpenSources();
+std::vector<RecordSource*> OpenSourceList();
+// Closes every open source (the sources themselves stay with their owners).
+void CloseAllSources();
+// The current source: the one last selected or, failing that, the last opened that is still
+// open; nullptr when none is open.
+RecordSource* CurrentSource();
+void SelectSource(RecordSource& source);
+// The end test and move of the report loop: at the end when no source is open.
+bool SourceEof();
+void SourceSkip(long n = 1);
+
+}  // namespace tp

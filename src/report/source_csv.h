@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "report/record_source.h"
+
+namespace tp {
+
+// A CSV file read as a table (RFC 4180): the first row names the fields; fields may be quoted,
+// with "" for a quote and commas and line breaks inside the quotes; rows end with CR LF or LF;
+// a leading UTF-8 byte order mark is skipped. Text is UTF-8 and is held as ANSI. A field whose
+// every non-empty value reads wholly as a number is numeric. Texts longer than a line of a
+// report column, or with line breaks, are long text.
+//
+// The file is read when the source is made; a file that cannot be read or is malformed raises
+// ErrorRecord naming the file (and the line, for a malformed one).
+class CsvSource : public RecordSource {
+  public:
+    // alias "" takes the file's base name without extension, in upper case.
+    explicit CsvSource(const std::string& fileName, std::string alias = {});
+    ~CsvSource() override;
+
+    bool Eof() override;
+    bool Bof() override;
+    void Skip(long n = 1) override;
+    void GoTop() override;
+    long RecNo() override;
+    long RecCount() override;
+    int FieldCount() override;
+    std::string FieldName(int i) override;
+    FieldType GetFieldType(int i) override;
+    Value Field(int i) override;
+    std::string Driver() const override { return "CSV"; }
+    void Close() override;
+
+    const std::string& FileName() const { return cFileName_; }
+
+  private:
+    std::string cFileName_;
+    std::vector<std::string> names_;
+    std::vector<FieldType> types_;
+    std::vector<ValueList> rows_;
+    long pos_ = 0;
+    bool bof_ = false;
+};
+
+}  // namespace tp

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "report/record_source.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tp {
+
+// The rows of an SQL query over an SQLite database, opened read-only. Parameters are bound to
+// the statement's placeholders (?, ?NNN, :name ...) in order, never pasted into the SQL. Rows are
+// stepped one at a time as the report moves: a query of 100,000 rows holds one row in memory.
+// Moving backwards or GoTop() runs the query again. The number of records is known once the end
+// has been reached (-1 before).
+//
+// Errors (no such file, bad SQL, a failed step) raise ErrorRecord with SQLite's own message.
+class SqliteSource : public RecordSource {
+  public:
+    // alias "" takes the database file's base name without extension, in upper case.
+    SqliteSource(const std::string& dbFile, const std::string& sql, ValueList params = {},
+                 std::string alias = {});
+    ~SqliteSource() override;
+
+    bool Eof() override;
+    bool Bof() override;
+    void Skip(long n = 1) override;
+    void GoTop() override;
+    long RecNo() override;
+    long RecCount() override;
+    int FieldCount() override;
+    std::string FieldName(int i) override;
+    FieldType GetFieldType(int i) override;
+    Value Field(int i) override;
+    std::string Driver() const override { return "SQLITE"; }
+    void Close() override;
+
+  private:
+    void Step();
+    void Raise(const std::string& operation) const;
+
+    std::string cFile_;
+    std::string cSql_;
+    ValueList params_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::vector<std::string> names_;
+    std::vector<FieldType> declTypes_;
+    ValueList row_;   // the current record
+    long recNo_ = 1;  // 1-based; count + 1 at the end
+    long recCount_ = -1;
+    bool eof_ = true;
+    bool bof_ = false;
+};
+
+}  // namespace tp
