@@ -1,0 +1,363 @@
+#include "printer/printer.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "errors/error_record.h"
+#include "platform/files.h"
+#include "platform/printers.h"
+#include "platform/selection.h"
+#include "printer/print_functions.h"
+
+namespace tp {
+
+namespace {
+
+PreviewHandler& previewHandler() {
+    static PreviewHandler handler;
+    return handler;
+}
+
+// A name is taken when anything exists under it, a dangling link included.
+bool NameTaken(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+constexpr const char* kNoPrinters =
+    "There are no printers installed!\r\nPlease exit this application and install a printer.";
+
+// Makes `model` ("name,driver,port") the printer selection without touching the system
+// profile, so the default printer of the rest of the program is never changed, not even for a
+// moment. Returns false when no such printer exists.
+bool SelectModel(const std::string& model) {
+    const std::string name = model.substr(0, model.find(','));
+    PrinterInit();
+    auto entry = FindPrinter(name);
+    if (!entry) return false;
+    PrinterSelection& selection = CurrentSelection();
+    selection = PrinterSelection{entry->name, entry->driver, entry->port, DeviceMode{}};
+    return true;
+}
+
+}  // namespace
+
+void SetPreviewHandler(PreviewHandler handler) { previewHandler() = std::move(handler); }
+
+std::shared_ptr<TPrinter> TPrinter::New(const std::string& cDocument, bool lUser, bool lMeta,
+                                        const std::optional<std::string>& cModel, bool lModal,
+                                        bool lSelection) {
+    std::shared_ptr<TPrinter> self(new TPrinter());
+    CursorWait();
+
+    bool noPrinter = false;
+    if (lUser && !lModal) {
+        self->hDC = GetPrintDC(ActiveWindow(), lSelection, PrnGetPagNums());
+        if (self->hDC) self->ComposeModel();
+        noPrinter = !self->hDC && ComDlgXErr() != 0;
+    } else if (!cModel) {
+        self->ProcStat();
+        self->hDC = GetPrintDefault();
+        if (self->oDlgPS) self->oDlgPS->End();
+        SysRefresh();
+        CursorWait();
+        if (self->hDC) self->ComposeModel();
+        noPrinter = !self->hDC;
+    } else {
+        SysRefresh();
+        if (SelectModel(*cModel)) {
+            self->hDC = GetPrintDefault();
+        } else {
+            PrinterInit();
+        }
+        SysRefresh();
+        self->cModel = cModel;
+        noPrinter = !self->hDC && !HasSelection();
+    }
+
+    if (self->hDC) {
+        const QPoint offset = self->hDC->PrnOffset();
+        self->nXOffset = offset.x();
+        self->nYOffset = offset.y();
+        self->nOrient = PrnGetOrientation();
+    } else if (noPrinter) {
+        MsgStop(kNoPrinters);
+    } else {
+        self->nOrient = 1;
+    }
+
+    self->cDocument = cDocument;
+    self->nPage = 0;
+    self->nPad = 0;
+    self->lMeta = lMeta;
+    self->lStarted = false;
+    self->lModified = false;
+    self->lPrvModal = lModal;
+
+    if (!lMeta) {
+        self->hDCOut = self->hDC;
+    } else {
+        self->aMeta.emplace();
+        self->cDir = TempDir();
+    }
+    CursorWait();
+    return self;
+}
+
+TPrinter::~TPrinter() { End(); }
+
+void TPrinter::ComposeModel() { cModel = GetModel() + "," + GetDriver() + "," + GetPort(); }
+
+void TPrinter::ProcStat() {
+    oDlgPS = std::make_unique<StatusWindow>("Status", "Processing...");
+    SysRefresh();
+}
+
+// "fwp" + minute + second + ".emf"; a name already taken (an earlier page of this second, or a
+// stale file) gets a distinguishing suffix instead of waiting for the clock.
+std::string TPrinter::NextPageFile() const {
+    const QTime now = QTime::currentTime();
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "fwp%02d%02d", now.minute(), now.second());
+    const std::string base = JoinPath(cDir.value_or(std::string()), stem);
+    std::string name = base + ".emf";
+    for (int n = 1; NameTaken(name) && n < 100000; ++n) name = base + "_" + std::to_string(n) + ".emf";
+    return name;
+}
+
+void TPrinter::StartPage() {
+    if (!hDC) return;
+    if (!lMeta && !lStarted) {
+        lStarted = true;
+        if (!hDC->StartDoc(cDocument)) {
+            ErrorRecord error("PRINTER", 1, "The print document could not be started",
+                              "StartDoc", hDC->OutputDescription());
+            error.GenCode = ErrorRecord::kOpenError;
+            throw error;
+        }
+    }
+    ++nPage;
+    CursorWait();
+    if (lMeta) {
+        // The name is created exclusively; should another process take it between the check and
+        // the creation, the next suffix is tried.
+        std::string name;
+        HDC page;
+        for (int attempt = 0; attempt < 8 && !page; ++attempt) {
+            name = NextPageFile();
+            page = CreateEnhMetaFile(hDC, name, cDocument);
+            if (!page && !NameTaken(name)) break;  // not a race: the directory refuses files
+        }
+        hDCOut = page;
+        aMeta->push_back(name);
+    } else {
+        hDC->StartPage();
+    }
+}
+
+void TPrinter::EndPage() {
+    if (!hDC) return;
+    CursorWait();
+    if (lMeta) {
+        if (aMeta->empty()) {
+            MsgAlert("The temporal metafile could not be created", "Printer object Error");
+        } else {
+            if (hDCOut) CloseEnhMetaFile(hDCOut);
+            hDCOut.reset();
+            if (!FileExists(aMeta->back())) {
+                MsgAlert("Could not create temporary file: " + aMeta->back() +
+                             "\r\n\r\nPlease check your free space on your hard drive \r\n"
+                             "and the amount of files handles available.",
+                         "Print preview error");
+            }
+        }
+    } else {
+        hDC->EndPage();
+    }
+    CursorWait();
+}
+
+void TPrinter::End() {
+    if (hDC) {
+        if (!lMeta && lStarted) {
+            hDC->EndDoc();
+            lStarted = false;
+        }
+        if (lMeta) {
+            if (hDCOut) CloseEnhMetaFile(hDCOut);
+            for (const std::string& file : aMeta.value_or(std::vector<std::string>{})) {
+                SysRefresh();
+                DeleteFile(file);
+            }
+            aMeta.emplace();
+        }
+        hDCOut.reset();
+        if (nOrient) {
+            if (*nOrient == 1) {
+                PrnPortrait();
+            } else {
+                PrnLandscape();
+            }
+        }
+        hDC.reset();
+    }
+    if (oFont) {
+        oFont->End();
+        oFont.reset();
+    }
+    ClearCurrentPrintDevice();
+}
+
+void TPrinter::Preview() {
+    if (lMeta && aMeta && !aMeta->empty() && hDC && previewHandler()) {
+        previewHandler()(shared_from_this());
+    } else {
+        End();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+void TPrinter::Say(double nRow, double nCol, const std::string& cText, std::shared_ptr<TFont> font,
+                   double nWidth, std::optional<Color> nClrText, int nBkMode,
+                   std::optional<int> pad) {
+    if (!hDC) return;
+    if (!font) font = oFont;
+    const int align = pad.value_or(nPad);
+    CursorWait();
+    if (!hDCOut) return;  // a recording job between two pages has no surface
+
+    if (font) font->Activate(*hDCOut);
+    hDCOut->SetBkMode(nBkMode);
+    if (nClrText) hDCOut->SetTextColor(*nClrText);
+
+    if (nWidth == 0) {
+        if (align == 1) {
+            nCol = std::max(0.0, nCol - GetTextWidth(cText, font));
+        } else if (align == 2) {
+            nCol = std::max(0.0, nCol - GetTextWidth(cText, font) / 2);
+        }
+        hDCOut->SetTextAlign(TA_LEFT);
+        hDCOut->TextOut(nRow, nCol, cText);
+    } else {
+        double x = nCol;
+        int textAlign = TA_LEFT;
+        if (align == 1) {
+            x = nCol + nWidth;
+            textAlign = TA_RIGHT;
+        } else if (align == 2) {
+            x = nCol + nWidth / 2;
+            textAlign = TA_CENTER;
+        }
+        // Without any font the cell is as high as the surface's current font.
+        const double height =
+            font ? font->nHeight : hDCOut->FontHeight(hDCOut->CurrentFont());
+        hDCOut->SetTextAlign(textAlign);
+        hDCOut->ExtTextOut(nRow, x, QRectF(QPointF(nCol, nRow), QPointF(nCol + nWidth, nRow + height)),
+                           cText);
+        hDCOut->SetTextAlign(TA_LEFT);
+    }
+    if (font) font->DeActivate(*hDCOut);
+}
+
+void TPrinter::CmSay(double nRow, double nCol, const std::string& cText,
+                     std::shared_ptr<TFont> font, double nWidth, std::optional<Color> nClrText,
+                     int nBkMode, std::optional<int> pad) {
+    const auto [row, col] = Cmtr2Pix(nRow, nCol);
+    Say(row, col, cText, std::move(font), nWidth, nClrText, nBkMode, pad);
+}
+
+void TPrinter::InchSay(double nRow, double nCol, const std::string& cText,
+                       std::shared_ptr<TFont> font, double nWidth, std::optional<Color> nClrText,
+                       int nBkMode, std::optional<int> pad) {
+    const auto [row, col] = Inch2Pix(nRow, nCol);
+    Say(row, col, cText, std::move(font), nWidth, nClrText, nBkMode, pad);
+}
+
+std::shared_ptr<TFont> TPrinter::SetFont(std::shared_ptr<TFont> font) {
+    if (font) {
+        oFont = std::move(font);
+    } else if (!oFont) {
+        oFont = TFont::New("COURIER", 0, -12, hDC.get());
+    }
+    return oFont;
+}
+
+double TPrinter::GetTextWidth(const std::string& cText, std::shared_ptr<TFont> font) {
+    SetFont(std::move(font));
+    if (!hDC) return 0;
+    return hDC->TextExtent(cText, oFont->hFont()).width();
+}
+
+double TPrinter::GetTextHeight(const std::string&, std::shared_ptr<TFont> font) {
+    return SetFont(std::move(font))->nHeight;
+}
+
+void TPrinter::CharSay(double nRow, double nCol, const std::string& cText) {
+    auto font = SetFont();
+    const double row = std::max(nRow - 1, 0.0);
+    const double col = std::max(nCol - 1, 0.0);
+    Say(row * GetTextHeight("", font), col * GetTextWidth("B", font), cText, font);
+}
+
+int TPrinter::CharWidth() {
+    auto font = SetFont();
+    const double width = GetTextWidth("B", font);
+    return width > 0 ? static_cast<int>(nHorzRes() / width) : 0;
+}
+
+int TPrinter::CharHeight() {
+    auto font = SetFont();
+    const double height = GetTextHeight("", font);
+    return height > 0 ? static_cast<int>(nVertRes() / height) : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Capabilities
+
+int TPrinter::nHorzRes() const { return hDC ? static_cast<int>(hDC->GetDeviceCaps(HORZRES)) : 0; }
+int TPrinter::nVertRes() const { return hDC ? static_cast<int>(hDC->GetDeviceCaps(VERTRES)) : 0; }
+double TPrinter::nHorzSize() const { return hDC ? hDC->GetDeviceCaps(HORZSIZE) : 0; }
+double TPrinter::nVertSize() const { return hDC ? hDC->GetDeviceCaps(VERTSIZE) : 0; }
+int TPrinter::nLogPixelX() const {
+    return hDC ? static_cast<int>(hDC->GetDeviceCaps(LOGPIXELSX)) : 0;
+}
+int TPrinter::nLogPixelY() const {
+    return hDC ? static_cast<int>(hDC->GetDeviceCaps(LOGPIXELSY)) : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printer settings
+
+int TPrinter::GetOrientation() const { return PrnGetOrientation(); }
+void TPrinter::SetPortrait() { PrnPortrait(); Rebuild(); }
+void TPrinter::SetLandscape() { PrnLandscape(); Rebuild(); }
+void TPrinter::SetCopies(int nCopies) { PrnSetCopies(nCopies); Rebuild(); }
+void TPrinter::SetSize(int nWidth, int nHeight) { PrnSetSize(nWidth, nHeight); Rebuild(); }
+void TPrinter::SetPage(int nPaperSize) { PrnSetPage(nPaperSize); Rebuild(); }
+void TPrinter::SetBin(int nPaperSource) { PrnBinSource(nPaperSource); Rebuild(); }
+void TPrinter::DraftMode(bool lDraft) { tp::DraftMode(lDraft); Rebuild(); }
+void TPrinter::Setup() { PrinterSetup(ActiveWindow()); Rebuild(); }
+
+void TPrinter::Rebuild() {
+    if (lStarted) hDC->EndDoc();
+    if (hDC) {
+        hDC = GetPrintDefault();
+        lStarted = false;
+        lModified = true;
+    }
+    if (hDC && !lMeta) hDCOut = hDC;
+}
+
+void TPrinter::ResetDC() {
+    if (hDC) hDC->ResetDC();
+}
+
+std::string TPrinter::GetModel() const { return PrnGetName(); }
+std::string TPrinter::GetDriver() const { return PrnGetDrive(); }
+std::string TPrinter::GetPort() const { return PrnGetPort(); }
+
+}  // namespace tp

@@ -1,0 +1,69 @@
+# The printer list, capabilities and the test page on a virtual printer.
+cat > "$TAGPRINT_PRINTERS" <<'INI'
+[Laser600]
+Resolution=600
+PaperWidth=215.9
+PaperHeight=279.4
+MarginLeft=4.2333
+MarginTop=4.2333
+MarginRight=4.2333
+MarginBottom=4.2333
+Output=out/%n-%j.pdf
+Ready=1
+INI
+
+# Printer list: the virtual printer, then the built-in one; one default mark.
+"$TAGPRINT" printers > list.txt
+cut -f1 list.txt | tr '\n' ' ' | grep -qx 'Laser600 PDF '
+[ "$(grep -c $'\t\\*$' list.txt)" -eq 1 ]
+
+# Capabilities of a 600 ppi letter page with 100-pixel margins.
+"$TAGPRINT" caps --printer Laser600 > caps.txt
+for kv in HORZRES=4900 VERTRES=6400 LOGPIXELSX=600 LOGPIXELSY=600 PHYSICALOFFSETX=100 \
+          PHYSICALOFFSETY=100 PHYSICALWIDTH=5100 PHYSICALHEIGHT=6600 HORZSIZE=207.43 VERTSIZE=270.93; do
+  grep -qx "$kv" caps.txt || { echo "caps: expected $kv"; cat caps.txt; exit 1; }
+done
+
+# Unknown printers fail with one line naming them.
+if "$TAGPRINT" caps --printer Nowhere 2> err.txt; then exit 1; fi
+grep -q 'Nowhere' err.txt
+[ "$(wc -l < err.txt)" -eq 1 ]
+
+# The test page: one 612 x 792 pt page whose labels read back where the device put them.
+"$TAGPRINT" testpage --printer Laser600 > said.txt
+pdf=$(ls out/*.pdf)
+[ "$(echo "$pdf" | wc -l)" -eq 1 ]
+grep -q "$pdf" said.txt
+pdfinfo "$pdf" | grep -q '^Pages: *1$'
+pdfinfo "$pdf" | grep -Eq '^Page size: *612(\.0+)? x 792(\.0+)? pts'
+pdftotext -bbox "$pdf" words.html
+# "box" label at 1.05 in across, 3.25 in down from the paper's corner: 75.6 pt, 234 pt.
+python3 - words.html <<'PY'
+import re, sys
+words = re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>',
+                   open(sys.argv[1]).read())
+def find(text):
+    for x0, y0, x1, y1, t in words:
+        if t == text:
+            return float(x0), float(y0)
+    sys.exit(f"{text!r} not in the PDF")
+checks = {"tagprint": (72.0, 0.6 * 72), "box": (1.05 * 72, 3.25 * 72), "ellipse": (None, None),
+          "bitmap": (None, None), "rounded": (72.0, None)}
+for text, (x, y) in checks.items():
+    fx, fy = find(text)
+    if x is not None and abs(fx - x) > 4: sys.exit(f"{text}: x {fx} expected {x}")
+    if y is not None and abs(fy - y) > 6: sys.exit(f"{text}: y {fy} expected {y}")
+PY
+
+# Output that cannot be written fails with a reason, and no half page is left claiming success.
+cat >> "$TAGPRINT_PRINTERS" <<'INI'
+[Nowhere2]
+Resolution=300
+Output=/proc/no-such-dir/x.pdf
+INI
+if "$TAGPRINT" testpage --printer Nowhere2 2> err.txt; then exit 1; fi
+[ "$(wc -l < err.txt)" -ge 1 ]
+
+# The built-in printer writes <document>.pdf in the current directory.
+"$TAGPRINT" testpage --printer PDF
+[ -f "tagprint test page.pdf" ]

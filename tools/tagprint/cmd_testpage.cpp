@@ -1,0 +1,121 @@
+// tagprint testpage: one page that shows what the device draws and where.
+#include <QImage>
+#include <QPainter>
+#include <iostream>
+
+#include "command.h"
+#include "platform/printers.h"
+#include "printer/print_functions.h"
+
+namespace tp::cli {
+
+namespace {
+
+// A small two-colour bitmap drawn here, so the page needs no file.
+QImage TestBitmap() {
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if ((x + y) % 2 == 0) painter.fillRect(x * 8, y * 8, 8, 8, QColor(0, 0, 128));
+    return image;
+}
+
+void DrawTestPage(TPrinter& p) {
+    const double dpi = p.nLogPixelY();
+    auto title = TFont::New("ARIAL", 0, -16, TFont::Options{.bold = true}, p.hDC.get());
+    auto label = TFont::New("ARIAL", 0, -9, p.hDC.get());
+    auto courier = TFont::New("COURIER NEW", 0, -12, p.hDC.get());
+    auto arial = TFont::New("ARIAL", 0, -12, p.hDC.get());
+    auto times = TFont::New("TIMES NEW ROMAN", 0, -12, TFont::Options{.italic = true}, p.hDC.get());
+
+    p.InchSay(0.6, 1.0, "tagprint test page", title);
+    p.InchSay(0.95, 1.0, "Printer: " + p.cModel.value_or("?"), label);
+
+    // Text in three fonts, left, right and centred on the 4.25-inch line.
+    const auto [row1, centre] = p.Inch2Pix(1.4, 4.25);
+    const double line = dpi / 4;
+    p.Say(row1, centre, "Courier New, left of here", courier, 0, std::nullopt, TRANSPARENT, 1);
+    p.Say(row1 + line, centre, "Arial centred here", arial, 0, std::nullopt, TRANSPARENT, 2);
+    p.Say(row1 + 2 * line, centre, "Times italic, right of here", times, 0, std::nullopt,
+          TRANSPARENT, 0);
+    p.Line(row1, centre, row1 + 3 * line, centre);
+
+    // A text clipped to a one-inch cell.
+    const auto [row2, col2] = p.Inch2Pix(2.4, 1.0);
+    p.Say(row2, col2, "Clipped to one inch: this text goes on beyond its cell", arial, dpi);
+    p.Box(row2, col2, row2 + arial->nHeight, col2 + dpi);
+    p.InchSay(2.7, 1.0, "clipped text in a 1-inch box", label);
+
+    // A box placed in inches and one in centimetres.
+    const auto [t1, l1] = p.Inch2Pix(3.2, 1.0);
+    const auto [b1, r1] = p.Inch2Pix(4.2, 3.0);
+    p.Box(t1, l1, b1, r1);
+    p.InchSay(3.25, 1.05, "box 1 in to 3 in across, 3.2 in to 4.2 in down", label);
+    const auto cm = p.CmRect2Pix({8.0, 12.0, 10.5, 18.0});
+    p.Box(cm[0], cm[1], cm[2], cm[3]);
+    p.CmSay(8.1, 12.1, "box 12-18 cm across, 8-10.5 cm down", label);
+
+    // Lines in inches and centimetres.
+    const auto [lt, ll] = p.Inch2Pix(4.6, 1.0);
+    const auto [lb, lr] = p.Inch2Pix(4.6, 7.0);
+    p.Line(lt, ll, lb, lr);
+    p.InchSay(4.65, 1.0, "line at 4.6 in from 1 in to 7 in", label);
+    const auto [ct, cl] = p.Cmtr2Pix(12.5, 2.54);
+    const auto [cb, cr] = p.Cmtr2Pix(12.5, 17.78);
+    p.Line(ct, cl, cb, cr, TPen::New(0, std::max(1, int(dpi / 100)), nRGB(200, 0, 0)));
+    p.CmSay(12.65, 2.54, "red line at 12.5 cm from 2.54 cm to 17.78 cm", label);
+
+    // A rounded box, an ellipse, a filled rectangle and a bitmap on one row.
+    const auto [sr, sc] = p.Inch2Pix(5.6, 1.0);
+    const double inch = dpi;
+    p.RoundBox(sc, sr, sc + 1.4 * inch, sr + inch, inch / 4, inch / 4, nullptr, nRGB(230, 230, 255));
+    p.Say(sr + inch + 10, sc, "rounded box", label);
+    p.Ellipse(sr, sc + 1.8 * inch, sr + inch, sc + 3.2 * inch);
+    p.Say(sr + inch + 10, sc + 1.8 * inch, "ellipse", label);
+    auto shade = TBrush::Solid(nRGB(192, 192, 192));
+    p.FillRect({sr, sc + 3.6 * inch, sr + inch, sc + 5.0 * inch}, shade);
+    p.Say(sr + inch + 10, sc + 3.6 * inch, "filled rectangle", label);
+    const QImage bitmap = TestBitmap();
+    p.SayImage(sr, sc + 5.4 * inch, &bitmap, inch, inch);
+    p.Say(sr + inch + 10, sc + 5.4 * inch, "bitmap", label);
+
+    for (auto& font : {title, label, courier, arial, times}) font->End();
+    shade->End();
+}
+
+int TestPage(const Args& args) {
+    Options options(args, {"printer"}, {});
+    if (!options.positional().empty()) throw Failure{"unexpected argument " + options.positional()[0], 2};
+    std::optional<PrinterChoice> choice;
+    if (options.has("printer")) {
+        const std::string name = options.value("printer");
+        if (!FindPrinter(name)) throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
+        // By position, so that a name which is part of another printer's name picks itself.
+        const auto names = aGetPrinters();
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) choice = static_cast<int>(i + 1);
+    }
+    auto device = PrintBegin("tagprint test page", false, false, choice);
+    if (!device->hDC) throw Failure{"no printer context could be made"};
+    HDC dc = device->hDC;
+    PageBegin();
+    DrawTestPage(*device);
+    PageEnd();
+    PrintEnd();
+    const std::string where = dc->OutputDescription();
+    std::cout << "test page printed" << (where.empty() ? "" : ": " + where) << "\n";
+    return 0;
+}
+
+TP_COMMAND("testpage", "print one test page",
+           "usage: tagprint testpage [--printer NAME]\n"
+           "Prints one page of labelled text, boxes, lines, shapes and a bitmap, placed in pixels,\n"
+           "inches and centimetres. On the built-in \"PDF\" printer the page is written as a PDF in\n"
+           "the current directory; the command says where.\n",
+           TestPage);
+
+}  // namespace
+
+}  // namespace tp::cli
