@@ -39,6 +39,13 @@ std::vector<PrinterEntry> EnumPrinters();
 std::optional<PrinterEntry> FindPrinter(const std::string& name);  // exact name
 std::string SpoolerDefaultPrinter();  // "" when the spooler has none
 
+// Whether the spooler queue `name` exists and can print now: not stopped, and none of its state
+// reasons is an error. Asks the spooler each time, never a kept list.
+bool SpoolerQueueReady(const std::string& name);
+// Whether printer-state-reasons (comma-separated keywords) let a queue print: "none", empty, or
+// only reasons ending in "-report" or "-warning".
+bool StateReasonsAllowPrinting(const std::string& reasons);
+
 // Expands a virtual printer's output pattern for one document.
 std::string VirtualOutputPath(const std::string& pattern, const std::string& documentName);
 

@@ -1,0 +1,421 @@
+#include "platform/printers.h"
+
+#include <cups/cups.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/geometry.h"
+
+namespace tp {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Listing printers is asked for on every print job, every profile read of "Devices" and every
+// printer-ready test; asking the spooler each time would make those slow. The spooler's answer
+// is kept this long.
+constexpr auto kSpoolerCacheLifetime = std::chrono::seconds(2);
+
+// The built-in printer's margins: one sixth of an inch on every side.
+constexpr double kBuiltInMarginMm = kMmPerInch / 6.0;
+
+std::string Trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(first, last - first + 1));
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string WithoutCommas(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), ','), s.end());
+    return s;
+}
+
+// The leading decimal number of a text, 0 when it starts with none.
+double LeadingNumber(const std::string& text) {
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos) return 0;
+    std::string number;
+    if (text[i] == '+' || text[i] == '-') number += text[i++];
+    bool point = false;
+    bool digits = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            number += c;
+            digits = true;
+        } else if (c == '.' && !point) {
+            number += c;
+            point = true;
+        } else {
+            break;
+        }
+    }
+    return digits ? std::strtod(number.c_str(), nullptr) : 0;
+}
+
+// ---- printers.ini ----
+
+struct IniSection {
+    std::string name;
+    std::map<std::string, std::string> values;  // lower-case key -> value
+};
+
+// printers.ini is read here rather than key by key through the profile reader: the printer list
+// needs the section names, and values carry trailing "; comments" that are not part of them.
+std::vector<IniSection> ParseIni(const std::string& text) {
+    std::vector<IniSection> sections;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = Trim(std::string_view(text).substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[') {
+            const auto close = line.find(']');
+            if (close == std::string::npos) continue;
+            sections.push_back({Trim(std::string_view(line).substr(1, close - 1)), {}});
+            continue;
+        }
+        if (sections.empty()) continue;
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = Lower(Trim(std::string_view(line).substr(0, eq)));
+        std::string value = line.substr(eq + 1);
+        if (const auto semi = value.find(';'); semi != std::string::npos) value.erase(semi);
+        value = Trim(value);
+        if (!key.empty()) sections.back().values.emplace(std::move(key), std::move(value));
+    }
+    return sections;
+}
+
+// A positive figure from the section, else the fallback.
+double PositiveValue(const IniSection& s, const char* key, double fallback) {
+    const auto it = s.values.find(key);
+    if (it == s.values.end()) return fallback;
+    const double v = LeadingNumber(it->second);
+    return v > 0 ? v : fallback;
+}
+
+double MarginValue(const IniSection& s, const char* key) {
+    const auto it = s.values.find(key);
+    if (it == s.values.end()) return 0;
+    return std::max(0.0, LeadingNumber(it->second));
+}
+
+PrinterEntry VirtualFromSection(const IniSection& s) {
+    PrinterEntry e;
+    e.name = s.name;
+    e.driver = "PDF";
+    e.port = WithoutCommas("virtual:" + s.name);
+    e.kind = PrinterKind::Virtual;
+    VirtualPrinter& p = e.page;
+    p.resolution = PositiveValue(s, "resolution", p.resolution);
+    p.paperWidthMm = PositiveValue(s, "paperwidth", p.paperWidthMm);
+    p.paperHeightMm = PositiveValue(s, "paperheight", p.paperHeightMm);
+    p.marginLeftMm = MarginValue(s, "marginleft");
+    p.marginTopMm = MarginValue(s, "margintop");
+    p.marginRightMm = MarginValue(s, "marginright");
+    p.marginBottomMm = MarginValue(s, "marginbottom");
+    // Margins that leave no printable area would give a page of zero or negative size, on which
+    // every later division by the page's width or height goes wrong: such margins are dropped.
+    if (p.marginLeftMm + p.marginRightMm >= p.paperWidthMm) {
+        p.marginLeftMm = p.marginRightMm = 0;
+    }
+    if (p.marginTopMm + p.marginBottomMm >= p.paperHeightMm) {
+        p.marginTopMm = p.marginBottomMm = 0;
+    }
+    const auto out = s.values.find("output");
+    p.output = (out != s.values.end() && !out->second.empty()) ? out->second : "%n.pdf";
+    const auto ready = s.values.find("ready");
+    p.ready = ready == s.values.end() || LeadingNumber(ready->second) != 0;
+    return e;
+}
+
+struct IniPrinters {
+    std::vector<PrinterEntry> printers;
+    bool builtIn = true;
+};
+
+IniPrinters ReadIniPrinters(const std::string& text) {
+    IniPrinters result;
+    for (const IniSection& s : ParseIni(text)) {
+        if (Lower(s.name) == "options") {
+            const auto it = s.values.find("builtin");
+            if (it != s.values.end()) result.builtIn = LeadingNumber(it->second) != 0;
+            continue;
+        }
+        if (s.name.empty()) continue;
+        result.printers.push_back(VirtualFromSection(s));
+    }
+    return result;
+}
+
+// The locale's paper: letter in the territories that use it, A4 elsewhere.
+bool LocaleUsesLetter() {
+    std::string locale;
+    for (const char* var : {"LC_ALL", "LC_PAPER", "LANG"}) {
+        locale = GetEnv(var);
+        if (!locale.empty()) break;
+    }
+    const auto underscore = locale.find('_');
+    if (underscore == std::string::npos) return false;
+    std::string territory = locale.substr(underscore + 1, 2);
+    return territory == "US" || territory == "CA";
+}
+
+PrinterEntry BuiltInPrinter() {
+    PrinterEntry e;
+    e.name = kBuiltInPrinter;
+    e.driver = "PDF";
+    e.port = "PDF:";
+    e.kind = PrinterKind::BuiltIn;
+    VirtualPrinter& p = e.page;
+    p.resolution = 600;
+    if (LocaleUsesLetter()) {
+        p.paperWidthMm = 215.9;
+        p.paperHeightMm = 279.4;
+    } else {
+        p.paperWidthMm = 210;
+        p.paperHeightMm = 297;
+    }
+    p.marginLeftMm = p.marginTopMm = p.marginRightMm = p.marginBottomMm = kBuiltInMarginMm;
+    p.output = "%n.pdf";
+    p.ready = true;
+    return e;
+}
+
+// ---- the spooler ----
+
+// The CUPS library reads CUPS_SERVER once and keeps its connection; when the variable changes
+// (a test's private spooler, a user switching servers) it must be told to look again.
+void FollowCupsServer() {
+    static std::string lastServer = "\x01";
+    std::string server = GetEnv("CUPS_SERVER");
+    if (server != lastServer) {
+        cupsSetServer(nullptr);
+        lastServer = std::move(server);
+    }
+}
+
+struct SpoolerList {
+    std::vector<PrinterEntry> printers;
+    std::string defaultName;
+};
+
+SpoolerList QuerySpooler() {
+    FollowCupsServer();
+    SpoolerList list;
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    for (int i = 0; i < count; ++i) {
+        const cups_dest_t& d = dests[i];
+        if (d.instance != nullptr || d.name == nullptr) continue;
+        PrinterEntry e;
+        e.name = d.name;
+        e.driver = "CUPS";
+        const char* uri = cupsGetOption("device-uri", d.num_options, d.options);
+        e.port = WithoutCommas(uri != nullptr && *uri != '\0' ? std::string(uri)
+                                                              : std::string("cups:") + d.name);
+        e.kind = PrinterKind::Spooler;
+        list.printers.push_back(std::move(e));
+    }
+    if (const cups_dest_t* def = cupsGetDest(nullptr, nullptr, count, dests)) {
+        if (def->name != nullptr) list.defaultName = def->name;
+    }
+    cupsFreeDests(count, dests);
+    return list;
+}
+
+const SpoolerList& CachedSpooler() {
+    static SpoolerList cached;
+    static Clock::time_point takenAt;
+    static std::string takenFor;
+    static bool valid = false;
+    const std::string server = GetEnv("CUPS_SERVER");
+    const auto now = Clock::now();
+    if (!valid || server != takenFor || now - takenAt > kSpoolerCacheLifetime) {
+        cached = QuerySpooler();
+        takenAt = now;
+        takenFor = server;
+        valid = true;
+    }
+    return cached;
+}
+
+// printers.ini is small; its content, not its time stamp, decides whether the parsed printers
+// are still right, so a change within the file system's time-stamp granularity is never missed.
+const IniPrinters& CachedIniPrinters() {
+    static IniPrinters cached;
+    static std::string cachedPath;
+    static std::string cachedText;
+    static bool valid = false;
+    const std::string path = VirtualPrintersFile();
+    const std::string text = ReadFile(path).value_or(std::string());
+    if (!valid || path != cachedPath || text != cachedText) {
+        cached = ReadIniPrinters(text);
+        cachedPath = path;
+        cachedText = text;
+        valid = true;
+    }
+    return cached;
+}
+
+// ---- output paths ----
+
+// A document name as one file-name component: no directory separator or NUL can come from it,
+// and a name of dots only ("..") is not allowed to name a directory.
+std::string SafeFileName(const std::string& documentName) {
+    std::string safe = documentName;
+    for (char& c : safe) {
+        if (c == '/' || c == '\0') c = '_';
+    }
+    if (safe.empty()) return "_";
+    if (safe.find_first_not_of('.') == std::string::npos) {
+        std::fill(safe.begin(), safe.end(), '_');
+    }
+    return safe;
+}
+
+std::string Expand(const std::string& pattern, const std::string& name, int job) {
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size()) {
+            const char c = pattern[i + 1];
+            if (c == 'n') {
+                out += name;
+                ++i;
+                continue;
+            }
+            if (c == 'j') {
+                out += std::to_string(job);
+                ++i;
+                continue;
+            }
+            if (c == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+// Whether anything at all is at the path, a dangling link included: output must never be
+// written through a link that points elsewhere.
+bool PathTaken(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool HasJobNumber(const std::string& pattern) {
+    for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+        if (pattern[i] == '%') {
+            if (pattern[i + 1] == 'j') return true;
+            ++i;  // "%%" and "%n" are not the start of "%j"
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string VirtualPrintersFile() {
+    const std::string fromEnv = GetEnv("TAGPRINT_PRINTERS");
+    if (!fromEnv.empty()) return fromEnv;
+    return JoinPath(GetWinDir(), "printers.ini");
+}
+
+std::vector<PrinterEntry> EnumPrinters() {
+    std::vector<PrinterEntry> list;
+    auto add = [&list](const PrinterEntry& e) {
+        const bool known = std::any_of(list.begin(), list.end(),
+                                       [&e](const PrinterEntry& p) { return p.name == e.name; });
+        if (!known) list.push_back(e);
+    };
+    for (const PrinterEntry& e : CachedSpooler().printers) add(e);
+    const IniPrinters& ini = CachedIniPrinters();
+    for (const PrinterEntry& e : ini.printers) add(e);
+    if (ini.builtIn) add(BuiltInPrinter());
+    return list;
+}
+
+std::optional<PrinterEntry> FindPrinter(const std::string& name) {
+    for (PrinterEntry& e : EnumPrinters()) {
+        if (e.name == name) return std::move(e);
+    }
+    return std::nullopt;
+}
+
+std::string SpoolerDefaultPrinter() {
+    return CachedSpooler().defaultName;
+}
+
+bool StateReasonsAllowPrinting(const std::string& reasons) {
+    auto endsWith = [](const std::string& s, std::string_view tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    std::size_t pos = 0;
+    while (pos <= reasons.size()) {
+        std::size_t comma = reasons.find(',', pos);
+        if (comma == std::string::npos) comma = reasons.size();
+        const std::string reason = Trim(std::string_view(reasons).substr(pos, comma - pos));
+        pos = comma + 1;
+        if (reason.empty() || reason == "none") continue;
+        if (endsWith(reason, "-report") || endsWith(reason, "-warning")) continue;
+        return false;
+    }
+    return true;
+}
+
+bool SpoolerQueueReady(const std::string& name) {
+    if (name.empty()) return false;
+    FollowCupsServer();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
+    if (dest == nullptr) return false;
+    // IPP printer-state: 3 idle, 4 processing, 5 stopped.
+    constexpr int kStopped = 5;
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+    const bool stopped = state != nullptr && std::atoi(state) == kStopped;
+    const bool ready = !stopped && StateReasonsAllowPrinting(reasons != nullptr ? reasons : "");
+    cupsFreeDests(1, dest);
+    return ready;
+}
+
+std::string VirtualOutputPath(const std::string& pattern, const std::string& documentName) {
+    const std::string name = SafeFileName(documentName);
+    const std::string& pat = pattern.empty() ? std::string("%n.pdf") : pattern;
+    auto absolute = [](const std::string& p) {
+        return (!p.empty() && p[0] == '/') ? p : JoinPath(CurDir(), p);
+    };
+    std::string path = absolute(Expand(pat, name, 1));
+    if (HasJobNumber(pat)) {
+        // Bounded so that a directory flooded with outputs cannot stall a print job for ever.
+        for (int job = 1; job < 1000000 && PathTaken(path); ++job) {
+            path = absolute(Expand(pat, name, job + 1));
+        }
+    }
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) MakeDir(path.substr(0, slash));
+    return path;
+}
+
+}  // namespace tp
