@@ -50,6 +50,7 @@ QWidget* WndMain();          // the main window, or null
 void SetWndMain(QWidget* w);
 QWidget* ActiveWindow();     // the active window, or null
 bool LWRunning();            // the main event loop runs
+void SetLWRunning(bool running);  // the application marks its main event loop running / ended
 
 // The non-modal "Status" window with one line of text, shown while something slow happens.
 class StatusWindow {
