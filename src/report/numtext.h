@@ -16,4 +16,10 @@ double ReadNumber(std::string_view text);
 // taken as 0.
 std::string FixedNumber(double v, int width, int decimals);
 
+// The decimal text of a number rounded to `decimals` decimals, half away from zero as people
+// round (2.675 gives 2.68: the rounding works on the number's shortest decimal text, not on its
+// binary value). No blanks, no thousands separators; "-" only when a non-zero digit remains.
+// A number that is not finite gives "".
+std::string RoundedText(double v, int decimals);
+
 }  // namespace tp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -51,14 +52,19 @@ class RecordSource {
     // Releases what the source holds and leaves the registry; safe to call twice.
     virtual void Close();
 
-  protected:
-    // For derived destructors: close while the derived part still exists.
-    void CloseOnDestroy();
-
   private:
     std::string cAlias_;
     bool lOpen_ = true;
 };
+
+// The value an empty field of a type holds: 0, "", the empty date, false; Value() when unknown.
+Value EmptyValueOf(FieldType type);
+// A text read from a table, marked as long text when it holds a line break or is longer than
+// kLongTextLength characters: such a text is printed over several report lines.
+constexpr std::size_t kLongTextLength = 254;
+Value SourceText(std::string text);
+// The alias a file's table takes by default: its base name without extension, in upper case.
+std::string AliasOf(const std::string& fileName);
 
 // What the error report lists of one open source.
 struct OpenSourceInfo {

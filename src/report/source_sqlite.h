@@ -38,8 +38,14 @@ class SqliteSource : public RecordSource {
     void Close() override;
 
   private:
-    void Step();
-    void Raise(const std::string& operation) const;
+    void Execute();  // runs the query from its start and reads the first row
+    void Advance();  // reads the next row
+    void ReadRow();
+    // Raises SQLite's last error; `release` also closes the database first (the constructor
+    // cannot leave it open).
+    [[noreturn]] void Fail(const std::string& operation, bool release);
+    [[noreturn]] void Fail(const std::string& operation, const std::string& message, bool release);
+    void Release();
 
     std::string cFile_;
     std::string cSql_;
