@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/kit.h"
 #include "platform/selection.h"
 
 namespace tp::testing {
@@ -24,10 +25,16 @@ class PrivateEnv {
         ::setenv("TAGPRINT_SYSDIR", SysDir().c_str(), 1);
         ::setenv("TAGPRINT_PRINTERS", PrintersFile().c_str(), 1);
         ::setenv("TEMP", root_.c_str(), 1);
+        // No spooler: only the private printer list and the built-in printer exist.
+        ::setenv("CUPS_SERVER", (root_ + "/no-spooler.sock").c_str(), 1);
+        EnsureApplication();
+        ClearMessageLog();
+        ClearAnswers();
         std::filesystem::current_path(WorkDir());
         PrinterInit();
     }
     ~PrivateEnv() {
+        ClearAnswers();
         std::filesystem::current_path(previousDir_);
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The page graphics of a tagged text: boxes, shaded boxes, shadings, lines and bitmaps described
+// by tags, each tied to a page and to a line within that page.
+namespace tp::graphics {
+
+// One graphic, as read from its tag. Positions are inches: `left` and `right` from the paper's
+// left edge, `top` and `bottom` relative to the tag's line.
+struct GraphicSpec {
+    int page = 0;      // from 1; 0 only in the empty spec
+    int line = 0;      // line of the tag within its page, from 1
+    std::string kind;  // "b" box, "c" shaded box, "s" shading, "l" line, "g" bitmap; "" empty
+    double top = 0;
+    double left = 0;
+    double bottom = 0;  // moved down by "<e>" (boxes) and "<h>" (lines)
+    double right = 0;   // for a bitmap: its width
+    double pen = 0;
+    std::string text;    // kept, not used
+    std::string bitmap;  // bitmap file of a "g" tag
+
+    bool operator==(const GraphicSpec&) const = default;
+};
+
+// The fields of a graphic tag, from its "<" on: the kind letter, one separator, then seven
+// comma-separated fields within the 55 characters after "<" (all empty when no ">" lies within
+// them).
+GraphicSpec ParseGraphicTag(std::string_view tag);
+
+// Reads every graphic of `text` (a text without "<t>" or without graphic tags has none). Lines
+// are cut at CR LF only; a last line without CR LF, and a remainder of five characters or fewer,
+// is not read. Pages are counted by "Page No." lines, the first line always beginning page 1.
+// The list always holds at least one spec: the empty spec alone when there are no graphics.
+// `step` runs after every tag and every line (the job keeps its windows responsive there).
+std::vector<GraphicSpec> ReadGraphicSpecs(std::string_view text,
+                                          const std::function<void()>& step = {});
+
+// How one graphic is drawn, in inches from the paper's top-left corner.
+struct DrawStep {
+    enum class Op { Box, Line, Fill, Bitmap };
+    Op op = Op::Box;
+    double top = 0;
+    double left = 0;
+    double bottom = 0;   // Bitmap: unused
+    double right = 0;    // Bitmap: unused
+    double width = 0;    // Bitmap only
+    double height = 0;   // Bitmap only
+    int pen = 1;         // Box and Line
+    std::string bitmap;  // Bitmap: the file name, upper-cased
+};
+
+// The drawing of page `page`'s graphics, in list order. `boxCor` moves every graphic up
+// (positive) or down, `boxCorH` right (positive) or left. Outlines and lines name a pen of the
+// report, which has `penCount` pens: a higher number draws with pen 1, and a graphic without a
+// pen (0, as an empty or unreadable field gives) draws no outline.
+std::vector<DrawStep> PageGraphics(const std::vector<GraphicSpec>& specs, int page, double boxCor,
+                                   double boxCorH, int penCount = 1);
+
+}  // namespace tp::graphics

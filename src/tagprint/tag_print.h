@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/memo.h"
+#include "tagprint/font_table.h"
+#include "tagprint/graphic_specs.h"
+
+namespace tp {
+
+class TFont;
+class TPrinter;
+class TReport;
+class ReportDevice;
+
+// The print job of one tagged text: a text or text file (or a list of spool files printed one
+// after another) laid out line by line on printer pages in up to seven fonts, with the page
+// graphics its tags describe drawn as each page starts. It runs on a one-column report and reads
+// the application's calibration settings (point multiplier, graphics corrections, printer).
+//
+// Created with New, activated once, dropped.
+class TTagPrint {
+  public:
+    // cTextfile: a tagged text file (OEM code page); cText: the text itself, used instead of the
+    // file when not empty; aFonts: fonts 2 to 7 (default: six empty entries); aSpool: spool files
+    // printed instead of the text, each deleted once printed; lPreview: preview instead of
+    // printing; nLmargin: when not 0, the left x of the report's column in device pixels.
+    static std::shared_ptr<TTagPrint> New(const std::string& cTextfile = {},
+                                          const std::string& cText = {},
+                                          std::optional<FontTable> aFonts = std::nullopt,
+                                          std::vector<std::string> aSpool = {},
+                                          bool lPreview = false, double nLmargin = 0);
+    ~TTagPrint();
+    TTagPrint(const TTagPrint&) = delete;
+    TTagPrint& operator=(const TTagPrint&) = delete;
+
+    std::vector<graphics::GraphicSpec> aBoxSpecs;
+    FontTable aFonts;
+    std::vector<std::string> aSpool;
+    std::string cCurdir;
+    std::string cIniFile;
+    std::string cIniFileW;
+    std::string cIniPrefx;
+    std::string cLpt1;
+    std::string cName = "Report";
+    std::string cPrinter;
+    std::string cRefDir;
+    std::string cText;
+    std::string cTextfile;
+    bool lLpt1 = true;
+    bool lPreview = false;
+    bool lPrnstat = true;
+    bool lPrntFontN = false;
+    double nBoxCor = 0;
+    double nBoxCorH = 0;
+    long nFor = 0;
+    long nLines = 0;
+    double nLmargin = 0;
+    int nPage = 0;
+    int nPass = 0;
+    long nRecno = 0;
+    std::shared_ptr<TPrinter> oDevice;
+    std::shared_ptr<TFont> oFont1, oFont2, oFont3, oFont4, oFont5, oFont6, oFont7;
+    std::shared_ptr<TReport> oReport;
+
+    // A device of the application's own for the report to draw on instead of a printer or a
+    // preview recording (an embedding window, a test surface). Unset: as lPreview says.
+    std::shared_ptr<ReportDevice> oOutput;
+
+    // Reads the graphics, asks when the printer is not ready, switches the default printer to
+    // the configured one (unless lKeepPrinter), runs the report and restores the printer.
+    // False when the user declined to print on a printer that is not ready.
+    bool Activate(bool lKeepPrinter = false);
+    // The graphics of cText; counts the reading passes in nPass.
+    std::vector<graphics::GraphicSpec> BoxSpecs();
+    // Draws the graphics of the page being started (counted in nPage).
+    void BoxWork();
+    // After a 60th line: the last blank line before the next non-blank one.
+    long GetTop();
+    // Prints the whole text (or the spool files) into the running report.
+    void SayMemo(const std::string& cPrinterName);
+
+  private:
+    TTagPrint() = default;
+    void ReleaseFonts();
+    std::string Section() const;
+
+    MemoLines lines_;  // the current text cut at its line width
+};
+
+// The directory name a job derives from a current directory: without its leading "/", and when
+// a "/" remains, the part after the last one, cut to 10 characters and trimmed
+// ("/apps/reports/quarterlysums" gives "quarterlys").
+std::string JobDirName(const std::string& currentDir);
+
+}  // namespace tp

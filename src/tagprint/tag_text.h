@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The line-level rules of a tagged text: where it comes from, how wide it is cut, which lines
+// start pages, and what is taken out of a line before it is printed.
+namespace tp::tagtext {
+
+// Text lines are cut at 250 characters when the text holds a font tag anywhere, else at 76.
+inline constexpr int kTaggedWidth = 250;
+inline constexpr int kPlainWidth = 76;
+int LineWidthFor(std::string_view text);
+
+// "Page No." starting at one of the first 89 positions of a line marks the start of a page.
+inline constexpr std::size_t kLastPageNoPosition = 89;
+// Position of the first "Page No." in `line`, counted from 1; 0 when there is none.
+std::size_t PageNoPosition(std::string_view line);
+bool IsPageHeader(std::string_view line);
+
+// The first "<Printer>" becomes the configured printer's name (nothing when there is none).
+std::string ReplacePrinterTag(std::string_view line, std::string_view printerName);
+
+// Graphic tags ("<b", "<c", "<s", "<l", "<g", "<t" ... ">", "<e>", "<h>") are taken out of the
+// printed text, leftmost first, at most 8 per line; further tags, and a tag without a closing
+// ">", stay in the text. Font tags, "<end>" and "<Printer>" are not touched.
+inline constexpr int kMaxTagsPerLine = 8;
+std::string RemoveGraphicTags(std::string_view line);
+
+// A tagged text file as printed: read whole, a trailing end-of-file byte (26) dropped, converted
+// from the OEM to the ANSI code page. A file that cannot be read gives "".
+std::string ReadTaggedFile(const std::string& path);
+
+// The printed part of a spool file's text: everything before its first "<endsp>".
+std::string SpoolText(std::string_view text);
+
+// Blank or empty: a line of blanks only (the 60-line rule skips them).
+bool IsBlankLine(std::string_view line);
+
+}  // namespace tp::tagtext
