@@ -1,3 +1,5 @@
+#include "platform/kit_status_window.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
@@ -30,8 +32,7 @@ void CentreOnScreen(QWidget* window) {
 
 }  // namespace
 
-StatusWindow::StatusWindow(const std::string& title, const std::string& text) {
-    if (!IsInteractive()) return;
+QDialog* BuildStatusWindow(const std::string& title, const std::string& text) {
     EnsureApplication();
     // Looks like a dialog (caption, modal frame) but does not wait: the caller goes on working
     // while it shows. No parent, so that closing the main window first cannot delete it under us.
@@ -53,10 +54,17 @@ StatusWindow::StatusWindow(const std::string& title, const std::string& text) {
     dialog->setFixedSize(kTextColumns * column, kTextRows * row);
 
     auto* label = new QLabel(QString::fromStdString(AnsiToUtf8(text)), dialog);
+    label->setObjectName("text");
     label->setPalette(palette);
     label->move(kLabelColumn * column, kLabelRow * row);
     label->resize((kTextColumns - kLabelColumn) * column, row);
 
+    return dialog;
+}
+
+StatusWindow::StatusWindow(const std::string& title, const std::string& text) {
+    if (!IsInteractive()) return;
+    QDialog* dialog = BuildStatusWindow(title, text);
     dialog->show();
     CentreOnScreen(dialog);
     window_ = dialog;
