@@ -4,7 +4,6 @@
 #include "platform/base_env.h"
 #include "platform/files.h"
 #include "platform/ini_text.h"
-#include "platform/printer_test_env.h"
 #include "platform/profile.h"
 
 namespace tp {
@@ -193,10 +192,22 @@ TEST(PrivateProfile, FailedWritesChangeNothing) {
 
 // --- the system profile ---------------------------------------------------------------------
 
-TEST(SystemProfile, DevicesComeFromThePrinterListNotTheFile) {
-    testing::PrinterTestEnv env;
-    env.WritePrinters("[Laser600]\nResolution=600\n[Draft]\nResolution=300\n");
-    testing::PrinterTestEnv::Write(env.SysDir() + "/win.ini", "[Devices]\nStale=old,LPT1:\n");
+// A private system directory and printer list, and a spooler socket nobody listens on, so that
+// only the printers a test writes exist.
+class SystemProfileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        scratch_.env().Set("TAGPRINT_PRINTERS", scratch_.Path("printers.ini"));
+        scratch_.env().Set("CUPS_SERVER", scratch_.Path("no-spooler.sock"));
+        scratch_.env().Set("HOME", scratch_.Root());
+    }
+    void WritePrinters(const std::string& text) { scratch_.Write("printers.ini", text); }
+    ScratchDir scratch_;
+};
+
+TEST_F(SystemProfileTest, DevicesComeFromThePrinterListNotTheFile) {
+    WritePrinters("[Laser600]\nResolution=600\n[Draft]\nResolution=300\n");
+    scratch_.Write("sys/win.ini", "[Devices]\nStale=old,LPT1:\n");
 
     EXPECT_EQ(GetProfString("Devices"), "Laser600\0Draft\0PDF\0"s);
     EXPECT_EQ(GetProfString("devices", "laser600"), "PDF,virtual:Laser600");
@@ -204,35 +215,31 @@ TEST(SystemProfile, DevicesComeFromThePrinterListNotTheFile) {
     EXPECT_EQ(GetProfString("Devices", "Stale", "none"), "none");
 }
 
-TEST(SystemProfile, DefaultDeviceIsTheFirstPrinterUntilOneIsWritten) {
-    testing::PrinterTestEnv env;
-    env.WritePrinters("[Laser600]\nResolution=600\n[Draft]\nResolution=300\n");
+TEST_F(SystemProfileTest, DefaultDeviceIsTheFirstPrinterUntilOneIsWritten) {
+    WritePrinters("[Laser600]\nResolution=600\n[Draft]\nResolution=300\n");
     // The test spooler has no default printer, so the first of the list stands in.
     EXPECT_EQ(GetProfString("windows", "device"), "Laser600,PDF,virtual:Laser600");
 
     ASSERT_TRUE(WriteProfString("windows", "device", "Draft,PDF,virtual:Draft"));
     EXPECT_EQ(GetProfString("Windows", "Device"), "Draft,PDF,virtual:Draft");
-    EXPECT_EQ(ReadFile(env.SysDir() + "/win.ini"),
-              "[windows]\r\ndevice=Draft,PDF,virtual:Draft\r\n");
+    EXPECT_EQ(scratch_.Read("sys/win.ini"), "[windows]\r\ndevice=Draft,PDF,virtual:Draft\r\n");
 
     // An emptied entry is no choice: the spooler's side decides again.
     ASSERT_TRUE(WriteProfString("windows", "device", ""));
     EXPECT_EQ(GetProfString("windows", "device"), "Laser600,PDF,virtual:Laser600");
 }
 
-TEST(SystemProfile, NoPrintersNoDefaultDevice) {
-    testing::PrinterTestEnv env;
-    env.WritePrinters("[Options]\nBuiltIn=0\n");
+TEST_F(SystemProfileTest, NoPrintersNoDefaultDevice) {
+    WritePrinters("[Options]\nBuiltIn=0\n");
     EXPECT_EQ(GetProfString("windows", "device"), "");
     EXPECT_EQ(GetProfString("Devices", "", "none"), "none");
 }
 
-TEST(SystemProfile, OtherEntriesAreTheFile) {
-    testing::PrinterTestEnv env;
+TEST_F(SystemProfileTest, OtherEntriesAreTheFile) {
     ASSERT_TRUE(WriteProfString("intl", "sDecimal", ","));
     EXPECT_EQ(GetProfString("Intl", "SDECIMAL", "."), ",");
     EXPECT_EQ(GetProfString("intl", "sList", ";"), ";");
-    EXPECT_EQ(SystemProfilePath(), env.SysDir() + "/win.ini");
+    EXPECT_EQ(SystemProfilePath(), scratch_.Path("sys/win.ini"));
 }
 
 }  // namespace
