@@ -115,6 +115,8 @@ void EnsureApplication() {
 
 bool IsInteractive() {
     if (!State().interactive) return false;
+    // A program that made a console-only application object has no windows to show.
+    if (QCoreApplication::instance() && !HasWidgets()) return false;
     if (GetEnv("TAGPRINT_NONINTERACTIVE") == "1") return false;
     const std::string platform = PlatformName();
     return platform != "offscreen" && platform != "minimal";

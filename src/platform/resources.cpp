@@ -217,8 +217,12 @@ QImage LoadResourceImage(int handle, const std::string& nameOrId) {
     const Bundle* bundle = Find(handle);
     if (!bundle || nameOrId.empty()) return {};
     const QString name = QString::fromStdString(AnsiToUtf8(nameOrId));
-    const QString path =
-        FindInFolder(bundle->root + "/images", {name, name + ".bmp", name + ".png"}, name);
+    const QString folder = bundle->root + "/images";
+    QString path = FindInFolder(folder, {name, name + ".bmp", name + ".png"}, name);
+    // "edit.bmp" also finds the bundle's "edit.png": the name matters, not the file format.
+    if (const int dot = name.lastIndexOf('.'); path.isEmpty() && dot > 0) {
+        path = FindInFolder(folder, {}, name.left(dot));
+    }
     return path.isEmpty() ? QImage() : QImage(path);
 }
 

@@ -94,7 +94,8 @@ TEST_F(ResourcesTest, HandlesRestoreAndAreNeverReused) {
 TEST_F(ResourcesTest, ImagesByNameInAnyLetterCase) {
     const int handle = SetResources("Prev32.dll");
     ASSERT_GE(handle, 32);
-    for (const char* name : {"Top", "top", "Two_pages", "UnZoom", "Top.png", "printer2", "Lupa"}) {
+    for (const char* name :
+         {"Top", "top", "Two_pages", "UnZoom", "Top.png", "TOP.BMP", "printer2", "Lupa"}) {
         EXPECT_FALSE(LoadResourceImage(handle, name).isNull()) << name;
     }
     EXPECT_EQ(LoadResourceImage(handle, "top2").size(), QSize(16, 16));
