@@ -37,22 +37,20 @@ grep -q "$pdf" said.txt
 pdfinfo "$pdf" | grep -q '^Pages: *1$'
 pdfinfo "$pdf" | grep -Eq '^Page size: *612(\.0+)? x 792(\.0+)? pts'
 pdftotext -bbox "$pdf" words.html
-# "box" label at 1.05 in across, 3.25 in down from the paper's corner: 75.6 pt, 234 pt.
+# Labels read back within a few points of where the device placed them (points from the
+# paper's top-left corner; the device measures inches from there too).
 python3 - words.html <<'PY'
 import re, sys
-words = re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>',
+words = re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>',
                    open(sys.argv[1]).read())
-def find(text):
-    for x0, y0, x1, y1, t in words:
-        if t == text:
-            return float(x0), float(y0)
-    sys.exit(f"{text!r} not in the PDF")
-checks = {"tagprint": (72.0, 0.6 * 72), "box": (1.05 * 72, 3.25 * 72), "ellipse": (None, None),
-          "bitmap": (None, None), "rounded": (72.0, None)}
-for text, (x, y) in checks.items():
-    fx, fy = find(text)
-    if x is not None and abs(fx - x) > 4: sys.exit(f"{text}: x {fx} expected {x}")
-    if y is not None and abs(fy - y) > 6: sys.exit(f"{text}: y {fy} expected {y}")
+expected = [("tagprint", 72.0, 0.6 * 72), ("Clipped", 72.0, 2.4 * 72), ("box", 1.05 * 72, 3.25 * 72),
+            ("box", 12.1 / 2.54 * 72, 8.1 / 2.54 * 72), ("line", 72.0, 4.65 * 72),
+            ("rounded", 72.0, None), ("ellipse", 72.0 + 1.8 * 72, None),
+            ("bitmap", 72.0 + 5.4 * 72, None)]
+for text, x, y in expected:
+    if not any(t == text and abs(float(wx) - x) <= 4 and (y is None or abs(float(wy) - y) <= 6)
+               for wx, wy, t in words):
+        sys.exit(f"{text!r} not found near ({x:.1f}, {y})")
 PY
 
 # Output that cannot be written fails with a reason, and no half page is left claiming success.

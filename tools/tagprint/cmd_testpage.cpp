@@ -44,8 +44,8 @@ void DrawTestPage(TPrinter& p) {
 
     // A text clipped to a one-inch cell.
     const auto [row2, col2] = p.Inch2Pix(2.4, 1.0);
-    p.Say(row2, col2, "Clipped to one inch: this text goes on beyond its cell", arial, dpi);
     p.Box(row2, col2, row2 + arial->nHeight, col2 + dpi);
+    p.Say(row2, col2, "Clipped to one inch: this text goes on beyond its cell", arial, dpi);
     p.InchSay(2.7, 1.0, "clipped text in a 1-inch box", label);
 
     // A box placed in inches and one in centimetres.

@@ -5,6 +5,9 @@
 #include <iostream>
 #include <unistd.h>
 
+#include <QString>
+#include <QtGlobal>
+
 #include "command.h"
 #include "errors/error_record.h"
 #include "platform/kit.h"
@@ -87,6 +90,13 @@ void ProgressDone() {
 
 namespace {
 
+// Qt's own diagnostics (no runtime directory, font fallbacks ...) are not the tool's messages:
+// they are shown only with TAGPRINT_DEBUG=1, so that a failure stays one line on stderr.
+void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    static const bool debug = qEnvironmentVariableIntValue("TAGPRINT_DEBUG") == 1;
+    if (debug || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 void PrintHelp() {
     std::cout << "usage: tagprint COMMAND [OPTIONS]\n\ncommands:\n";
     for (const auto& [name, command] : tp::cli::Commands())
@@ -118,6 +128,7 @@ int main(int argc, char** argv) {
         }
     }
     // The tool never waits for a person: messages go to stderr, questions take their defaults.
+    qInstallMessageHandler(QtMessages);
     tp::SetInteractive(false);
     tp::EnsureApplication();
     try {
