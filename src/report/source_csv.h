@@ -32,6 +32,7 @@ class CsvSource : public RecordSource {
     std::string FieldName(int i) override;
     FieldType GetFieldType(int i) override;
     Value Field(int i) override;
+    using RecordSource::Field;  // by name
     std::string Driver() const override { return "CSV"; }
     void Close() override;
 

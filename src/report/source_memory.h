@@ -24,6 +24,7 @@ class MemorySource : public RecordSource {
     std::string FieldName(int i) override;
     FieldType GetFieldType(int i) override;
     Value Field(int i) override;
+    using RecordSource::Field;  // by name
     std::string Driver() const override { return "MEMORY"; }
     void Close() override;
 

@@ -154,21 +154,22 @@ void SqliteSource::Execute() {
 void SqliteSource::Advance() {
     const int rc = sqlite3_step(stmt_);
     ++recNo_;
+    row_.clear();
+    rowRead_ = false;  // converted when a field is asked for, not for rows that are skipped over
     if (rc == SQLITE_ROW) {
         eof_ = false;
-        ReadRow();
     } else if (rc == SQLITE_DONE) {
         eof_ = true;
-        row_.clear();
         recCount_ = recNo_ - 1;
     } else {
         eof_ = true;
-        row_.clear();
         Fail("sqlite3_step", false);
     }
 }
 
 void SqliteSource::ReadRow() {
+    if (rowRead_ || eof_ || stmt_ == nullptr) return;
+    rowRead_ = true;
     const int columns = static_cast<int>(names_.size());
     row_.clear();
     row_.reserve(names_.size());
@@ -257,6 +258,7 @@ std::string SqliteSource::FieldName(int i) {
 FieldType SqliteSource::GetFieldType(int i) {
     if (i < 1 || i > FieldCount()) return FieldType::Unknown;
     const auto k = static_cast<std::size_t>(i - 1);
+    ReadRow();
     // An expression column has no declared type; the current row tells what it holds.
     if (declTypes_[k] == FieldType::Unknown && k < row_.size()) return TypeOfValue(row_[k]);
     return declTypes_[k];
@@ -265,6 +267,7 @@ FieldType SqliteSource::GetFieldType(int i) {
 Value SqliteSource::Field(int i) {
     if (i < 1 || i > FieldCount()) return {};
     const auto k = static_cast<std::size_t>(i - 1);
+    ReadRow();
     if (eof_ || k >= row_.size()) return EmptyValueOf(declTypes_[k]);
     return row_[k];
 }

@@ -34,13 +34,14 @@ class SqliteSource : public RecordSource {
     std::string FieldName(int i) override;
     FieldType GetFieldType(int i) override;
     Value Field(int i) override;
+    using RecordSource::Field;  // by name
     std::string Driver() const override { return "SQLITE"; }
     void Close() override;
 
   private:
     void Execute();  // runs the query from its start and reads the first row
     void Advance();  // reads the next row
-    void ReadRow();
+    void ReadRow();  // converts the current row's columns, once
     // Raises SQLite's last error; `release` also closes the database first (the constructor
     // cannot leave it open).
     [[noreturn]] void Fail(const std::string& operation, bool release);
@@ -54,7 +55,8 @@ class SqliteSource : public RecordSource {
     sqlite3_stmt* stmt_ = nullptr;
     std::vector<std::string> names_;
     std::vector<FieldType> declTypes_;
-    ValueList row_;   // the current record
+    ValueList row_;  // the current record, once a field of it has been asked for
+    bool rowRead_ = false;
     long recNo_ = 1;  // 1-based; count + 1 at the end
     long recCount_ = -1;
     bool eof_ = true;
