@@ -133,7 +133,7 @@ TEST(IniWrite, KeepsEveryOtherLine) {
 
 TEST(IniWrite, ValueWithLineBreaksCannotAddKeysOrSections) {
     const std::string before = "[MyApp]\r\nPrnUpd=F\r\n";
-    for (const std::string evil : {"T\r\n[Evil]\r\nKey=1"s, "T\nPrnLinCor=99"s, "T\r[X]"s}) {
+    for (const std::string& evil : {"T\r\n[Evil]\r\nKey=1"s, "T\nPrnLinCor=99"s, "T\r[X]"s}) {
         const std::string after = ini::SetString(before, "MyApp", "PrnUpd", evil);
         EXPECT_EQ(after, "[MyApp]\r\nPrnUpd=T\r\n");
         EXPECT_EQ(ini::GetString(after, "Evil", "Key", "none"), "none");
