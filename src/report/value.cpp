@@ -35,9 +35,6 @@ void PutDigits(std::string& out, int n, int digits) {
 Value::Value(std::string text) : kind_(Kind::Text), data_(std::move(text)) {}
 Value::Value(const char* text) : kind_(Kind::Text), data_(std::string(text ? text : "")) {}
 Value::Value(std::string_view text) : kind_(Kind::Text), data_(std::string(text)) {}
-Value::Value(int n) : kind_(Kind::Number), data_(static_cast<double>(n)) {}
-Value::Value(long n) : kind_(Kind::Number), data_(static_cast<double>(n)) {}
-Value::Value(long long n) : kind_(Kind::Number), data_(static_cast<double>(n)) {}
 Value::Value(double n) : kind_(Kind::Number), data_(n) {}
 Value::Value(Date date) : kind_(Kind::Date), data_(date) {}
 Value::Value(ValueList list) : kind_(Kind::List), data_(std::move(list)) {}

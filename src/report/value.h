@@ -36,9 +36,10 @@ class Value {
     Value(std::string text);
     Value(const char* text);
     Value(std::string_view text);
-    Value(int n);
-    Value(long n);
-    Value(long long n);
+    // Any integer is a number; bool and char are not (a flag, a character).
+    template <std::integral I>
+    requires(!std::same_as<I, bool> && !std::same_as<I, char>) Value(I n)
+        : kind_(Kind::Number), data_(static_cast<double>(n)) {}
     Value(double n);
     // Only a real bool makes a flag: pointers and callables must not turn into one.
     template <class B>

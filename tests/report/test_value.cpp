@@ -111,6 +111,8 @@ TEST(Value, KindsPayloadsAndEquality) {
     // A pointer must not quietly become a flag.
     static_assert(!std::is_constructible_v<Value, int*>);
     static_assert(!std::is_constructible_v<Value, void*>);
+    EXPECT_EQ(Value(std::size_t{7}), Value(7.0));
+    EXPECT_EQ(Value(short{-2}), Value(-2));
 }
 
 TEST(NumberText, ReadNumber) {
