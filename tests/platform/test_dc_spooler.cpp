@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "platform/dc.h"
+#include "platform/drawobj.h"
+#include "platform/selection.h"
+
+// A printer context on a spooler queue, printing through a private cupsd with one PDF queue
+// (tests/support/private_cupsd.sh), never the machine's own spooler.
+namespace tp {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kScript =
+    fs::path(__FILE__).parent_path().parent_path() / "support" / "private_cupsd.sh";
+
+std::string Shell(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int rc = ::pclose(pipe);
+    if (status) *status = rc;
+    return out;
+}
+
+class SpoolerContextTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (::access("/usr/sbin/cupsd", X_OK) != 0 && ::access("/sbin/cupsd", X_OK) != 0) {
+            GTEST_SKIP() << "cupsd is not installed";
+        }
+        int status = 0;
+        std::istringstream lines(Shell("bash '" + kScript.string() + "' start", &status));
+        std::string line;
+        while (std::getline(lines, line)) {
+            const auto eq = line.find('=');
+            if (line.rfind("export ", 0) != 0 || eq == std::string::npos) continue;
+            const std::string name = line.substr(7, eq - 7), value = line.substr(eq + 1);
+            if (name == "CUPS_SERVER") server_ = value;
+            if (name == "PRIVATE_CUPSD_DIR") dir_ = value;
+            if (name == "PRIVATE_CUPSD_QUEUE") queue = value;
+            if (name == "PRIVATE_CUPSD_OUTPUT") output = value;
+        }
+        if (status != 0 || server_.empty() || queue.empty()) {
+            GTEST_SKIP() << "the private cupsd did not start";
+        }
+        ASSERT_TRUE(sys_.isValid());
+        Remember("CUPS_SERVER");
+        Remember("TAGPRINT_PRINTERS");
+        Remember("TAGPRINT_SYSDIR");
+        ::setenv("CUPS_SERVER", server_.c_str(), 1);
+        ::setenv("TAGPRINT_SYSDIR", sys_.path().toLocal8Bit().constData(), 1);
+        ::setenv("TAGPRINT_PRINTERS", (sys_.path() + "/printers.ini").toLocal8Bit().constData(), 1);
+        PrinterInit();
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        PrinterInit();
+        if (!dir_.empty()) Shell("bash '" + kScript.string() + "' stop '" + dir_ + "'");
+    }
+    void Remember(const std::string& name) {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+
+    std::string queue;
+    std::string output;
+
+  private:
+    std::string server_;
+    std::string dir_;
+    QTemporaryDir sys_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(SpoolerContextTest, DocumentGoesToTheQueueAndComesOutWithItsText) {
+    PrinterSelection selection;
+    selection.name = queue;
+    const HDC dc = CreatePrinterDC(selection);
+    ASSERT_TRUE(dc);
+    // The page as the queue's driver lays it out.
+    EXPECT_GT(dc->GetDeviceCaps(LOGPIXELSX), 0);
+    EXPECT_GT(dc->GetDeviceCaps(HORZRES), 0);
+    EXPECT_LE(dc->GetDeviceCaps(HORZRES) + dc->PrnOffset().x(), dc->PrnGetSize().width());
+    EXPECT_LT(dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+
+    ASSERT_TRUE(dc->StartDoc("Spooled report"));
+    ASSERT_TRUE(dc->StartPage());
+    dc->SelectFont(TFont::New("ARIAL", 0, -14, dc.get())->hFont());
+    dc->SetBkMode(TRANSPARENT);
+    dc->TextOut(dc->GetDeviceCaps(LOGPIXELSY), dc->GetDeviceCaps(LOGPIXELSX), "Spooled");
+    ASSERT_TRUE(dc->EndPage());
+    ASSERT_TRUE(dc->EndDoc());
+    EXPECT_EQ(dc->OutputDescription(), "job sent to " + queue);
+
+    // The spooler filters and writes the job on its own time.
+    std::string text;
+    for (int i = 0; i < 300 && text.find("Spooled") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (fs::exists(output)) text = Shell("pdftotext '" + output + "' - 2>/dev/null");
+    }
+    EXPECT_NE(text.find("Spooled"), std::string::npos);
+}
+
+TEST_F(SpoolerContextTest, LandscapeModeTurnsTheQueuesPage) {
+    PrinterSelection selection;
+    selection.name = queue;
+    const HDC portrait = CreatePrinterDC(selection);
+    selection.devMode.orientation = Orientation::Landscape;
+    const HDC landscape = CreatePrinterDC(selection);
+    ASSERT_TRUE(portrait);
+    ASSERT_TRUE(landscape);
+    EXPECT_EQ(landscape->PrnGetSize(), portrait->PrnGetSize().transposed());
+    // The printable area is the driver's for the turned page.
+    EXPECT_GT(landscape->GetDeviceCaps(HORZRES), landscape->GetDeviceCaps(VERTRES));
+    EXPECT_GT(landscape->GetDeviceCaps(HORZRES), portrait->GetDeviceCaps(HORZRES));
+}
+
+}  // namespace
+}  // namespace tp
