@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "platform/dc.h"
@@ -253,6 +254,23 @@ TEST_F(ShapesTest, SaveAndRestoreTheWholeDrawingState) {
     EXPECT_EQ(items[0].rect, QRectF(0, 0, 10, 10));
     EXPECT_EQ(items[0].penColor(), 0u);
     EXPECT_EQ(items[0].brushColor(), nRGB(255, 255, 255));
+}
+
+TEST(Bitmaps, FilesAreReadByTheirPath) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(12, 7, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (const char* name : {"logo.bmp", "logo.png"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(picture.save(path));
+        const QImage loaded = LoadBitmapFile(path.toStdString());
+        EXPECT_EQ(loaded.size(), QSize(12, 7));
+        EXPECT_EQ(loaded.pixelColor(3, 3), QColor(Qt::red));
+    }
+    EXPECT_TRUE(LoadBitmapFile(dir.filePath("missing.bmp").toStdString()).isNull());
+    EXPECT_TRUE(LoadBitmapFile("").isNull());
 }
 
 }  // namespace
