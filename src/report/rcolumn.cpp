@@ -1,0 +1,240 @@
+#include "report/rcolumn.h"
+
+#include <algorithm>
+
+#include "platform/kit.h"
+#include "report/picture.h"
+#include "report/report_layout.h"
+
+namespace tp {
+
+namespace {
+
+FontCallback FontOne() {
+    return [] { return 1; };
+}
+
+std::string TrimLeft(const std::string& s) {
+    const size_t at = s.find_first_not_of(' ');
+    return at == std::string::npos ? std::string() : s.substr(at);
+}
+
+bool IsBlank(std::string_view s) {
+    return s.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The device's alignment for a column's code: 0 left, 1 right, 2 centred.
+int DeviceAlign(int nPad) {
+    switch (nPad) {
+        case 2:
+            return 1;
+        case 3:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<TRColumn> TRColumn::New(
+    std::optional<TextLines> aTitle, double nCol, std::optional<std::vector<DataCallback>> aData,
+    double nSize, std::optional<std::vector<std::string>> aPicture, FontCallback bDataFont,
+    bool lTotal, std::function<bool()> bTotalExpr, std::optional<std::string> cAlign, bool lShadow,
+    bool lGrid, int nPen, TReport* oReport) {
+    std::shared_ptr<TRColumn> self(new TRColumn());
+    self->oReport = oReport;
+    self->aTitle = aTitle ? std::move(*aTitle) : TextLines{[] { return std::string(); }};
+    for (auto& title : self->aTitle)
+        if (!title) title = [] { return std::string(); };
+    self->aData = aData ? std::move(*aData) : std::vector<DataCallback>{[] { return Value(""); }};
+    for (auto& data : self->aData)
+        if (!data) data = [] { return Value(""); };
+    self->aPicture = aPicture ? std::move(*aPicture) : std::vector<std::string>{""};
+    self->nCol = nCol;
+    self->nSize = nSize;
+    self->bDataFont = bDataFont ? std::move(bDataFont) : FontOne();
+    self->bTotalFont = self->bDataFont;
+    self->bTitleFont = FontOne();
+    self->lTotal = lTotal;
+    self->lTotalExpr = static_cast<bool>(bTotalExpr);
+    self->bTotalExpr = std::move(bTotalExpr);
+    if (!cAlign) {
+        const bool numeric = !self->aData.empty() && self->aData.front()().IsNumber();
+        cAlign = numeric ? "RIGHT" : "LEFT";
+    }
+    self->nPad = layout::AlignCode(*cAlign, 1);
+    self->lShadow = lShadow;
+    self->lGrid = lGrid;
+    self->nPen = nPen;
+    self->cTotalPict = self->aPicture.empty() ? std::string() : self->aPicture.front();
+    while (self->aPicture.size() < self->aData.size()) self->aPicture.push_back(self->cTotalPict);
+    return self;
+}
+
+ReportDevice& TRColumn::Device() const {
+    return *oReport->oDevice;
+}
+
+int TRColumn::DataFont() const {
+    return bDataFont ? bDataFont() : 1;
+}
+int TRColumn::TitleFont() const {
+    return bTitleFont ? bTitleFont() : 1;
+}
+int TRColumn::TotalFont() const {
+    return bTotalFont ? bTotalFont() : 1;
+}
+
+std::string TRColumn::DataText(int nLine) const {
+    if (nLine < 1 || nLine > static_cast<int>(aData.size())) return {};
+    return Transform(aData[nLine - 1](), aPicture[nLine - 1]);
+}
+
+double TRColumn::PatternWidth(size_t chars, int font) const {
+    std::string pattern;
+    pattern.reserve(chars * oReport->cCharPattern.size());
+    for (size_t i = 0; i < chars; ++i) pattern += oReport->cCharPattern;
+    return Device().GetTextWidth(pattern, oReport->FontAt(font));
+}
+
+void TRColumn::Stabilize(int order) {
+    ReportDevice& device = Device();
+    const std::string& pattern = oReport->cCharPattern;
+    nDataHeight = device.GetTextHeight(pattern, oReport->FontAt(DataFont()));
+    nTitleHeight = device.GetTextHeight(pattern, oReport->FontAt(TitleFont()));
+    if (nSize != 0) {
+        nWidth = PatternWidth(static_cast<size_t>(nSize), DataFont());
+        return;
+    }
+    for (int i = 1; i <= static_cast<int>(aData.size()); ++i)
+        nWidth = std::max(nWidth, PatternWidth(DataText(i).size(), DataFont()));
+    for (const auto& title : aTitle)
+        nWidth = std::max(nWidth, PatternWidth(title().size(), TitleFont()));
+    nOrder = order;
+}
+
+void TRColumn::Cell(double nRow, double x, const std::string& text, int font) {
+    Device().Say(nRow, x, text, oReport->FontAt(font), nWidth, oReport->TextColorOf(font),
+                 TRANSPARENT, DeviceAlign(nPad));
+}
+
+void TRColumn::SayTitle(double nRow, std::optional<double> x, int nLine) {
+    if (nLine < 1 || nLine > static_cast<int>(aTitle.size())) return;
+    nCurLine = nLine;
+    Cell(nRow, x.value_or(nCol), aTitle[nLine - 1](), TitleFont());
+}
+
+void TRColumn::SayData(double nRow, std::optional<double> x, int nLine) {
+    if (nLine < 1 || nLine > static_cast<int>(aData.size())) return;
+    nCurLine = nLine;
+    const Value value = aData[nLine - 1]();
+    if (value.IsLongText()) {
+        SayMemo(value.AsText(), "", *oReport);
+        return;
+    }
+    Cell(nRow, x.value_or(nCol), Transform(value, aPicture[nLine - 1]), DataFont());
+    if (lUnderline) Underline(lTextUnd, lDobleUnd, nLine, nRow + nDataHeight);
+}
+
+void TRColumn::SayTotal(double nRow, std::optional<double> x) {
+    if (!lTotal) return;
+    Cell(nRow, x.value_or(nCol), Transform(Value(nTotal), cTotalPict), TotalFont());
+}
+
+void TRColumn::Underline(std::optional<bool> lText, std::optional<bool> lDouble, int nLine,
+                         std::optional<double> nRow) {
+    const bool text = lText.value_or(lTextUnd);
+    const bool twice = lDouble.value_or(lDobleUnd);
+    const double row = nRow.value_or(oReport->nRow);
+    double from = nCalCol;
+    double to = nCalCol + nWidth;
+    if (!text && lGrid) {
+        from = nCalCol + layout::Int(oReport->nSeparator / 2);
+        to = from + nWidth + layout::Int(oReport->nSeparator / 2);
+    } else if (text) {
+        std::string shown = DataText(nLine);
+        const size_t first = shown.find_first_not_of(' ');
+        shown = first == std::string::npos
+                    ? std::string()
+                    : shown.substr(first, shown.find_last_not_of(' ') - first + 1);
+        const double w = Device().GetTextWidth(shown, oReport->FontAt(DataFont()));
+        if (nPad == 2) {
+            from = nCalCol + nWidth - w;
+        } else if (nPad == 3) {
+            from = nCalCol + layout::Int(nWidth / 2) - layout::Int(w / 2);
+        }
+        to = from + w;
+    }
+    const auto pen = oReport->PenAt(nPen);
+    if (!twice) {
+        Device().Line(row, from, row, to, pen);
+        return;
+    }
+    const double p = oReport->PenWidthOf(nPen);
+    Device().Line(row - p, from, row - p, to, pen);
+    Device().Line(row + p, from, row + p, to, pen);
+}
+
+void TRColumn::Separator(std::optional<double> nRow, bool lForce) {
+    if (!lSeparator && !lForce) return;
+    const double g = lGrid ? layout::Int(oReport->nSeparator / 2) : 0;
+    const double row = nRow.value_or(oReport->nRow);
+    Device().Line(row, nCalCol - g, row, nCalCol + nWidth + g, oReport->PenAt(nPen));
+}
+
+void TRColumn::SayMemo(const std::string& cText, const std::string& cAlt, TReport& report) {
+    const std::string& text = IsBlank(cAlt) && !IsBlank(cText) ? cText : cAlt;
+    // Cut once: asking for any line then costs the same however long the text is.
+    const MemoLines lines(text, kMemoWidth);
+    const long n = lines.Count();
+    const int column = report.aColumns.size() > 3 ? 2 : 1;
+    int sinceSkip = 0;
+    for (long i = 1; i <= n; ++i) {
+        const std::string line = lines.Line(i);
+        if (i > 3 && TrimLeft(line).rfind("Page No.", 0) == 0) {
+            report.EndPage();
+            sinceSkip = 0;
+        }
+        bool ended = false;
+        if (report.nRow < 325) {
+            report.EndLine();
+            ended = true;
+        }
+        if (i == 1 && !ended) report.NewLine();
+        report.StartLine();
+        report.Say(column, Value(line), 1, 1);
+        report.EndLine();
+        if (++sinceSkip == 60) {
+            i = GetTop(lines, i, n);
+            sinceSkip = 0;
+        }
+        CursorWait();
+        SysRefresh();
+    }
+}
+
+long TRColumn::GetTop(const std::string& cText, long nLine, long nLast) const {
+    return GetTop(MemoLines(cText, kMemoWidth), nLine, nLast);
+}
+
+long TRColumn::GetTop(const MemoLines& lines, long nLine, long nLast) const {
+    bool blank = true;
+    while (blank && nLine <= nLast) {
+        ++nLine;
+        blank = IsBlank(lines.Line(nLine));
+    }
+    return nLine - 1;
+}
+
+void TRColumn::TitleHeight(int) {
+    if (nWidth != 0) return;
+    nDataHeight = static_cast<double>(aData.size()) *
+                  Device().GetTextHeight(oReport->cCharPattern, oReport->FontAt(DataFont()));
+    nTitleHeight = static_cast<double>(aTitle.size()) *
+                   Device().GetTextHeight(oReport->cCharPattern, oReport->FontAt(TitleFont()));
+    for (int i = 1; i <= static_cast<int>(aData.size()); ++i)
+        nWidth = std::max(nWidth, PatternWidth(DataText(i).size(), DataFont()));
+}
+
+}  // namespace tp

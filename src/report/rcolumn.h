@@ -1,0 +1,90 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/memo.h"
+#include "report/report.h"
+
+namespace tp {
+
+// One column of a report: title lines, data lines per record, a running total, and the column's
+// own drawing of its cells, underlines and separator rules. Its width is a count of characters
+// times the width of the report's measuring pattern, never the width of the actual text.
+class TRColumn {
+  public:
+    // Unset title, data or picture lists take one line giving "" (one empty picture); an empty
+    // list stays empty. cAlign unset: "RIGHT" when the first data value is a number now, else
+    // "LEFT".
+    static std::shared_ptr<TRColumn> New(
+        std::optional<TextLines> aTitle = std::nullopt, double nCol = 0,
+        std::optional<std::vector<DataCallback>> aData = std::nullopt, double nSize = 0,
+        std::optional<std::vector<std::string>> aPicture = std::nullopt,
+        FontCallback bDataFont = {}, bool lTotal = false, std::function<bool()> bTotalExpr = {},
+        std::optional<std::string> cAlign = std::nullopt, bool lShadow = false, bool lGrid = false,
+        int nPen = 1, TReport* oReport = nullptr);
+
+    TReport* oReport = nullptr;
+    std::vector<DataCallback> aData;
+    std::vector<TextCallback> aTitle;
+    std::vector<std::string> aPicture;
+    FontCallback bDataFont;
+    FontCallback bTitleFont;
+    FontCallback bTotalFont;
+    std::function<bool()> bTotalExpr;
+    std::function<Value()> bColor;  // kept for applications; the engine does not use it
+    std::string cTotalPict;
+    double nWidth = 0;
+    double nDataHeight = 0;
+    double nTitleHeight = 0;
+    double nTotal = 0;
+    double nCol = 0;
+    double nSize = 0;
+    int nPad = 1;
+    int nPen = 1;
+    int nOrder = 0;
+    double nCalCol = 0;
+    int nCurLine = 0;
+    bool lTotal = false;
+    bool lShadow = false;
+    bool lGrid = false;
+    bool lTotalExpr = false;
+    bool lUnderline = false;
+    bool lDobleUnd = false;
+    bool lTextUnd = false;
+    bool lSeparator = true;
+    Value Cargo;
+
+    void Stabilize(int nOrder);
+    void SayTitle(double nRow = 0, std::optional<double> nCol = std::nullopt, int nLine = 1);
+    void SayData(double nRow = 0, std::optional<double> nCol = std::nullopt, int nLine = 1);
+    void SayTotal(double nRow = 0, std::optional<double> nCol = std::nullopt);
+    void Separator(std::optional<double> nRow = std::nullopt, bool lForce = false);
+    // Prints long text over as many report lines as it needs (cAlt replaces an empty cText).
+    void SayMemo(const std::string& cText, const std::string& cAlt, TReport& oReport);
+    // After memo line nLine, skips the blank lines that follow; gives the last one skipped.
+    long GetTop(const std::string& cText, long nLine, long nLast) const;
+    long GetTop(const MemoLines& lines, long nLine, long nLast) const;
+    void Underline(std::optional<bool> lText = std::nullopt,
+                   std::optional<bool> lDouble = std::nullopt, int nLine = 1,
+                   std::optional<double> nRow = std::nullopt);
+    void TitleHeight(int nLine = 1);
+
+    // The formatted text of data line nLine on the current record.
+    std::string DataText(int nLine) const;
+    int DataFont() const;
+    int TitleFont() const;
+    int TotalFont() const;
+
+    static constexpr int kMemoWidth = 74;
+
+  private:
+    TRColumn() = default;
+    ReportDevice& Device() const;
+    // Width of `chars` copies of the report's measuring pattern in font n.
+    double PatternWidth(size_t chars, int font) const;
+    void Cell(double nRow, double x, const std::string& text, int font);
+};
+
+}  // namespace tp

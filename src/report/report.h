@@ -1,0 +1,246 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/drawobj.h"
+#include "platform/geometry.h"
+#include "report/report_device.h"
+#include "report/value.h"
+
+namespace tp {
+
+class TRColumn;
+class TRGroup;
+class TRLine;
+class ProgressDialog;
+
+// A line of text that may change from page to page (a page number, a date).
+using TextCallback = std::function<std::string()>;
+using TextLines = std::vector<TextCallback>;
+// A value to print: text, number, date, flag or long text.
+using DataCallback = std::function<Value()>;
+// A font number in the report's font list, from 1.
+using FontCallback = std::function<int()>;
+
+// The banded report: columns with title and data callbacks, running totals, groups, page header,
+// report title and page footer, rules, grids and shading, drawn on a printer, a preview
+// recording or a text file while a record source is iterated.
+//
+// Sizes and positions are device pixels of the report's device (characters and lines on the
+// text file); lists are addressed from 1 in every operation that takes a number.
+class TReport {
+  public:
+    using ReportCallback = std::function<void(TReport&)>;
+    using GroupCallback = std::function<void(TRGroup&)>;
+
+    // aTitle, aHeader, aFooter: line callbacks (none: one line giving ""); aFonts, aPens: the
+    // caller's fonts in points and pens (none: 10-point ARIAL, a 1-point solid black pen);
+    // oDevice: a device to use (none: the report opens a printer, a preview recording or, for
+    // cFile, the text file); the alignment words are "LEFT", "RIGHT", "CENTER", "CENTERED".
+    // The caller tests lCreated before using the report.
+    static std::shared_ptr<TReport> New(
+        TextLines aTitle = {}, TextLines aHeader = {}, TextLines aFooter = {},
+        std::vector<std::shared_ptr<TFont>> aFonts = {},
+        std::vector<std::shared_ptr<TPen>> aPens = {}, bool lSummary = false,
+        std::string cRptFile = {}, std::string cResName = {}, bool lPrinter = false,
+        bool lScreen = false, std::string cFile = {},
+        std::shared_ptr<ReportDevice> oDevice = nullptr,
+        std::optional<std::string> cName = std::nullopt, const std::string& cTitleAlign = "CENTER",
+        const std::string& cHeaderAlign = "LEFT", const std::string& cFooterAlign = "LEFT");
+    ~TReport();
+    TReport(const TReport&) = delete;
+    TReport& operator=(const TReport&) = delete;
+
+    // --- objects ---
+    std::shared_ptr<ReportDevice> oDevice;
+    std::unique_ptr<TRLine> oTitle;
+    std::unique_ptr<TRLine> oHeader;
+    std::unique_ptr<TRLine> oFooter;
+    std::unique_ptr<ProgressDialog> oRptWnd;
+    std::shared_ptr<TBrush> oShdBrush;
+    std::shared_ptr<TPen> oPenHorz;
+    double nPenHorzWidth = 0;  // width of oPenHorz, unrounded: rules keep its fraction
+
+    // --- lists ---
+    std::vector<std::shared_ptr<TRGroup>> aGroups;
+    std::vector<std::shared_ptr<TRColumn>> aColumns;
+    std::vector<std::shared_ptr<TFont>> aFont;
+    std::vector<double> aCols;
+    std::vector<std::vector<TextCallback>> aText;  // [column][title line]
+    std::vector<std::vector<DataCallback>> aData;  // [column][data line]
+    std::vector<std::shared_ptr<TPen>> aPen;
+    std::vector<double> aDataHeight;
+    std::vector<Color> aClrText;
+
+    // --- callbacks ---
+    std::function<bool()> bFor;
+    std::function<bool()> bWhile;
+    ReportCallback bInit;
+    ReportCallback bEnd;
+    ReportCallback bStartPage;
+    ReportCallback bEndPage;
+    GroupCallback bStartGroup;
+    GroupCallback bEndGroup;
+    ReportCallback bStartLine;
+    ReportCallback bEndLine;
+    ReportCallback bChange;
+    ReportCallback bPostEnd;
+    ReportCallback bPostPage;
+    GroupCallback bPostGroup;
+    std::function<Value(long)> bSkip;  // replaces the record source's move
+    std::function<int()> bStdFont;
+    std::function<void(std::shared_ptr<ReportDevice>)> bPreview;
+    ReportCallback bStartRecord;
+
+    // --- texts ---
+    std::string cRptFile;
+    std::string cResName;
+    std::string cFile;
+    std::string cName;
+    std::string cPageTotal;
+    std::string cGrandTotal;
+    std::string cCharPattern = "B";
+
+    // --- numbers ---
+    double nWidth = 0;
+    double nHeight = 0;
+    double nMargin = 0;
+    double nRow = 0;
+    int nPage = 0;
+    int nMaxTitle = 0;
+    int nMaxData = 0;
+    double nSeparator = 0;
+    double nLeftMargin = 0;
+    double nRightMargin = 0;
+    double nTopMargin = 0;
+    double nDnMargin = 0;
+    double nTitleRow = 0;
+    double nBottomRow = 0;
+    double nStdLineHeight = 0;
+    double nRptWidth = 0;
+    int nLogPixX = 0;
+    int nLogPixY = 0;
+    double nFirstdrow = 0;
+    double nLastdrow = 0;
+    double nTitleHeight = 0;
+    long nCounter = 0;
+    int nTotalLine = 2;
+    int nGroupLine = 1;
+    int nTitleUpLine = 2;
+    int nTitleDnLine = 2;
+    Color nClrShadow = 12632256;
+    int nDataLine = 0;
+    int hOldRes = 0;
+
+    // --- flags ---
+    bool lSummary = false;
+    bool lTotal = false;
+    bool lFinish = false;
+    bool lStable = false;
+    bool lGroup = false;
+    bool lPrinter = false;
+    bool lScreen = false;
+    bool lFirstRow = true;
+    bool lCreated = false;
+    bool lBreak = false;
+    bool lShadow = false;
+    bool lGrid = false;
+    bool lJoin = false;
+    bool lSeparator = false;
+    bool lAutoLand = false;
+    bool lIsNarrow = false;
+    bool lBoxOnTotal = false;
+    bool lNoCancel = false;
+    bool lPageTotal = true;
+    bool lDblSpace = false;
+    bool lEndPgDone = false;
+    bool lTagPrint = false;
+
+    Value Cargo;  // a non-zero number places the body's left edge there
+
+    // --- columns and groups ---
+    void AddColumn(std::shared_ptr<TRColumn> oColumn);
+    void DelColumn(int n);
+    std::shared_ptr<TRColumn> InsColumn(std::shared_ptr<TRColumn> oColumn, int n);
+    void AddGroup(std::shared_ptr<TRGroup> oGroup);
+    void DelGroup(int n);
+
+    // --- the run ---
+    void Stabilize();
+    Value Skip(long n = 1);
+    void Init();
+    void End();  // ends the run and releases fonts, pens and brush; runs once
+
+    // --- page, line and group flow ---
+    void StartLine(std::optional<double> nHeight = std::nullopt, bool lSeparator = false);
+    void EndLine(std::optional<double> nHeight = std::nullopt);
+    void StartGroup(int g);
+    void EndGroup(int g);
+    void StartPage();
+    void EndPage();
+    bool NeedNewPage() const;
+    void NewLine(std::optional<double> nHeight = std::nullopt);
+    void BackLine(double nLines = 1);
+    void ColTitle();
+    void TotalLine(int nStyle = 0, int nPosition = 0);
+    void PageTotal();
+
+    // Fourteen callbacks, each stored only where the member is still unset.
+    void Activate(std::function<bool()> bFor = {}, std::function<bool()> bWhile = {},
+                  ReportCallback bInit = {}, ReportCallback bEnd = {},
+                  ReportCallback bStartPage = {}, ReportCallback bEndPage = {},
+                  GroupCallback bStartGroup = {}, GroupCallback bEndGroup = {},
+                  ReportCallback bStartLine = {}, ReportCallback bEndLine = {},
+                  ReportCallback bChange = {}, ReportCallback bPostEnd = {},
+                  ReportCallback bPostPage = {}, GroupCallback bPostGroup = {});
+    void Play();
+
+    // --- drawing ---
+    // nSide 1 left, 2 right, 4 top, 5 bottom; nUnit 1 inches, 2 centimetres.
+    void Margin(double nValue = 0.2, int nSide = 1, int nUnit = 1);
+    // nPad 1 left, 2 right, 3 centre in the column; 6 continue at the running position; 7
+    // start at nX and continue from there. nX (not 0) replaces the column's x for code 1.
+    void Say(int nColumn = 1, const Value& xText = Value(""), int nFont = 1, int nPad = 1,
+             std::optional<double> nRow = std::nullopt, double nX = 0);
+    void SayBitmap(double nRow, double nCol, const std::string& cBitmap, double nWidth = 1,
+                   double nHeight = 1, int nUnit = 1);
+    void Box(double nTop = 0.2, double nLeft = 0.2, double nBottom = 5, double nRight = 5,
+             int nPen = 1, int nUnit = 1);
+    void Line(double nTop = 0.2, double nLeft = 0.2, double nBottom = 5, double nRight = 5,
+              int nPen = 1, int nUnit = 1);
+    void Shadow(std::optional<double> nHeight = std::nullopt);
+    void Grid(std::optional<double> nHeight = std::nullopt,
+              std::optional<double> nRow = std::nullopt, char cChar = '\xB3');
+    void Separator(int nPen = 1, std::optional<double> nRow = std::nullopt);
+
+    // --- small operations ---
+    void CellView();
+    double PhyWidth(int nUnit = 1) const;
+    double PhyHeight(int nUnit = 1) const;
+    void SetTxtColor(std::optional<Color> nColor, int nFont = 1);
+    void SetShdColor(Color nColor);
+    void SetPenColor(std::optional<Color> nColor);
+
+    // Font n of aFont (from 1); font 1 for a number outside the list.
+    std::shared_ptr<TFont> FontAt(int n) const;
+    Color TextColorOf(int n) const;
+    // Pen n of aPen (from 1); the horizontal pen for a number outside the list.
+    std::shared_ptr<TPen> PenAt(int n) const;
+    double PenWidthOf(int n) const;
+    // The output is the text file: rules and grids are characters, not lines.
+    bool IsTextOutput() const;
+
+  private:
+    TReport() = default;
+    void ReleaseDrawObjects();
+    void RestoreResources();
+
+    bool ended_ = false;
+    bool resourcesSwitched_ = false;
+};
+
+}  // namespace tp

@@ -1,0 +1,179 @@
+// Drawing primitives of a report: text at column or running positions, bitmaps, boxes and lines
+// in inches or centimetres, shading, grid lines and the rule between records.
+#include <string>
+
+#include "report/rcolumn.h"
+#include "report/report.h"
+#include "report/report_layout.h"
+#include "report/report_state.h"
+
+namespace tp {
+
+namespace {
+
+constexpr double kCmPerInch = 2.54;
+constexpr char kRuleFill = '\xC4';
+constexpr char kRuleCross = '\xC5';
+constexpr char kRuleLeft = '\xC3';
+constexpr char kRuleRight = '\xB4';
+
+enum SayCode { kLeft = 1, kRight = 2, kCentre = 3, kContinue = 6, kStartAt = 7 };
+
+}  // namespace
+
+void TReport::Margin(double nValue, int nSide, int nUnit) {
+    const double inches = nUnit == 2 ? nValue / kCmPerInch : nValue;
+    switch (nSide) {
+        case 1:
+            nLeftMargin = layout::Int(nLogPixX * inches);
+            break;
+        case 2:
+            nRightMargin = layout::Int(nLogPixX * inches);
+            break;
+        case 4:
+            nTopMargin = layout::Int(nLogPixY * inches);
+            break;
+        case 5:
+            nDnMargin = layout::Int(nLogPixY * inches);
+            break;
+        default:
+            break;
+    }
+    lStable = false;
+}
+
+void TReport::Say(int nColumn, const Value& xText, int nFont, int nPad, std::optional<double> row,
+                  double nX) {
+    double& running = SayPosition();
+    if (nPad != kContinue && nPad != kStartAt) running = 0;
+    if (nPad == kStartAt) {
+        running = nX;
+        nPad = kContinue;
+    }
+    if (nColumn < 1 || nColumn > static_cast<int>(aColumns.size())) nColumn = 1;
+    if (nFont < 1 || nFont > static_cast<int>(aFont.size())) nFont = 1;
+    const std::string text = ToText(xText);
+
+    const double columnX = nColumn <= static_cast<int>(aCols.size()) ? aCols[nColumn - 1] : 0;
+    const double columnWidth =
+        nColumn <= static_cast<int>(aColumns.size()) ? aColumns[nColumn - 1]->nWidth : 0;
+    double anchor = 0;
+    int deviceAlign = 0;
+    switch (nPad) {
+        case kRight:
+            anchor = columnX + columnWidth;
+            deviceAlign = 1;
+            break;
+        case kCentre:
+            anchor = columnX + layout::Int(columnWidth / 2);
+            deviceAlign = 2;
+            break;
+        case kContinue:
+            anchor = running;
+            break;
+        default:
+            anchor = nX != 0 ? nX : columnX;
+            break;
+    }
+    const auto font = FontAt(nFont);
+    oDevice->Say(row.value_or(nRow), anchor, text, font, 0, TextColorOf(nFont), TRANSPARENT,
+                 deviceAlign);
+    const bool empty = IsEmpty(Value(text));
+    const double w = empty ? 0 : layout::Int(oDevice->GetTextWidth(text, font));
+    running = (empty ? 0 : anchor) + w;
+}
+
+void TReport::SayBitmap(double nRowPos, double nCol, const std::string& cBitmap, double nBmpWidth,
+                        double nBmpHeight, int nUnit) {
+    std::array<double, 2> at;
+    if (nUnit == 2) {
+        at = oDevice->Cmtr2Pix(nRowPos, nCol);
+        nBmpWidth /= kCmPerInch;
+        nBmpHeight /= kCmPerInch;
+    } else {
+        at = oDevice->Inch2Pix(nRowPos, nCol);
+    }
+    // The width goes with the vertical resolution and the height with the horizontal one; they
+    // are equal on the printers reports are made for.
+    oDevice->SayBitmap(at[0], at[1], cBitmap, nLogPixY * nBmpWidth, nLogPixX * nBmpHeight);
+}
+
+void TReport::Box(double nTop, double nLeft, double nBottom, double nRight, int nPen, int nUnit) {
+    const auto from = nUnit == 2 ? oDevice->Cmtr2Pix(nTop, nLeft) : oDevice->Inch2Pix(nTop, nLeft);
+    const auto to =
+        nUnit == 2 ? oDevice->Cmtr2Pix(nBottom, nRight) : oDevice->Inch2Pix(nBottom, nRight);
+    oDevice->Box(from[0], from[1], to[0], to[1], PenAt(nPen));
+}
+
+void TReport::Line(double nTop, double nLeft, double nBottom, double nRight, int nPen, int nUnit) {
+    const auto from = nUnit == 2 ? oDevice->Cmtr2Pix(nTop, nLeft) : oDevice->Inch2Pix(nTop, nLeft);
+    const auto to =
+        nUnit == 2 ? oDevice->Cmtr2Pix(nBottom, nRight) : oDevice->Inch2Pix(nBottom, nRight);
+    oDevice->Line(from[0], from[1], to[0], to[1], PenAt(nPen));
+}
+
+void TReport::Shadow(std::optional<double> height) {
+    if (!lShadow) return;
+    const double h = height.value_or(nStdLineHeight);
+    if (!oShdBrush) oShdBrush = TBrush::Solid(nClrShadow);
+    for (size_t k = 0; k < aColumns.size() && k < aCols.size(); ++k) {
+        const TRColumn& column = *aColumns[k];
+        if (!column.lShadow) continue;
+        const double g = column.lGrid ? 2 * PenWidthOf(column.nPen) : 0;
+        oDevice->SetTransparent();
+        oDevice->FillRect({nRow, aCols[k] - g, nRow + h, aCols[k] + column.nWidth + g}, oShdBrush);
+    }
+}
+
+void TReport::Grid(std::optional<double> height, std::optional<double> row, char cChar) {
+    const double h = height.value_or(nStdLineHeight);
+    if (!lGrid || h == 0) return;
+    const double top = row.value_or(nRow);
+    const bool text = IsTextOutput();
+    const auto font = FontAt(bStdFont ? bStdFont() : 1);
+    for (size_t k = 0; k < aColumns.size() && k < aCols.size(); ++k) {
+        const TRColumn& column = *aColumns[k];
+        if (!column.lGrid) continue;
+        const double left = aCols[k];
+        const double right = aCols[k] + column.nWidth;
+        if (text) {
+            const std::string bars(static_cast<size_t>(std::max(nSeparator, 0.0)), cChar);
+            oDevice->SayOem(top, left - nSeparator, bars, font, nSeparator);
+            oDevice->SayOem(top, right, bars, font, nSeparator);
+        } else {
+            const auto pen = PenAt(column.nPen);
+            oDevice->SetTransparent();
+            oDevice->Line(top, left - nSeparator / 2, top + h, left - nSeparator / 2, pen);
+            oDevice->Line(top, right + nSeparator / 2, top + h, right + nSeparator / 2, pen);
+        }
+    }
+}
+
+void TReport::Separator(int nPen, std::optional<double> row) {
+    const double at = row.value_or(nRow);
+    if (IsTextOutput()) {
+        std::string rule(1, kRuleLeft);
+        for (size_t k = 0; k < aColumns.size(); ++k) {
+            if (k > 0) rule += kRuleCross;
+            rule.append(static_cast<size_t>(std::max(aColumns[k]->nWidth, 0.0)), kRuleFill);
+        }
+        rule += kRuleRight;
+        oDevice->SayOem(at, nMargin - nSeparator, rule, FontAt(bStdFont ? bStdFont() : 1));
+        Shadow(nStdLineHeight);
+        nRow += nStdLineHeight;
+        return;
+    }
+    const double penWidth =
+        nPen >= 1 && nPen <= static_cast<int>(aPen.size()) ? aPen[nPen - 1]->nWidth : nPenHorzWidth;
+    for (auto& column : aColumns) column->Separator(at);
+    NewLine(4 * penWidth);
+}
+
+void TReport::SetPenColor(std::optional<Color> nColor) {
+    if (!nColor) return;
+    if (oPenHorz) oPenHorz->End();
+    nPenHorzWidth = layout::Int(1.0 * nLogPixX / 72);
+    oPenHorz = TPen::New(0, static_cast<int>(nPenHorzWidth), *nColor);
+}
+
+}  // namespace tp

@@ -1,0 +1,186 @@
+// Page, line and group flow of a report: line starts and ends, page breaks, page starts and
+// ends with header, title, column titles, totals and footer, group starts and ends.
+#include <algorithm>
+#include <string>
+
+#include "platform/kit.h"
+#include "report/progress_dialog.h"
+#include "report/rcolumn.h"
+#include "report/report.h"
+#include "report/report_layout.h"
+#include "report/report_state.h"
+#include "report/rgroup.h"
+#include "report/rline.h"
+
+namespace tp {
+
+namespace {
+
+// Below this row a line end clears a page end forced by the caller: the page has started anew.
+constexpr double kFreshPageRow = 90;
+
+}  // namespace
+
+void TReport::StartLine(std::optional<double> height, bool separator) {
+    const double h = height.value_or(nStdLineHeight);
+    if (h == 0) return;
+    if (layout::BreaksBeforeLine(nRow, h, nBottomRow)) {
+        EndPage();
+        separator = false;
+    }
+    if (separator) Separator();
+    Shadow(h);
+    Grid(h);
+    CallGuarded(ReportGuard::LineStart, bStartLine, *this);
+}
+
+void TReport::EndLine(std::optional<double> height) {
+    const double h = height.value_or(nStdLineHeight);
+    CallGuarded(ReportGuard::LineEnd, bEndLine, *this);
+    nRow += h;
+    lFirstRow = false;
+    if (NeedNewPage() && !lEndPgDone) EndPage();
+    if (nRow < kFreshPageRow) lEndPgDone = false;
+}
+
+bool TReport::NeedNewPage() const {
+    return layout::NeedNewPage(lTagPrint, nRow, nStdLineHeight, nBottomRow);
+}
+
+void TReport::NewLine(std::optional<double> height) {
+    StartLine(height);
+    if (!lFirstRow) EndLine(height);
+}
+
+void TReport::BackLine(double nLines) {
+    nRow -= nStdLineHeight * nLines;
+}
+
+void TReport::StartPage() {
+    oDevice->StartPage();
+    ++nPage;
+    if (oRptWnd) oRptWnd->SetPage(nPage);
+    CallGuarded(ReportGuard::PageStart, bStartPage, *this);
+    oHeader->Say();
+    oTitle->Say(0, "T");
+    ColTitle();
+    lFirstRow = true;
+}
+
+void TReport::ColTitle() {
+    nRow = nTitleRow;
+    TotalLine(nTitleUpLine, static_cast<int>(layout::RulePosition::Opening));
+    double tallest = 0;
+    for (const auto& column : aColumns) tallest = std::max(tallest, column->nTitleHeight);
+    for (int t = 1; t <= nMaxTitle; ++t) {
+        for (size_t k = 0; k < aColumns.size(); ++k) aColumns[k]->SayTitle(nRow, aCols[k], t);
+        if (nTitleUpLine != 0) Grid(tallest);
+        nRow += tallest;
+    }
+    TotalLine(nTitleDnLine, static_cast<int>(layout::RulePosition::Crossing));
+    lFirstRow = true;
+}
+
+void TReport::EndPage() {
+    CallGuarded(ReportGuard::PageEnd, bEndPage, *this);
+    PageTotal();
+    oFooter->Say();
+    CallGuarded(ReportGuard::PageEnd, bPostPage, *this);
+    if (!lBreak && lFinish) CallGuarded(ReportGuard::PageEnd, bPostEnd, *this);
+    oDevice->EndPage();
+    if (!lFinish) StartPage();
+}
+
+void TReport::PageTotal() {
+    const int closing = static_cast<int>(layout::RulePosition::Closing);
+    if (!lTotal || (!lPageTotal && !lFinish)) {
+        if (lSeparator || lJoin) TotalLine(nTotalLine, closing);
+        return;
+    }
+    if (lBoxOnTotal) {
+        TotalLine(nTotalLine, static_cast<int>(layout::RulePosition::Crossing));
+        Grid();
+    } else {
+        TotalLine(nTotalLine, closing);
+    }
+    const std::string& label = lFinish ? cGrandTotal : cPageTotal;
+    if (!IsEmpty(Value(label)) && !aCols.empty()) {
+        const int font = bStdFont ? bStdFont() : 1;
+        oDevice->Say(nRow, aCols.front(), label, FontAt(font), 0, TextColorOf(font), OPAQUE, 0);
+    }
+    for (size_t k = 0; k < aColumns.size(); ++k) aColumns[k]->SayTotal(nRow, aCols[k]);
+    nRow += nStdLineHeight;
+    if (lBoxOnTotal) TotalLine(nTotalLine, closing);
+}
+
+void TReport::TotalLine(int nStyle, int nPosition) {
+    if (nStyle != 1 && nStyle != 2) return;
+    const auto style = static_cast<layout::RuleStyle>(nStyle);
+    const auto position = static_cast<layout::RulePosition>(std::clamp(nPosition, 0, 2));
+    if (aColumns.empty() || aCols.size() < aColumns.size()) return;
+
+    if (IsTextOutput()) {
+        const layout::RuleChars chars = layout::TextRule(style, position);
+        const double band = nStdLineHeight;
+        const auto font = FontAt(bStdFont ? bStdFont() : 1);
+        Grid(band, nRow, chars.middle);
+        for (size_t k = 0; k < aColumns.size(); ++k) {
+            const double width = aColumns[k]->nWidth;
+            oDevice->SayOem(nRow, aCols[k],
+                            std::string(static_cast<size_t>(std::max(width, 0.0)), chars.fill),
+                            font, width);
+        }
+        if (aColumns.front()->lGrid)
+            oDevice->SayOem(nRow, aCols.front() - 1, std::string(1, chars.left), font, 1);
+        if (aColumns.back()->lGrid)
+            oDevice->SayOem(nRow, aCols.back() + aColumns.back()->nWidth,
+                            std::string(1, chars.right), font, 1);
+        nRow += band;
+        return;
+    }
+
+    const double j = lJoin ? nSeparator / 2 : 0;
+    const layout::RuleBand band = layout::PrinterRule(style, position, nPenHorzWidth);
+    for (double offset : band.rows) {
+        for (size_t k = 0; k < aColumns.size(); ++k) {
+            const double row = nRow + offset;
+            oDevice->Line(row, aCols[k] - j, row, aCols[k] + aColumns[k]->nWidth + j, oPenHorz);
+        }
+    }
+    Grid(band.gridHeight, nRow + band.gridTop);
+    nRow += band.height;
+}
+
+void TReport::StartGroup(int g) {
+    if (g < 1 || g > static_cast<int>(aGroups.size())) return;
+    TRGroup& group = *aGroups[g - 1];
+    group.lNeedStart = false;
+    if (!bWhile || !bWhile()) return;
+    CallGuarded(ReportGuard::GroupStart, bStartGroup, group);
+    if (group.lHeader) {
+        StartLine(group.nHeaderHeight);
+        group.Header(nRow);
+        EndLine(group.nHeaderHeight);
+    }
+}
+
+void TReport::EndGroup(int g) {
+    if (g < 1 || g > static_cast<int>(aGroups.size())) return;
+    TRGroup& group = *aGroups[g - 1];
+    CallGuarded(ReportGuard::GroupEnd, bEndGroup, group);
+    if (!lSummary && lTotal) {
+        StartLine(2 * group.nFooterHeight);
+        TotalLine(nGroupLine, static_cast<int>(layout::RulePosition::Closing));
+    }
+    if (group.lFooter) {
+        StartLine(group.nFooterHeight);
+        group.Footer(nRow);
+        EndLine(group.nFooterHeight);
+    }
+    CallGuarded(ReportGuard::GroupEnd, bPostGroup, group);
+    if (!lFirstRow && group.lEject && bWhile && bWhile() && bFor && bFor()) EndPage();
+    group.Reset();
+    group.lNeedStart = true;
+}
+
+}  // namespace tp

@@ -1,0 +1,142 @@
+#include "report/report_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tp::layout {
+
+double Int(double v) {
+    return std::trunc(v);
+}
+
+int AlignCode(const std::string& word, int fallback) {
+    if (word == "LEFT") return static_cast<int>(Align::Left);
+    if (word == "RIGHT") return static_cast<int>(Align::Right);
+    if (word == "CENTER" || word == "CENTERED") return static_cast<int>(Align::Centre);
+    return fallback;
+}
+
+double BodyMargin(double pageWidth, double leftMargin, double rightMargin, double bodyWidth,
+                  double cargo) {
+    if (cargo != 0) return cargo;
+    const double avail = pageWidth - leftMargin - rightMargin;
+    return std::max(Int((avail - bodyWidth) / 2), 0.0) + leftMargin;
+}
+
+std::vector<double> ColumnPositions(double margin, const std::vector<ColumnSpan>& columns,
+                                    double separator) {
+    std::vector<double> xs;
+    xs.reserve(columns.size());
+    for (size_t k = 0; k < columns.size(); ++k) {
+        if (columns[k].fixedX > 0) {
+            xs.push_back(columns[k].fixedX);
+        } else if (k == 0) {
+            xs.push_back(margin);
+        } else {
+            xs.push_back(xs[k - 1] + columns[k - 1].width + separator);
+        }
+    }
+    return xs;
+}
+
+double BodyWidth(const std::vector<ColumnSpan>& columns, double separator,
+                 const std::vector<double>& lineSetWidths) {
+    double width = 0;
+    for (const ColumnSpan& c : columns) width += c.width;
+    if (!columns.empty()) width += static_cast<double>(columns.size() - 1) * separator;
+    for (double w : lineSetWidths) width = std::max(width, w);
+    return width;
+}
+
+double BottomRow(const PageFloor& f) {
+    double row = f.pageHeight - f.footerHeight - f.bottomMargin;
+    if (f.total) row -= f.maxDataHeight + f.stdLineHeight;
+    if (!f.total && f.separator) row -= 10 * f.horzPenWidth;
+    if (f.total && f.boxOnTotal) row -= f.stdLineHeight;
+    return row;
+}
+
+double LastDataRow(const PageFloor& f, double bottomRow) {
+    double row = bottomRow;
+    if (f.total) row -= f.stdLineHeight / 2;
+    if (!f.total && f.separator) row -= 10 * f.horzPenWidth;
+    if (f.total && f.boxOnTotal) row -= f.stdLineHeight;
+    return row;
+}
+
+double FirstDataRow(double titleRow, double stdLineHeight, int titleUpLine, int titleDnLine,
+                    double titleHeight) {
+    return titleRow + (titleUpLine != 0 ? stdLineHeight : 0) + titleHeight +
+           (titleDnLine != 0 ? stdLineHeight : 0);
+}
+
+bool BreaksBeforeLine(double row, double height, double bottomRow) {
+    return row + height >= bottomRow;
+}
+
+bool NeedNewPage(bool tagPrint, double row, double stdLineHeight, double bottomRow) {
+    return tagPrint ? row >= bottomRow : row + stdLineHeight >= bottomRow;
+}
+
+RuleBand PrinterRule(RuleStyle style, RulePosition position, double horzPenWidth) {
+    RuleBand band;
+    if (style == RuleStyle::Single) {
+        const double b = Int(10 * horzPenWidth);
+        const double half = Int(b * 0.5);
+        band.height = b;
+        band.rows = {half};
+        switch (position) {
+            case RulePosition::Closing:
+                band.gridTop = 0;
+                band.gridHeight = half;
+                break;
+            case RulePosition::Opening:
+                band.gridTop = half;
+                band.gridHeight = half;
+                break;
+            case RulePosition::Crossing:
+                band.gridTop = 0;
+                band.gridHeight = b;
+                break;
+        }
+    } else if (style == RuleStyle::Double) {
+        // The band keeps its fraction: the rows below a double rule stay fractional until the
+        // device truncates them.
+        const double b = 10 * horzPenWidth;
+        const double upper = Int(b * 0.4);
+        const double lower = Int(b * 0.6);
+        band.height = b;
+        band.rows = {upper, lower};
+        switch (position) {
+            case RulePosition::Closing:
+                band.gridTop = 0;
+                band.gridHeight = lower;
+                break;
+            case RulePosition::Opening:
+                band.gridTop = upper;
+                band.gridHeight = lower;
+                break;
+            case RulePosition::Crossing:
+                band.gridTop = 0;
+                band.gridHeight = b;
+                break;
+        }
+    }
+    return band;
+}
+
+RuleChars TextRule(RuleStyle style, RulePosition position) {
+    // Rows: single then double; columns: closing, opening, crossing.
+    static constexpr RuleChars kChars[2][3] = {
+        {{'\xC4', '\xC1', '\xC0', '\xD9'},
+         {'\xC4', '\xC2', '\xDA', '\xBF'},
+         {'\xC4', '\xC5', '\xC3', '\xB4'}},
+        {{'\xCD', '\xCF', '\xD4', '\xBE'},
+         {'\xCD', '\xD1', '\xD5', '\xB8'},
+         {'\xCD', '\xD8', '\xC6', '\xB5'}},
+    };
+    const int s = style == RuleStyle::Double ? 1 : 0;
+    return kChars[s][static_cast<int>(position)];
+}
+
+}  // namespace tp::layout

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "report/report_device.h"
+
+namespace tp {
+
+// The text-file device: a page of character cells written to a file as text. Its "pixels" are
+// characters and lines: resolution is the page size in characters, one pixel per inch, a text
+// is as wide as its length and one line high. Each page ends as 64 lines ended by CR LF and a
+// form feed; a page holding a line wider than the page starts with the printer's compression
+// control byte.
+class TRFile final : public ReportDevice {
+  public:
+    static constexpr int kPageWidth = 80;
+    static constexpr int kPageLines = 64;
+    static constexpr char kCompress = 15;
+    static constexpr char kFormFeed = 12;
+
+    // Creates (or empties) the file; when it cannot be created the device is not ready.
+    static std::shared_ptr<TRFile> New(const std::string& cFile);
+    ~TRFile() override;
+    TRFile(const TRFile&) = delete;
+    TRFile& operator=(const TRFile&) = delete;
+
+    std::string cFile;
+    int nWidth = kPageWidth;   // page width, characters
+    int nHeight = kPageLines;  // page length, lines
+    std::string cCompress = std::string(1, kCompress);
+    bool lPrint = true;               // write the control bytes (compression, form feed)
+    int nPage = 0;                    // pages started
+    std::vector<std::string> aLines;  // the page being built, one text per line
+    bool lWriteError = false;         // a write to the file failed
+
+    bool IsReady() const override { return file_ != nullptr; }
+    bool IsTextFile() const override { return true; }
+    std::string DocumentName() const override { return {}; }
+
+    void StartPage() override;
+    void EndPage() override;
+    void End() override;  // closes the file; can be called twice
+
+    // Writes into line nRow + 1 from character nCol (both counted from 0), the text cut or
+    // padded to nWidth characters (default: its length) and placed in that cell by nPad as the
+    // printer places it. Text is ANSI and is written in the OEM code page.
+    void Say(double nRow, double nCol, const std::string& cText,
+             const std::shared_ptr<TFont>& oFont, double nWidth = 0,
+             std::optional<Color> nClrText = std::nullopt, int nBkMode = TRANSPARENT,
+             int nPad = 0) override;
+    // Box-drawing bytes are already OEM: written as they are.
+    void SayOem(double nRow, double nCol, const std::string& cOemText,
+                const std::shared_ptr<TFont>& oFont, double nWidth = 0) override;
+    double GetTextWidth(const std::string& cText, const std::shared_ptr<TFont>&) override {
+        return static_cast<double>(cText.size());
+    }
+    double GetTextHeight(const std::string&, const std::shared_ptr<TFont>&) override { return 1; }
+
+    int nHorzRes() const override { return nWidth; }
+    int nVertRes() const override { return nHeight; }
+    int nLogPixelX() const override { return 1; }
+    int nLogPixelY() const override { return 1; }
+    QSize PhysicalSize() const override { return QSize(nWidth, nHeight); }
+    int GetOrientation() const override { return 2; }
+    void SetWidth(int nChars) override { nWidth = nChars; }
+
+  private:
+    TRFile() = default;
+    void Put(double nRow, double nCol, const std::string& bytes, double nWidth, int nPad);
+    void Write(const std::string& bytes);
+
+    std::FILE* file_ = nullptr;
+};
+
+// ANSI (CP1252) text in the OEM code page (TAGPRINT_OEM_CP, CP437 by default); characters
+// without an OEM form become "?" so that columns keep their places.
+std::string AnsiToOem(const std::string& ansi);
+
+}  // namespace tp

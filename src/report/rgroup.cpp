@@ -1,0 +1,96 @@
+#include "report/rgroup.h"
+
+#include "report/picture.h"
+#include "report/rcolumn.h"
+#include "report/report_layout.h"
+
+namespace tp {
+
+std::shared_ptr<TRGroup> TRGroup::New(DataCallback bGroup, TextCallback bHeader,
+                                      TextCallback bFooter, FontCallback bFont, bool lEject,
+                                      TReport* oReport) {
+    std::shared_ptr<TRGroup> self(new TRGroup());
+    self->oReport = oReport;
+    self->bGroup = bGroup ? std::move(bGroup) : [] { return Value(""); };
+    self->bHeader = bHeader ? std::move(bHeader) : [] { return std::string(); };
+    self->bFooter = bFooter ? std::move(bFooter) : [] { return std::string("Total..."); };
+    if (!bFont) bFont = [] { return 1; };
+    self->bHeadFont = bFont;
+    self->bFootFont = bFont;
+    self->lEject = lEject;
+    return self;
+}
+
+void TRGroup::Reset() {
+    std::fill(aTotal.begin(), aTotal.end(), 0);
+    nCounter = 0;
+    cValue = cOldValue;
+}
+
+void TRGroup::Stabilize(int order) {
+    ReportDevice& device = *oReport->oDevice;
+    aTotal.assign(oReport->aColumns.size(), 0);
+    cOldValue = cValue = ToText(bGroup());
+    const std::string header = bHeader();
+    const std::string footer = bFooter();
+    nHeaderHeight = header.empty() ? 0 : device.GetTextHeight(header, oReport->FontAt(bHeadFont()));
+    nFooterHeight = footer.empty() ? 0 : device.GetTextHeight(footer, oReport->FontAt(bFootFont()));
+    lHeader = !header.empty();
+    lFooter = !footer.empty();
+    nOrder = order;
+}
+
+void TRGroup::Caption(double nRow, const std::string& text, int font) {
+    oReport->oDevice->Say(nRow, oReport->nMargin, text, oReport->FontAt(font), 0,
+                          oReport->TextColorOf(font), OPAQUE, 0);
+}
+
+bool TRGroup::Header(double nRow) {
+    if (!lHeader) return false;
+    Caption(nRow, bHeader(), bHeadFont());
+    if (bFooter().empty() && oReport->lSummary) Total(nRow);
+    return true;
+}
+
+bool TRGroup::Footer(double nRow) {
+    if (!lFooter) {
+        if (!oReport->lSummary) Total(nRow);
+        return false;
+    }
+    Caption(nRow, bFooter(), bFootFont());
+    Total(nRow);
+    return true;
+}
+
+void TRGroup::Total(double) {
+    if (!oReport->lTotal) return;
+    ReportDevice& device = *oReport->oDevice;
+    for (size_t k = 0; k < oReport->aColumns.size(); ++k) {
+        const TRColumn& column = *oReport->aColumns[k];
+        if (!column.lTotal) continue;
+        const double total = k < aTotal.size() ? aTotal[k] : 0;
+        const std::string text = Transform(Value(total), column.cTotalPict);
+        const auto font = oReport->FontAt(column.TotalFont());
+        const double x0 = k < oReport->aCols.size() ? oReport->aCols[k] : column.nCalCol;
+        const double w = device.GetTextWidth(text, font);
+        double x = x0;
+        if (column.nPad == 2) {
+            x = x0 + column.nWidth - w;
+        } else if (column.nPad == 3) {
+            x = x0 + layout::Int(column.nWidth / 2) - layout::Int(w / 2);
+        }
+        device.Say(oReport->nRow, x, text, font, 0, oReport->TextColorOf(column.TotalFont()),
+                   TRANSPARENT, 0);
+    }
+}
+
+long TRGroup::Evaluate() {
+    return ++nCounter;
+}
+
+bool TRGroup::Check() {
+    cOldValue = ToText(bGroup());
+    return cOldValue != cValue;
+}
+
+}  // namespace tp
