@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "report/report_layout.h"
+
+namespace tp::layout {
+namespace {
+
+TEST(ReportLayout, BodyMarginCentresBetweenMarginsUnlessPlaced) {
+    struct Case {
+        double page, left, right, body, cargo, margin;
+    } cases[] = {
+        {2400, 45, 60, 2000, 0, 192},    // INT((2295 − 2000) / 2) + 45
+        {2400, 45, 60, 2000, 250, 250},  // the application places the body
+        {2400, 45, 60, 2350, 0, 45},     // wider than the margins allow: at the left margin
+        {2400, 45, 60, 2400, 0, 45},     // as wide as the page
+        {2400, 60, 60, 2001, 0, 199},    // INT(279 / 2) + 60: a half pixel is dropped
+        {100, 0, 0, 90, 0, 5},           // a text page of 100 characters
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BodyMargin(c.page, c.left, c.right, c.body, c.cargo), c.margin)
+            << c.page << " " << c.body << " " << c.cargo;
+    }
+}
+
+TEST(ReportLayout, ColumnsFollowTheirNeighbourOrAFixedX) {
+    const std::vector<ColumnSpan> columns = {{0, 100}, {0, 50}, {1000, 80}, {0, 20}};
+    const std::vector<double> xs = ColumnPositions(192, columns, 10);
+    EXPECT_EQ(xs, (std::vector<double>{192, 302, 1000, 1090}));
+    // A fixed x on the first column wins over the margin.
+    EXPECT_EQ(ColumnPositions(192, {{40, 10}, {0, 10}}, 5), (std::vector<double>{40, 55}));
+}
+
+TEST(ReportLayout, BodyWidthIsColumnsAndGapsOrTheWidestLineSet) {
+    EXPECT_EQ(BodyWidth({{0, 100}, {0, 50}, {0, 30}}, 10, {0, 0, 0}), 200);
+    EXPECT_EQ(BodyWidth({{0, 100}, {0, 50}}, 10, {400, 0, 120}), 400);
+    EXPECT_EQ(BodyWidth({}, 10, {0}), 0);
+}
+
+TEST(ReportLayout, BottomRowKeepsRoomForTotalsOrSeparator) {
+    struct Case {
+        bool total, separator, boxOnTotal;
+        double bottom, last;
+    } cases[] = {
+        // page 3000, footer 50, margin 60, data 50, line 50, pen 4.5
+        {false, false, false, 2890, 2890},
+        {true, false, false, 2790, 2765},
+        {false, true, false, 2845, 2800},
+        {true, true, false, 2790, 2765},  // with totals the separator needs no room of its own
+        {true, false, true, 2740, 2665},
+    };
+    for (const Case& c : cases) {
+        PageFloor f{3000, 50, 60, 50, 50, 4.5, c.total, c.separator, c.boxOnTotal};
+        const double bottom = BottomRow(f);
+        EXPECT_DOUBLE_EQ(bottom, c.bottom) << c.total << c.separator << c.boxOnTotal;
+        EXPECT_DOUBLE_EQ(LastDataRow(f, bottom), c.last) << c.total << c.separator << c.boxOnTotal;
+    }
+    EXPECT_EQ(FirstDataRow(100, 50, 2, 2, 150), 350);
+    EXPECT_EQ(FirstDataRow(100, 50, 0, 0, 150), 250);
+}
+
+TEST(ReportLayout, PageBreakDecisions) {
+    // A line that would reach the bottom row goes to the next page, even when it only touches it.
+    EXPECT_TRUE(BreaksBeforeLine(950, 50, 1000));
+    EXPECT_FALSE(BreaksBeforeLine(949, 50, 1000));
+    struct Case {
+        bool tagPrint;
+        double row;
+        bool need;
+    } cases[] = {
+        {false, 949, false}, {false, 950, true},  // the next standard line would reach it
+        {true, 950, false},  {true, 999, false}, {true, 1000, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NeedNewPage(c.tagPrint, c.row, 50, 1000), c.need) << c.tagPrint << " " << c.row;
+}
+
+TEST(ReportLayout, PrinterRulesKeepTheFractionOfADoubleRule) {
+    const double pen = 300.0 / 72;  // a 1-point pen at 300 pixels per inch: 4.1666…
+    struct Case {
+        RuleStyle style;
+        RulePosition position;
+        double height;
+        std::vector<double> rows;
+        double gridTop, gridHeight;
+    } cases[] = {
+        {RuleStyle::Single, RulePosition::Closing, 41, {20}, 0, 20},
+        {RuleStyle::Single, RulePosition::Opening, 41, {20}, 20, 20},
+        {RuleStyle::Single, RulePosition::Crossing, 41, {20}, 0, 41},
+        {RuleStyle::Double, RulePosition::Closing, 10 * pen, {16, 25}, 0, 25},
+        {RuleStyle::Double, RulePosition::Opening, 10 * pen, {16, 25}, 16, 25},
+        {RuleStyle::Double, RulePosition::Crossing, 10 * pen, {16, 25}, 0, 10 * pen},
+        {RuleStyle::None, RulePosition::Closing, 0, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const RuleBand band = PrinterRule(c.style, c.position, pen);
+        EXPECT_DOUBLE_EQ(band.height, c.height);
+        EXPECT_EQ(band.rows, c.rows);
+        EXPECT_DOUBLE_EQ(band.gridTop, c.gridTop);
+        EXPECT_DOUBLE_EQ(band.gridHeight, c.gridHeight);
+    }
+    EXPECT_NE(PrinterRule(RuleStyle::Double, RulePosition::Closing, pen).height, 41);
+}
+
+TEST(ReportLayout, TextRulesUseTheBoxDrawingCodePage) {
+    struct Case {
+        RuleStyle style;
+        RulePosition position;
+        unsigned char fill, middle, left, right;
+    } cases[] = {
+        {RuleStyle::Single, RulePosition::Closing, 0xC4, 0xC1, 0xC0, 0xD9},
+        {RuleStyle::Single, RulePosition::Opening, 0xC4, 0xC2, 0xDA, 0xBF},
+        {RuleStyle::Single, RulePosition::Crossing, 0xC4, 0xC5, 0xC3, 0xB4},
+        {RuleStyle::Double, RulePosition::Closing, 0xCD, 0xCF, 0xD4, 0xBE},
+        {RuleStyle::Double, RulePosition::Opening, 0xCD, 0xD1, 0xD5, 0xB8},
+        {RuleStyle::Double, RulePosition::Crossing, 0xCD, 0xD8, 0xC6, 0xB5},
+    };
+    for (const Case& c : cases) {
+        const RuleChars chars = TextRule(c.style, c.position);
+        EXPECT_EQ(static_cast<unsigned char>(chars.fill), c.fill);
+        EXPECT_EQ(static_cast<unsigned char>(chars.middle), c.middle);
+        EXPECT_EQ(static_cast<unsigned char>(chars.left), c.left);
+        EXPECT_EQ(static_cast<unsigned char>(chars.right), c.right);
+    }
+}
+
+TEST(ReportLayout, AlignmentWordsAreExact) {
+    struct Case {
+        const char* word;
+        int fallback, code;
+    } cases[] = {
+        {"LEFT", 3, 1},   {"RIGHT", 1, 2},  {"CENTER", 1, 3}, {"CENTERED", 1, 3},
+        {"center", 3, 3}, {"center", 1, 1}, {"", 1, 1},       {"LEFT ", 3, 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AlignCode(c.word, c.fallback), c.code) << c.word;
+}
+
+}  // namespace
+}  // namespace tp::layout
