@@ -354,6 +354,10 @@ std::vector<std::string> ResourcePath() {
         dirs.push_back(programDir);
         dirs.push_back(JoinPath(programDir, "../share/tagprint"));
     }
+#ifdef TAGPRINT_BUILD_RESOURCES
+    // Programs run from the build tree find the bundles built beside them.
+    dirs.push_back(TAGPRINT_BUILD_RESOURCES);
+#endif
     return dirs;
 }
 
