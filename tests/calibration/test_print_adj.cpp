@@ -51,9 +51,9 @@ TEST(Calibration, Arithmetic) {
          "0"},
         // Offset 0: a = 300, (270 - 300) / 300 = -0.1: vertically -0.04 is "-" 0.04,
         // horizontally -0.14 is "+" 0.14.
-        {"no offset", Printer(300, 2400, 3000, 0), "1.00", "0.04", "-", "0.14", "+", 0, "0"},
+        {"no offset", Printer(300, 2400, 3300, 0), "1.00", "0.04", "-", "0.14", "+", 0, "0"},
         // An offset of an inch leaves nothing to measure: no graphics corrections.
-        {"offset of an inch", Printer(300, 2400, 3000, 300), "1.00", "0.00", "-", "0.00", "-", 0,
+        {"offset of an inch", Printer(300, 2400, 3300, 300), "1.00", "0.00", "-", "0.00", "-", 0,
          "0"},
         {"360 ppi", Printer(360, 2880, 3600, 0), "1.20", "0.04", "-", "0.14", "+", 0, "0"},
     };

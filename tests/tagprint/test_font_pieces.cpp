@@ -73,7 +73,9 @@ TEST(FontPieces, Lines) {
         SCOPED_TRACE(c.line);
         LineState state;
         CutLine cut = CutPieces(c.line, c.multPoint, state);
-        if (!c.pieces.empty()) EXPECT_EQ(Describe(cut), c.pieces);
+        if (!c.pieces.empty()) {
+            EXPECT_EQ(Describe(cut), c.pieces);
+        }
         EXPECT_LE(cut.pieces.size(), 20u);
         EXPECT_FALSE(cut.unclosedRest);
         EXPECT_FALSE(state.endFlag);

@@ -84,7 +84,7 @@ TEST(GraphicSpecs, CorrectionsMoveEveryKind) {
         std::vector<std::string> drawn;
     } cases[] = {
         {"<t>" + Blank(5) + Text({"<b 0,1,0.2,7.5,1,,>"}), {"box 0.98,1.25 to 7.48,1.45 pen 1"}},
-        {"<t>" + Blank(5) + Text({"<b 0,1,0.2,7.5,1,,>", "", "", "<e>"}),
+        {"<t>" + Blank(5) + Text({"<b 0,1,0.2,7.5,1,,>", "", "", "<e>", "the end"}),
          {"box 0.98,1.25 to 7.48,1.95 pen 1"}},
         {"<t>" + Blank(5) + Text({"<c 0,1,0.2,7.5,1,,>"}),
          {"box 0.98,1.25 to 7.48,1.45 pen 1", "fill 0.99,1.26 to 7.47,1.44"}},
@@ -163,24 +163,27 @@ TEST(GraphicSpecs, EndTagsMeasureFromTheGraphicsOwnLine) {
     } cases[] = {
         {"same line", "<t>\r\n" + Text({"<b 0,1,0.2,2,1,,><e>"}), {0.2}},
         {"several: the last decides",
-         "<t>\r\n" + Text({"<b 0,1,0.2,2,1,,>", "<e>", "", "<e>", "<e>"}),
+         "<t>\r\n" + Text({"<b 0,1,0.2,2,1,,>", "<e>", "", "<e>", "<e>", "the end"}),
          {0.2 + 4.0 / 6}},
         {"the most recent box only",
-         "<t>\r\n" + Text({"<c 0,1,0.2,2,1,,>", "<b 0,3,0.2,4,1,,>", "", "<e>"}),
+         "<t>\r\n" + Text({"<c 0,1,0.2,2,1,,>", "<b 0,3,0.2,4,1,,>", "", "<e>", "the end"}),
          {0.2, 0.2 + 2.0 / 6}},
         {"box and line apart",
-         "<t>\r\n" + Text({"<b 0,1,0.2,2,1,,><l 0,3,0.5,3,1,,>", "<e>", "<h>", "<e>", "<h>"}),
+         "<t>\r\n" +
+             Text({"<b 0,1,0.2,2,1,,><l 0,3,0.5,3,1,,>", "<e>", "<h>", "<e>", "<h>", "the end"}),
          {0.2 + 3.0 / 6, 0.5 + 4.0 / 6}},
-        {"no box open", "<t>\r\n" + Text({"<e><h>", "<s 0,1,0.2,2,1,,>", "<e>"}), {0.2}},
+        {"no box open", "<t>\r\n" + Text({"<e><h>", "<s 0,1,0.2,2,1,,>", "<e>", "the end"}), {0.2}},
         // On a later page the line number is taken as if on the graphic's page: a smaller one
         // puts a box back to its initial bottom and moves a line's end point up.
         {"box, later page",
-         "<t>\r\n" + Text({"", "<b 0,1,0.2,2,1,,>", "<e>", "Page No. 2", "<e>"}),
+         "<t>\r\n" + Text({"", "<b 0,1,0.2,2,1,,>", "<e>", "Page No. 2", "<e>", "the end"}),
          {0.2}},
         {"line, later page",
-         "<t>\r\n" + Text({"", "<l 0,1,0.6,1,1,,>", "Page No. 2", "<h>"}),
+         "<t>\r\n" + Text({"", "<l 0,1,0.6,1,1,,>", "Page No. 2", "<h>", "the end"}),
          {0.6 - 1.0 / 6}},
     };
+    // Each text ends with a line of its own: a last "<e>" line of five characters with its CR LF
+    // would be too short to be read.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto specs = ReadGraphicSpecs(c.text);

@@ -1,0 +1,375 @@
+#include "tagprint/tag_print.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+
+#include "calibration/host.h"
+#include "calibration/settings_file.h"
+#include "platform/drawobj.h"
+#include "platform/files.h"
+#include "platform/kit.h"
+#include "platform/profile.h"
+#include "platform/selection.h"
+#include "printer/print_functions.h"
+#include "printer/printer.h"
+#include "report/numtext.h"
+#include "report/progress_dialog.h"
+#include "report/record_source.h"
+#include "report/report.h"
+#include "report/report_builder.h"
+#include "tagprint/font_pieces.h"
+#include "tagprint/tag_text.h"
+
+namespace tp {
+
+namespace {
+
+namespace key = settings_key;
+
+constexpr int kColumnCharacters = 76;
+constexpr int kLinesPerTextPage = 60;
+constexpr int kFirstPageHeaderLine = 4;  // "Page No." in the first three lines breaks nothing
+constexpr const char* kReportName = "Text Printout";
+constexpr const char* kNotReady =
+    "Printer not connected on Lpt1.\r\nIf printer connected on other than Lpt1, reply YES to "
+    "continue.";
+constexpr const char* kSpoolMissing = "Error: spool file not on disk.";
+constexpr const char* kUnclosedFontTag = "Error: \">\" code missing at end of font spec.";
+
+// Directories of the product whose name says nothing: the host's settings name the real one.
+constexpr std::array<const char*, 5> kProductDirs = {"VELMA", "VELMASRV", "VELMWIN", "VLMA",
+                                                     "VELMAX"};
+constexpr std::size_t kHostDirElement = 27;
+
+std::string Upper(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Trim(const std::string& text) {
+    auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::shared_ptr<TFont> MakeFont(const FontChoice& choice) {
+    TFont::Options options;
+    options.bold = choice.bold;
+    options.italic = choice.italic;
+    options.underline = choice.underline;
+    return TFont::New(choice.face, choice.width, choice.height, options);
+}
+
+// Bitmap names are upper-cased before use, as systems that ignore letter case in file names
+// take them; here a file whose name differs only in case is found as well.
+std::string FindBitmapFile(const std::string& name) {
+    if (name.empty() || FileExists(name)) return name;
+    std::filesystem::path path(name);
+    std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
+    const std::string wanted = Upper(path.filename().string());
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (Upper(entry.path().filename().string()) == wanted && entry.is_regular_file(ec)) {
+            return path.has_parent_path() ? entry.path().string()
+                                          : entry.path().filename().string();
+        }
+    }
+    return name;
+}
+
+// Restores the default printer when the job leaves, however it leaves.
+class DefaultPrinterRestore {
+  public:
+    explicit DefaultPrinterRestore(std::string previous) : previous_(std::move(previous)) {}
+    ~DefaultPrinterRestore() { Restore(); }
+    DefaultPrinterRestore(const DefaultPrinterRestore&) = delete;
+    DefaultPrinterRestore& operator=(const DefaultPrinterRestore&) = delete;
+    void Restore() {
+        if (previous_.empty()) return;
+        SetPrintDefault(previous_);
+        PrinterInit();
+        previous_.clear();
+    }
+
+  private:
+    std::string previous_;
+};
+
+}  // namespace
+
+std::string JobDirName(const std::string& currentDir) {
+    std::string dir = currentDir;
+    if (!dir.empty() && dir.front() == '/') dir.erase(0, 1);
+    if (auto slash = dir.rfind('/'); slash != std::string::npos)
+        dir = Trim(dir.substr(slash + 1, 10));
+    return dir;
+}
+
+std::shared_ptr<TTagPrint> TTagPrint::New(const std::string& cTextfile, const std::string& cText,
+                                          std::optional<FontTable> aFonts,
+                                          std::vector<std::string> aSpool, bool lPreview,
+                                          double nLmargin) {
+    // The report's record loop must find no source open, so that it prints nothing of its own.
+    CloseAllSources();
+
+    std::shared_ptr<TTagPrint> job(new TTagPrint);
+    job->aFonts = aFonts ? std::move(*aFonts) : DefaultFontTable();
+    job->aSpool = std::move(aSpool);
+    job->cText = cText;
+    job->cTextfile = cTextfile;
+    job->lPreview = lPreview;
+    job->nLmargin = nLmargin;
+    job->cPrinter = PrnGetName();
+    CompleteFontTable(job->aFonts);
+
+    job->cRefDir = GetRefDir();
+    job->cCurdir = job->cRefDir.empty() ? JobDirName(CurDir()) : Upper(Trim(job->cRefDir));
+    job->cIniPrefx = GetIniNam();
+    if (job->cIniPrefx.empty()) job->cIniPrefx = job->cCurdir;
+    job->cIniFile = CurrentDirSettingsFile(job->cIniPrefx);
+    job->cIniFileW = LocateSettingsFile(job->cIniPrefx);
+
+    CalibrationSettings settings(job->cIniFileW, job->Section());
+    job->lPrntFontN = settings.Get(key::kPrintFontN, "T") == "T";
+    job->nBoxCor =
+        SignedCorrection(settings.Get(key::kBoxCor, ".0"), settings.Get(key::kBoxCorPol, "-"));
+    job->nBoxCorH =
+        SignedCorrection(settings.Get(key::kBoxCorH, ".0"), settings.Get(key::kBoxCorPolH, "-"));
+    job->cLpt1 = settings.Get(key::kLpt1, "T");
+    job->lLpt1 = job->cLpt1.starts_with("T");
+
+    SysRefresh();
+    if (job->cText.empty() && !job->cTextfile.empty())
+        job->cText = tagtext::ReadTaggedFile(job->cTextfile);
+    return job;
+}
+
+TTagPrint::~TTagPrint() {
+    ReleaseFonts();
+}
+
+std::string TTagPrint::Section() const {
+    return cIniPrefx.empty() ? cCurdir : cIniPrefx;
+}
+
+void TTagPrint::ReleaseFonts() {
+    for (auto* font : {&oFont1, &oFont2, &oFont3, &oFont4, &oFont5, &oFont6, &oFont7}) {
+        if (*font) (*font)->End();
+    }
+}
+
+bool TTagPrint::Activate(bool lKeepPrinter) {
+    CalibrationSettings settings(cIniFileW, Section());
+    aBoxSpecs = BoxSpecs();
+
+    if (lLpt1 && !IsPrinter()) {
+        lPrnstat = MsgYesNo(kNotReady);
+        // Asked once: later jobs of this application go on without the question.
+        if (lPrnstat) settings.Set(key::kLpt1, "F");
+    }
+    if (!lPrnstat) return false;
+
+    DefaultPrinterRestore restore(lKeepPrinter ? std::string() : PrnGetName());
+    const std::string configured = settings.Get(key::kPrinterSpecs, "");
+    if (!configured.empty() && !lKeepPrinter) {
+        SetPrintDefault(configured);
+        PrinterInit();
+    }
+
+    std::shared_ptr<ReportDevice> device = oOutput;
+    if (!device && !lPreview) {
+        oDevice = TPrinter::New(cName, true);
+        oDevice->SetPortrait();
+        device = AsReportDevice(oDevice);
+    }
+
+    oFont1 = MakeFont(BaseFont(cPrinter, lPrntFontN));
+    std::shared_ptr<TFont>* tableFonts[] = {&oFont2, &oFont3, &oFont4, &oFont5, &oFont6, &oFont7};
+    for (int i = 0; i < kFontTableEntries; ++i)
+        *tableFonts[i] = MakeFont(ResolveFontEntry(aFonts[i]));
+
+    RptBegin({}, {}, {}, {oFont1, oFont2, oFont3, oFont4, oFont5, oFont6, oFont7}, {}, false, {},
+             {}, false, lPreview && !oOutput, {}, device, std::string(kReportName));
+    RptAddColumn(TextLines{}, 0, std::vector<DataCallback>{[] { return Value(" "); }},
+                 kColumnCharacters, std::vector<std::string>{});
+    oReport = RptEnd();
+
+    if (!oReport->lCreated) {
+        oReport->End();
+        ReleaseFonts();
+        oReport.reset();
+        return lPrnstat;
+    }
+
+    oReport->nTitleUpLine = 0;
+    oReport->nTitleDnLine = 0;
+    oReport->Margin(0.15, 1);
+    oReport->Margin(0.25, 4);
+    oReport->Margin(0.25, 5);
+    if (nLmargin != 0) oReport->Cargo = Value(nLmargin);
+
+    oReport->Activate(
+        {}, {}, [this, configured](TReport&) { SayMemo(configured); }, {},
+        [this](TReport&) { BoxWork(); },
+        [this](TReport& report) {
+            if (nFor == nLines + 1) {
+                report.lBreak = true;
+                if (report.oRptWnd) report.oRptWnd->End();
+            }
+        });
+
+    ReleaseFonts();
+    oReport.reset();
+    restore.Restore();
+    return lPrnstat;
+}
+
+std::vector<graphics::GraphicSpec> TTagPrint::BoxSpecs() {
+    ++nPass;
+    return graphics::ReadGraphicSpecs(cText, [] { SysRefresh(); });
+}
+
+void TTagPrint::BoxWork() {
+    ++nPage;
+    if (!oReport) return;
+    const int penCount = std::max<int>(1, static_cast<int>(oReport->aPen.size()));
+    auto steps = graphics::PageGraphics(aBoxSpecs, nPage, nBoxCor, nBoxCorH, penCount);
+    if (steps.empty()) return;
+
+    std::shared_ptr<TBrush> shade;
+    for (const auto& step : steps) {
+        using Op = graphics::DrawStep::Op;
+        switch (step.op) {
+            case Op::Box:
+                oReport->Box(step.top, step.left, step.bottom, step.right, step.pen, 1);
+                break;
+            case Op::Line:
+                oReport->Line(step.top, step.left, step.bottom, step.right, step.pen, 1);
+                break;
+            case Op::Fill: {
+                // One brush of the shading colour serves every shaded graphic of the page.
+                if (!shade) shade = TBrush::Solid(oReport->nClrShadow);
+                auto& device = *oReport->oDevice;
+                auto topLeft = device.Inch2Pix(step.top, step.left);
+                auto bottomRight = device.Inch2Pix(step.bottom, step.right);
+                device.FillRect({topLeft[0], topLeft[1], bottomRight[0], bottomRight[1]}, shade);
+                break;
+            }
+            case Op::Bitmap:
+                oReport->SayBitmap(step.top, step.left, FindBitmapFile(step.bitmap), step.width,
+                                   step.height, 1);
+                break;
+        }
+    }
+    if (shade) shade->End();
+}
+
+long TTagPrint::GetTop() {
+    long k = nFor;
+    bool blank = true;
+    while (blank && k <= nLines) {
+        ++k;
+        blank = tagtext::IsBlankLine(lines_.Line(k));
+        SysRefresh();
+    }
+    return k - 1;
+}
+
+void TTagPrint::SayMemo(const std::string& cPrinterName) {
+    if (!oReport) return;
+    TReport& report = *oReport;
+    report.lTagPrint = true;
+
+    const std::size_t spoolCount = aSpool.size();
+    std::size_t nextSpool = 1;
+    // Loads spool file n (from 1); false, after the message, when it is not on disk.
+    auto loadSpool = [this, &nextSpool](std::size_t n) {
+        if (!FileExists(aSpool[n - 1])) {
+            MsgAlert(kSpoolMissing);
+            return false;
+        }
+        cText = tagtext::SpoolText(tagtext::ReadTaggedFile(aSpool[n - 1]));
+        nextSpool = n + 1;
+        return true;
+    };
+    if (spoolCount > 0 && !loadSpool(1)) return;
+
+    cCurdir = JobDirName(CurDir());
+    const std::string upperDir = Upper(cCurdir);
+    if (std::find(kProductDirs.begin(), kProductDirs.end(), upperDir) != kProductDirs.end()) {
+        auto settingsArray = GetASet();
+        if (settingsArray.size() >= kHostDirElement) cCurdir = settingsArray[kHostDirElement - 1];
+    }
+
+    const double multPoint =
+        ReadNumber(GetPvProfString(cIniPrefx, key::kMultPoint, "1", cIniFileW));
+    CursorWait();
+
+    pieces::LineState state;
+    int pageLine = 0;
+    std::size_t textsLeft = spoolCount > 0 ? spoolCount : 1;
+    while (textsLeft > 0) {
+        nLines = MlCount(cText, kColumnCharacters);
+        const int width = tagtext::LineWidthFor(cText);
+        lines_ = MemoLines(cText, width);
+
+        for (long n = 1; n <= nLines; ++n) {
+            const std::string line = lines_.Line(n);
+            if (line.empty()) break;  // past the text's own lines at its width
+            // After "<end>" nothing more is printed, not even a page break for a "Page No."
+            // line following it, which would leave an empty page at the end.
+            if (state.endFlag) {
+                report.lFinish = true;
+                break;
+            }
+            if (n >= kFirstPageHeaderLine && tagtext::IsPageHeader(line)) {
+                report.EndPage();
+                report.lEndPgDone = true;
+                pageLine = 0;
+            }
+            report.StartLine();
+            const std::string printed =
+                tagtext::RemoveGraphicTags(tagtext::ReplacePrinterTag(line, cPrinterName));
+            pieces::CutLine cut = pieces::CutPieces(printed, multPoint, state);
+            for (const auto& piece : cut.pieces) {
+                report.Say(1, Value(piece.text), piece.font, static_cast<int>(piece.placement),
+                           std::nullopt, piece.x);
+            }
+            if (cut.finishNow) report.lFinish = true;
+            if (cut.unclosedRest) {
+                // The rest of the line as written, without the blanks that pad it to its width.
+                std::string rest = *cut.unclosedRest;
+                rest.erase(rest.find_last_not_of(' ') + 1);
+                MsgAlert(std::string(kUnclosedFontTag) + "\r\n" + rest);
+            }
+            report.EndLine();
+
+            if (++pageLine == kLinesPerTextPage) {
+                nFor = n;
+                n = GetTop();
+                pageLine = 0;
+            }
+            SysRefresh();
+            CursorWait();
+        }
+
+        if (spoolCount > 0) {
+            const std::string& printedFile = aSpool[nextSpool - 2];
+            if (FileExists(printedFile)) DeleteFile(printedFile);
+        }
+        --textsLeft;
+        if (nextSpool <= spoolCount) {
+            if (!loadSpool(nextSpool)) return;
+            // The next file's first line takes the row of the last line printed.
+            report.nRow -= report.nStdLineHeight;
+        }
+        SysRefresh();
+        CursorWait();
+    }
+    if (!lPreview && oDevice) oDevice->ResetDC();
+}
+
+}  // namespace tp
