@@ -1,12 +1,158 @@
 #include "preview/preview.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <optional>
+
+#include "platform/files.h"
+#include "platform/kit.h"
+#include "platform/resources.h"
+#include "preview/preview_window.h"
 #include "printer/printer.h"
 
 namespace tp {
 
-// Until the window exists a preview simply ends the job.
-void RPreview(std::shared_ptr<TPrinter> device) { device->End(); }
+namespace {
 
-void InstallPreview() { SetPreviewHandler([](std::shared_ptr<TPrinter> d) { RPreview(d); }); }
+// One preview at a time, for the whole program.
+struct PreviewState {
+    QPointer<PreviewWindow> window;
+    bool finished = true;
+    std::optional<PreviewLook> look;
+    std::string library;
+};
+
+PreviewState& State() {
+    static PreviewState state;
+    return state;
+}
+
+// The library's file name, unless the program names another, as the program's word size names
+// it; both mean the same bundle.
+std::string PreviewLibraryName() {
+    if (!State().library.empty()) return State().library;
+    return sizeof(void*) == 8 ? "Prev64.dll" : "Prev32.dll";
+}
+
+// The plain bar's buttons are flat when the main window's own bar starts with a flat button.
+bool MainBarIsFlat(QWidget* main) {
+    if (!main) return false;
+    const auto bars = main->findChildren<QToolBar*>();
+    if (bars.isEmpty()) return false;
+    const auto buttons = bars.front()->findChildren<QToolButton*>();
+    return !buttons.isEmpty() && buttons.front()->autoRaise();
+}
+
+QFont PreviewFont(QWidget* main) {
+    if (main) return main->font();
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(12);
+    return font;
+}
+
+// Where nobody can see a window, nobody can close one.
+bool NoDisplay() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+}  // namespace
+
+void SetPreviewLook(PreviewLook look) {
+    State().look = look;
+}
+
+void SetPreviewLibrary(const std::string& name) {
+    State().library = name;
+}
+
+PreviewLook GetPreviewLook() {
+    if (State().look) return *State().look;
+    return GetEnv("TAGPRINT_PREVIEW_LOOK") == "plain" ? PreviewLook::Plain : PreviewLook::Themed;
+}
+
+PreviewWindow* CurrentPreview() {
+    return State().window.data();
+}
+
+void RPreview(std::shared_ptr<TPrinter> device) {
+    if (!device) return;
+    EnsureApplication();
+    PreviewState& state = State();
+    const int previous = GetResources();
+    QWidget* main = WndMain();
+    // A modal preview stands in for the main window until it closes. Nobody could close it in
+    // non-interactive use, so there it is left open like a non-modal one.
+    const bool modal = device->lPrvModal && main && IsInteractive();
+    if (modal) main->hide();
+    auto giveBackMain = [&] {
+        if (modal) main->show();
+    };
+
+    const std::string library = PreviewLibraryName();
+    const int handle = SetResources(library);
+    if (handle < 32) {
+        MsgStop(library + " not found, imposible to continue", "ZozaDev Printing Error");
+        giveBackMain();
+        return;
+    }
+    if (state.window) {
+        MsgStop(LoadString(handle, 20));
+        SetResources(previous);
+        giveBackMain();
+        return;
+    }
+
+    PreviewWindow::Options options;
+    options.look =
+        GetPreviewLook() == PreviewLook::Plain ? PreviewBar::Look::Plain : PreviewBar::Look::Themed;
+    options.flatButtons = MainBarIsFlat(main);
+    options.font = PreviewFont(main);
+    options.icon = main ? main->windowIcon() : QIcon();
+    if (options.icon.isNull()) {
+        options.icon = QIcon(QPixmap::fromImage(LoadResourceImage(handle, "Print")));
+    }
+    options.library = library;
+    options.libraryHandle = handle;
+
+    auto* window = new PreviewWindow(std::move(device), options);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    state.window = window;
+    state.finished = false;
+    window->onClosed = [] {
+        State().window = nullptr;
+        State().finished = true;
+    };
+    if (QScreen* screen = window->screen()) {
+        window->move(screen->availableGeometry().center() - window->rect().center());
+    }
+    SysRefresh();
+    SetResources(previous);
+    window->showMaximized();
+
+    if (modal) {
+        while (!state.finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        giveBackMain();
+    }
+}
+
+void InstallPreview() {
+    SetPreviewHandler([](std::shared_ptr<TPrinter> device) { RPreview(std::move(device)); });
+}
+
+void WaitForPreview() {
+    PreviewWindow* window = CurrentPreview();
+    if (!window) return;
+    if (NoDisplay()) {
+        window->close();
+        return;
+    }
+    while (!State().finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 }  // namespace tp

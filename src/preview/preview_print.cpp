@@ -1,0 +1,204 @@
+#include "preview/preview_print.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPicture>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+#include "errors/error_record.h"
+#include "platform/kit.h"
+#include "platform/resources.h"
+#include "printer/printer.h"
+
+namespace tp {
+
+using preview::PrintOption;
+
+namespace {
+
+template <class T>
+T* Control(QWidget* dialog, int id) {
+    return dialog->findChild<T*>(QStringLiteral("id%1").arg(id));
+}
+
+// One page onto the open document: the recording stretched over the printable area.
+void PlayOnePage(const HDC& dc, const QPicture* picture, int width, int height) {
+    dc->StartPage();
+    if (picture) dc->PlayPicture(*picture, QRectF(0, 0, width, height));
+    dc->EndPage();
+}
+
+}  // namespace
+
+void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
+                       const std::shared_ptr<QPicture>& current, PrintOption option, int first,
+                       int last, QDialog* dialog) {
+    const HDC dc = device.hDC;
+    if (!dc) return;
+    CursorWait();
+    if (!dc->StartDoc(device.cDocument)) {
+        CursorArrow();
+        ErrorRecord error("PREVIEW", 1, "The print document could not be started", "StartDoc",
+                          dc->OutputDescription());
+        error.GenCode = ErrorRecord::kOpenError;
+        throw error;
+    }
+    const int width = device.nHorzRes();
+    const int height = device.nVertRes();
+    std::vector<std::string> unreadable;
+    auto playFile = [&](const std::string& file) {
+        const std::shared_ptr<QPicture> picture = GetEnhMetaFile(file);
+        if (!picture) unreadable.push_back(file);
+        PlayOnePage(dc, picture.get(), width, height);
+        SysRefresh();
+        CursorWait();
+    };
+    const int count = static_cast<int>(pages.size());
+    switch (option) {
+        case PrintOption::All:
+            for (const std::string& file : pages) playFile(file);
+            break;
+        case PrintOption::Current:
+            PlayOnePage(dc, current.get(), width, height);
+            if (!current) unreadable.push_back("the current page");
+            break;
+        case PrintOption::Range:
+            for (int page = std::max(1, first); page <= std::min(last, count); ++page) {
+                playFile(pages[static_cast<std::size_t>(page - 1)]);
+            }
+            break;
+    }
+    const bool ended = dc->EndDoc();
+    CursorArrow();
+    if (dialog) dialog->accept();
+    if (!ended) {
+        ErrorRecord error("PREVIEW", 2, "The print document could not be finished", "EndDoc",
+                          dc->OutputDescription());
+        error.GenCode = ErrorRecord::kOpenError;
+        throw error;
+    }
+    if (!unreadable.empty()) {
+        std::string text = "These pages could not be read and were printed blank:";
+        for (const std::string& file : unreadable) text += "\r\n" + file;
+        MsgAlert(text, "Print preview error");
+    }
+}
+
+PreviewPrintDialog::PreviewPrintDialog(int library, QWidget* parent, int pageCount,
+                                       PrintAction print)
+    : pageCount_(pageCount), printAction_(std::move(print)) {
+    std::unique_ptr<QWidget> loaded = LoadDialogTemplate(library, "PRINT", parent);
+    auto* dialog = qobject_cast<QDialog*>(loaded.get());
+    if (!dialog) return;
+    loaded.release();
+    dialog_.reset(dialog);
+    print_ = Control<QAbstractButton>(dialog, 101);
+    close_ = Control<QAbstractButton>(dialog, 102);
+    for (int i = 0; i < 3; ++i) options_[i] = Control<QRadioButton>(dialog, 103 + i);
+    first_ = Control<QLineEdit>(dialog, 106);
+    last_ = Control<QLineEdit>(dialog, 107);
+    if (!print_ || !close_ || !first_ || !last_ || !options_[0] || !options_[1] || !options_[2]) {
+        dialog_.reset();
+        return;
+    }
+
+    connect(print_, &QAbstractButton::clicked, this, [this] { Print(); });
+    connect(close_, &QAbstractButton::clicked, dialog, &QDialog::reject);
+    for (int i = 0; i < 3; ++i) {
+        const auto option = static_cast<PrintOption>(i + 1);
+        connect(options_[i], &QRadioButton::toggled, this, [this, option](bool on) {
+            if (on) SetOption(option);
+        });
+    }
+    // Whole numbers of at most five digits.
+    for (QLineEdit* field : {first_, last_}) {
+        field->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), field));
+        field->setMaxLength(5);
+        field->installEventFilter(this);
+    }
+    first_->setText(QString::number(1));
+    last_->setText(QString::number(pageCount_));
+    options_[0]->setChecked(true);
+    SetOption(PrintOption::All);
+}
+
+PreviewPrintDialog::~PreviewPrintDialog() = default;
+
+QRadioButton* PreviewPrintDialog::optionButton(PrintOption option) const {
+    return options_[static_cast<int>(option) - 1];
+}
+
+int PreviewPrintDialog::first() const {
+    return first_ ? preview::PageFieldValue(first_->text().toStdString()) : 0;
+}
+
+int PreviewPrintDialog::last() const {
+    return last_ ? preview::PageFieldValue(last_->text().toStdString()) : 0;
+}
+
+void PreviewPrintDialog::SetOption(PrintOption option) {
+    option_ = option;
+    // The page fields only matter for a range; their values stay while they are disabled.
+    const bool range = option == PrintOption::Range;
+    first_->setEnabled(range);
+    last_->setEnabled(range);
+}
+
+bool PreviewPrintDialog::CheckField(QLineEdit* field) {
+    if (!field || !field->isEnabled()) return true;
+    const bool accepted = field == first_ ? preview::FirstPageAccepted(first(), last())
+                                          : preview::LastPageAccepted(last(), first(), pageCount_);
+    if (!accepted) {
+        MsgBeep();
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+    }
+    return accepted;
+}
+
+void PreviewPrintDialog::Print() {
+    // A value typed and not yet left (Enter on the default button) is checked here as well, so
+    // that a refused page number never reaches the printer.
+    if (option_ == PrintOption::Range && (!CheckField(first_) || !CheckField(last_))) return;
+    if (printAction_) printAction_(dialog_.get(), option_, first(), last());
+}
+
+bool PreviewPrintDialog::eventFilter(QObject* watched, QEvent* event) {
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (!field || (field != first_ && field != last_)) return false;
+    if (event->type() == QEvent::FocusIn) {
+        // The first key typed replaces the whole value.
+        QTimer::singleShot(0, field, [field] { field->selectAll(); });
+    } else if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Leaving the dialog for another window is not leaving the field.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            QTimer::singleShot(0, field, [this, field] {
+                if (dialog_ && dialog_->isVisible() && !field->hasFocus()) CheckField(field);
+            });
+        }
+    }
+    return false;
+}
+
+void PreviewPrintDialog::Exec() {
+    if (!dialog_) return;
+    if (IsInteractive()) {
+        dialog_->exec();
+        return;
+    }
+    const std::optional<Answer> answer = PopAnswer();
+    if (answer == Answer::Cancel || answer == Answer::No) {
+        dialog_->reject();
+        return;
+    }
+    Print();
+}
+
+}  // namespace tp

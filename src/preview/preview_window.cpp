@@ -1,0 +1,385 @@
+#include "preview/preview_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QStatusBar>
+
+#include "platform/files.h"
+#include "platform/kit.h"
+#include "platform/resources.h"
+#include "preview/page_cache.h"
+#include "preview/page_view.h"
+#include "preview/preview_print.h"
+#include "preview/resource_scope.h"
+#include "printer/printer.h"
+
+namespace tp {
+
+using preview::PageMove;
+
+namespace {
+
+const QColor kLightGrey(192, 192, 192);
+
+QString FromAnsi(const std::string& text) {
+    return QString::fromStdString(AnsiToUtf8(text));
+}
+
+QRect ToQRect(const preview::ViewRect& r) {
+    return QRect(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+}
+
+bool LargeFonts(const QWidget& w) {
+    return w.logicalDpiY() >= 120;
+}
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(std::shared_ptr<TPrinter> device, const Options& options)
+    : cargo_(std::move(device)), options_(options), cache_(std::make_shared<PageCache>()) {
+    if (cargo_ && cargo_->aMeta) pages_ = *cargo_->aMeta;
+    ResourceScope scope(options_.libraryHandle);
+
+    setWindowTitle(QStringLiteral("Report Preview"));
+    setWindowIcon(options_.icon);
+    setFont(options_.font);
+    setMenuBar(BuildMenu());
+    BuildBar();
+    status_ = new QLabel(FromAnsi("  " + LoadText(3)), this);
+    statusBar()->addWidget(status_, 1);
+    BuildViews();
+    BuildScrollBars();
+
+    curPage_ = 1;
+    zoomFactor_ = 1;
+    twoUp_ = false;
+    zoomed_ = false;
+    UpdatePageLabel();
+    SetFactor();
+}
+
+PreviewWindow::~PreviewWindow() {
+    // A window destroyed without being closed (the program ending) still ends its device, so no
+    // page file outlives it.
+    Closing();
+}
+
+std::string PreviewWindow::LoadText(int id) const {
+    return LoadString(options_.libraryHandle, id);
+}
+
+QString PreviewWindow::statusText() const {
+    return status_ ? status_->text() : QString();
+}
+
+bool PreviewWindow::landscape() const {
+    return cargo_ && preview::IsLandscape(cargo_->nHorzSize(), cargo_->nVertSize());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+QMenuBar* PreviewWindow::BuildMenu() {
+    const bool themed = options_.look == PreviewBar::Look::Themed;
+    auto* menuBar = new QMenuBar(this);
+    auto item = [this, themed](QMenu* menu, int prompt, int message, const QString& bitmap,
+                               std::function<void()> action) {
+        const QString name = themed ? bitmap + "2" : bitmap;
+        QAction* a = menu->addAction(PreviewIcon(options_.libraryHandle, name, themed),
+                                     FromAnsi(LoadText(prompt)));
+        a->setStatusTip(FromAnsi(LoadText(message)));
+        connect(a, &QAction::triggered, this, std::move(action));
+        return a;
+    };
+
+    QMenu* file = menuBar->addMenu(FromAnsi(LoadText(17)));
+    item(file, 15, 29, "Printer", [this] { PrintPage(); });
+    file->addSeparator();
+    item(file, 16, 30, "Exit", [this] { close(); });
+
+    QMenu* pages = menuBar->addMenu(FromAnsi(LoadText(18)));
+    item(pages, 7, 21, "Top", [this] { TopPage(); });
+    item(pages, 8, 22, "Previous", [this] { PrevPage(); });
+    item(pages, 9, 23, "Next", [this] { NextPage(); });
+    item(pages, 10, 24, "Bottom", [this] { BottomPage(); });
+    pages->addSeparator();
+    itemZoom_ = item(pages, 11, 25, "Zoom", [this] { Zoom(true); });
+    itemUnzoom_ = item(pages, 12, 26, "UnZoom", [this] { Zoom(true); });
+    QMenu* factors = pages->addMenu(QStringLiteral("&Factor"));
+    factors->menuAction()->setStatusTip(FromAnsi(LoadText(32)));
+    for (int k = 1; k <= 9; ++k) {
+        QAction* a = factors->addAction(QStringLiteral("&%1").arg(k));
+        a->setStatusTip(QStringLiteral("Factor %1").arg(k));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, k] { ChooseFactorItem(k); });
+        factorItems_[static_cast<std::size_t>(k - 1)] = a;
+    }
+    pages->addSeparator();
+    itemTwo_ = item(pages, 13, 27, "Two_pages", [this] { TwoPages(true); });
+    itemOne_ = item(pages, 14, 28, "One_page", [this] { TwoPages(true); });
+    itemUnzoom_->setEnabled(false);
+    itemOne_->setEnabled(false);
+    return menuBar;
+}
+
+void PreviewWindow::BuildBar() {
+    PreviewBar::Actions actions;
+    actions.first = [this] { TopPage(); };
+    actions.previous = [this] { PrevPage(); };
+    actions.next = [this] { NextPage(); };
+    actions.last = [this] { BottomPage(); };
+    actions.exit = [this] { close(); };
+    actions.print = [this] { PrintPage(); };
+    actions.twoPages = [this] { TwoPages(); };
+    actions.zoom = [this] { Zoom(); };
+    bar_ = new PreviewBar(this, options_.look, options_.libraryHandle, options_.flatButtons,
+                          LargeFonts(*this), options_.font, actions);
+    connect(bar_->factorBox(), &QComboBox::activated, this, [this](int index) {
+        zoomFactor_ = index + 1;
+        SetFactor(zoomFactor_);
+    });
+}
+
+void PreviewWindow::BuildViews() {
+    auto* central = new QWidget(this);
+    auto* grid = new QGridLayout(central);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    area_ = new QWidget(central);
+    area_->setAutoFillBackground(true);
+    QPalette palette = area_->palette();
+    palette.setColor(QPalette::Window, kLightGrey);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    area_->setPalette(palette);
+    area_->installEventFilter(this);
+    // The bar across the top, the page views below it with the window's scroll bars beside
+    // and under them.
+    grid->addWidget(bar_, 0, 0, 1, 2);
+    grid->addWidget(area_, 1, 0);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(1, 1);
+    setCentralWidget(central);
+
+    const QSize pageSize = cargo_ ? QSize(cargo_->nHorzRes(), cargo_->nVertRes()) : QSize(1, 1);
+    const std::string first = pages_.empty() ? std::string() : pages_.front();
+    view1_ = new PageView(area_, first, pageSize, cache_);
+    view2_ = new PageView(area_, std::string(), pageSize, cache_);
+    view2_->setFocusPolicy(Qt::NoFocus);  // keys belong to the current page's view
+    view2_->hide();
+
+    const QImage lupa = LoadResourceImage(options_.libraryHandle, "Lupa");
+    if (!lupa.isNull()) {
+        // The hot spot is the centre of the lens.
+        const QCursor cursor(QPixmap::fromImage(lupa), lupa.width() * 3 / 8, lupa.height() * 3 / 8);
+        view1_->setCursor(cursor);
+        view2_->setCursor(cursor);
+    }
+    view1_->onDoubleClick = [this] { SetOrg1(); };
+    view1_->onKeyDown = [this](int key, int flags) { CheckKey(key, flags); };
+    view1_->onWheel = [this](int keys, int delta, int x, int y) {
+        CheckMouseWheel(keys, delta, x, y);
+    };
+    view2_->onDoubleClick = [this] { SetOrg2(); };
+}
+
+void PreviewWindow::BuildScrollBars() {
+    auto* grid = qobject_cast<QGridLayout*>(centralWidget()->layout());
+    vscroll_ = new QScrollBar(Qt::Vertical, centralWidget());
+    hscroll_ = new QScrollBar(Qt::Horizontal, centralWidget());
+    grid->addWidget(vscroll_, 1, 1);
+    grid->addWidget(hscroll_, 2, 0);
+    for (QScrollBar* bar : {vscroll_, hscroll_}) {
+        bar->setFocusPolicy(Qt::NoFocus);
+        const bool vertical = bar == vscroll_;
+        connect(bar, &QScrollBar::actionTriggered, this,
+                [this, vertical](int action) { ScrollAction(vertical, action); });
+    }
+    SetRanges({}, {});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void PreviewWindow::PaintMeta() {
+    if (isMinimized() || !area_) return;
+    // The layout measures from the top of a window whose bar, menu and status bar it leaves
+    // room for. The view area has them outside it already, so it is given as the window such an
+    // area would belong to, and the result is moved up to leave a margin above and below.
+    const bool large = LargeFonts(*this);
+    constexpr int kMargin = 10;
+    preview::LayoutInput in;
+    in.width = area_->width();
+    in.height =
+        area_->height() + preview::LayoutChromeHeight(large) + preview::kViewTop - 2 * kMargin;
+    in.zoomed = zoomed_;
+    in.twoUp = twoUp_;
+    in.landscape = landscape();
+    in.largeFonts = large;
+    in.zoomFactor = zoomFactor_;
+    const preview::ViewLayout layout = preview::ComputeLayout(in);
+    const int shift = kMargin - preview::kViewTop;
+
+    view1_->SetCoors(ToQRect(layout.view1).translated(0, shift));
+    if (!layout.showView2) {
+        view2_->hide();
+        view1_->Refresh();
+    } else {
+        ShowSecondPage();
+        view2_->SetCoors(ToQRect(layout.view2).translated(0, shift));
+        view1_->Refresh();
+        view2_->show();
+    }
+    view1_->setFocus();
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    PaintMeta();
+}
+
+void PreviewWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Restoring a minimized window lays the views out again; minimizing does not.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized()) PaintMeta();
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == area_ && event->type() == QEvent::Resize) PaintMeta();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paging
+
+void PreviewWindow::NextPage() {
+    AfterPageMove(MovePage(PageMove::Next, curPage_, pageCount()));
+}
+void PreviewWindow::PrevPage() {
+    AfterPageMove(MovePage(PageMove::Previous, curPage_, pageCount()));
+}
+void PreviewWindow::TopPage() {
+    AfterPageMove(MovePage(PageMove::First, curPage_, pageCount()));
+}
+void PreviewWindow::BottomPage() {
+    AfterPageMove(MovePage(PageMove::Last, curPage_, pageCount()));
+}
+
+void PreviewWindow::AfterPageMove(std::optional<int> page) {
+    ResourceScope scope(options_.libraryHandle);
+    if (!page) {
+        MsgBeep();
+        return;
+    }
+    curPage_ = *page;
+    view1_->SetFile(pages_[static_cast<std::size_t>(curPage_ - 1)]);
+    UpdatePageLabel();
+    bar_->update();
+    view1_->Refresh();
+    if (twoUp_) {
+        ShowSecondPage();
+        view2_->Refresh();
+    }
+    view1_->setFocus();
+    // The page after the one shown is the likeliest next one: have it ready.
+    const int ahead = curPage_ + (twoUp_ ? 2 : 1);
+    if (ahead <= pageCount()) view1_->Prefetch(pages_[static_cast<std::size_t>(ahead - 1)]);
+}
+
+void PreviewWindow::UpdatePageLabel() {
+    bar_->pageLabel()->setText(
+        FromAnsi(preview::PageLabelText(LoadText(19), curPage_, pageCount())));
+}
+
+void PreviewWindow::ShowSecondPage() {
+    const bool hasNext = curPage_ < pageCount();
+    view2_->SetFile(hasNext ? pages_[static_cast<std::size_t>(curPage_)] : std::string());
+}
+
+void PreviewWindow::TwoPages(bool fromMenu) {
+    ResourceScope scope(options_.libraryHandle);
+    twoUp_ = !twoUp_;
+    if (twoUp_) {
+        if (!preview::CanShowTwoPages(pageCount(), landscape())) {
+            twoUp_ = false;
+            MsgBeep();
+            return;
+        }
+        if (zoomed_) Zoom(true);
+        bar_->ShowTwoPages(false);
+        itemTwo_->setEnabled(false);
+        itemOne_->setEnabled(true);
+    } else {
+        bar_->ShowTwoPages(true);
+        itemTwo_->setEnabled(true);
+        itemOne_->setEnabled(false);
+    }
+    if (fromMenu && bar_->look() == PreviewBar::Look::Plain) {
+        bar_->RepaintButton(PreviewBar::TwoPages);
+    }
+    update();
+    PaintMeta();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+
+std::unique_ptr<PreviewPrintDialog> PreviewWindow::MakePrintDialog() {
+    ResourceScope scope(options_.libraryHandle);
+    return std::make_unique<PreviewPrintDialog>(
+        options_.libraryHandle, this, pageCount(),
+        [this](QDialog* dialog, preview::PrintOption option, int first, int last) {
+            PrintPrv(dialog, option, first, last);
+        });
+}
+
+void PreviewWindow::PrintPage() {
+    if (pageCount() == 1) {
+        PrintPrv(nullptr, preview::PrintOption::All, 1, 1);
+        return;
+    }
+    std::unique_ptr<PreviewPrintDialog> dialog = MakePrintDialog();
+    if (!dialog->valid()) {
+        MsgStop("The print dialog could not be loaded from " + options_.library,
+                "Print preview error");
+        return;
+    }
+    dialog->Exec();
+}
+
+void PreviewWindow::PrintPrv(QDialog* dialog, preview::PrintOption option, int first, int last) {
+    if (!cargo_) return;
+    PrintPreviewPages(*cargo_, pages_, view1_->Picture(), option, first, last, dialog);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+    Closing();
+    event->accept();
+}
+
+void PreviewWindow::Closing() {
+    if (closed_) return;
+    closed_ = true;
+    // The icon may be the main window's: this window lets go of it without releasing it.
+    setWindowIcon(QIcon());
+    if (view1_) view1_->End();
+    if (view2_) view2_->End();
+    if (cache_) cache_->Clear();
+    if (cargo_) cargo_->End();  // deletes the page files
+    if (onClosed) {
+        auto closed = std::move(onClosed);
+        onClosed = nullptr;
+        closed();
+    }
+}
+
+}  // namespace tp

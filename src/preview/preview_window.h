@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "preview/preview_bar.h"
+#include "preview/preview_logic.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollBar;
+
+namespace tp {
+
+class PageCache;
+class PageView;
+class PreviewPrintDialog;
+class TPrinter;
+
+// The preview window over the recorded pages of a finished preview job. It owns the job's
+// device (its Cargo) from opening to closing, and closing it ends the device, which deletes the
+// page files. At most one exists at a time (see preview.h).
+//
+// Commands are public so that the menu, the bar, keys, the wheel and those who check the
+// window all go through the same rules (preview_logic.h).
+class PreviewWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    struct Options {
+        PreviewBar::Look look = PreviewBar::Look::Themed;
+        bool flatButtons = false;  // plain look: flat instead of raised buttons
+        QFont font;
+        QIcon icon;
+        std::string library;    // the preview resource library's file name
+        int libraryHandle = 0;  // its handle, loaded by the caller
+    };
+
+    PreviewWindow(std::shared_ptr<TPrinter> device, const Options& options);
+    ~PreviewWindow() override;
+
+    // --- paging ---
+    void NextPage();
+    void PrevPage();
+    void TopPage();
+    void BottomPage();
+    void TwoPages(bool fromMenu = false);
+    void PaintMeta();
+
+    // --- zoom and scrolling ---
+    void Zoom(bool fromMenu = false);
+    void SetFactor(std::optional<int> factor = std::nullopt);
+    void VScroll(int direction, bool page = false, int position = 0);
+    void HScroll(int direction, bool page = false, int position = 0);
+    void SetOrg1();
+    void SetOrg2();
+    void CheckKey(int key, int flags = 0);
+    void CheckMouseWheel(int keys, int delta, int x = 0, int y = 0);
+    // Choosing factor item k of the menu (1 to 9), as the menu does it.
+    void ChooseFactorItem(int k);
+
+    // --- printing ---
+    void PrintPage();
+    void PrintPrv(QDialog* dialog, preview::PrintOption option, int first, int last);
+    // The "PRINT" dialog wired to this window's pages; PrintPage shows it.
+    std::unique_ptr<PreviewPrintDialog> MakePrintDialog();
+
+    // --- state, for the window's own use and for those who check it ---
+    const std::shared_ptr<TPrinter>& Cargo() const { return cargo_; }
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    int nCurPage() const { return curPage_; }
+    int nZoomFactor() const { return zoomFactor_; }
+    bool lTwoUp() const { return twoUp_; }
+    bool lZoomed() const { return zoomed_; }
+    bool landscape() const;
+    PageView* oView1() const { return view1_; }
+    PageView* oView2() const { return view2_; }
+    QLabel* oPageLabel() const { return bar_->pageLabel(); }
+    QComboBox* oFactorBox() const { return bar_->factorBox(); }
+    PreviewBar* oBtnBar() const { return bar_; }
+    QAction* oItemZoom() const { return itemZoom_; }
+    QAction* oItemUnzoom() const { return itemUnzoom_; }
+    QAction* oItemTwo() const { return itemTwo_; }
+    QAction* oItemOne() const { return itemOne_; }
+    QAction* aFactorItem(int k) const { return factorItems_[static_cast<std::size_t>(k - 1)]; }
+    const preview::ScrollBar& verticalBar() const { return vbar_; }
+    const preview::ScrollBar& horizontalBar() const { return hbar_; }
+    QScrollBar* verticalScrollBar() const { return vscroll_; }
+    QScrollBar* horizontalScrollBar() const { return hscroll_; }
+    QString statusText() const;
+    // The part of the window the page views are laid out in.
+    QWidget* viewArea() const { return area_; }
+
+    // Called once when the window has closed and ended its device.
+    std::function<void()> onClosed;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QMenuBar* BuildMenu();
+    void BuildBar();
+    void BuildViews();
+    void BuildScrollBars();
+    void AfterPageMove(std::optional<int> page);
+    void UpdatePageLabel();
+    void ShowSecondPage();
+    void SetRanges(const preview::ScrollBar& vertical, const preview::ScrollBar& horizontal);
+    void SyncScrollBars();
+    void Scroll(bool vertical, preview::ScrollDirection direction, bool page, int position);
+    void ScrollAction(bool vertical, int action);
+    void ScrollToEnds(bool toEnd);
+    void Do(preview::ViewAction action);
+    void Closing();
+    std::string LoadText(int id) const;
+
+    std::shared_ptr<TPrinter> cargo_;
+    std::vector<std::string> pages_;
+    Options options_;
+    std::shared_ptr<PageCache> cache_;
+
+    int curPage_ = 1;
+    int zoomFactor_ = 1;
+    bool twoUp_ = false;
+    bool zoomed_ = false;
+    bool closed_ = false;
+
+    QWidget* area_ = nullptr;
+    PageView* view1_ = nullptr;
+    PageView* view2_ = nullptr;
+    PreviewBar* bar_ = nullptr;
+    QLabel* status_ = nullptr;
+    QScrollBar* vscroll_ = nullptr;
+    QScrollBar* hscroll_ = nullptr;
+    preview::ScrollBar vbar_;
+    preview::ScrollBar hbar_;
+    QAction* itemZoom_ = nullptr;
+    QAction* itemUnzoom_ = nullptr;
+    QAction* itemTwo_ = nullptr;
+    QAction* itemOne_ = nullptr;
+    std::array<QAction*, 9> factorItems_{};
+};
+
+}  // namespace tp
