@@ -2,6 +2,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "platform/files.h"
+
 #include "report_fixture.h"
 
 namespace tp::test {
@@ -189,11 +191,13 @@ TEST_F(ReportRun, AWideReportAnsweredYesIsCutAtThePageEdge) {
 }
 
 TEST_F(ReportRun, WithoutItsResourceLibraryTheReportIsNotRun) {
-    QTemporaryDir empty;
+    // A bundle of that name that cannot be loaded, found first on the resource path.
+    QTemporaryDir broken;
+    WriteFileAtomic(broken.path().toStdString() + "/prev32.rcc", "not a resource bundle");
     const char* old = std::getenv("TAGPRINT_RESOURCES");
     const std::string saved = old ? old : "";
     FreeResources();
-    setenv("TAGPRINT_RESOURCES", empty.path().toUtf8().constData(), 1);
+    setenv("TAGPRINT_RESOURCES", broken.path().toUtf8().constData(), 1);
     auto r = Make();
     Column(*r, 5);
     const int before = GetResources();

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/record_source.h"
+#include "report/report.h"
+
+// A banded report of a whole record source, declared from a short description: which fields
+// become columns (with a picture and whether they total), which fields group the records, and
+// the title, header and footer lines. The command-line tool and the benchmarks print record
+// sources this way.
+namespace tp {
+
+struct ColumnSpec {
+    std::string field;
+    std::optional<std::string> picture;  // unset: chosen from the values
+    std::optional<bool> total;           // unset: numbers total
+};
+
+// "field[:picture[:total]],..." — a comma or colon inside double quotes, or after a backslash,
+// belongs to the picture ("Amount:\"999,999.99\":total"). The third part is "total" or
+// "nototal". Raises ErrorRecord naming what is wrong.
+std::vector<ColumnSpec> ParseColumnSpecs(const std::string& spec);
+
+// A picture wide enough for numbers up to `maxMagnitude` with `decimals` decimals, and a place
+// for the minus sign when `negative`: "9999.99".
+std::string NumberPicture(double maxMagnitude, int decimals, bool negative);
+
+// The decimals a number prints with: its fixed count, else those of its shortest text.
+int DecimalsOf(const Value& v);
+
+// A long text on one line: CR LF, LF and CR become one blank each.
+std::string OneLine(const std::string& text);
+
+struct TableReportOptions {
+    std::vector<ColumnSpec> columns;  // none: every field in order
+    std::vector<std::string> groups;  // outermost first
+    std::string title;
+    std::string header;
+    std::string footer;
+    bool autoLandscape = false;
+    bool cells = false;
+    std::string document = "report";  // the printer job's name
+};
+
+// Longest text a column is made wide for; longer texts are cut at the column's edge.
+inline constexpr int kTableTextWidth = 48;
+
+// Declares the report of `source` on `device` (null: the text file `textFile`, or the default
+// printer when that is empty too). The source is read through once to size the columns and
+// numbers, then put back on its first record. Raises ErrorRecord for a field that does not exist.
+std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOptions& options,
+                                     std::shared_ptr<ReportDevice> device,
+                                     const std::string& textFile = {});
+
+}  // namespace tp

@@ -1,0 +1,122 @@
+// Reports of whole record sources declared from a column list.
+#include <QTemporaryDir>
+
+#include "errors/error_record.h"
+#include "platform/files.h"
+#include "report/rfile.h"
+#include "report/source_memory.h"
+#include "report/table_report.h"
+#include "report_fixture.h"
+
+namespace tp::test {
+namespace {
+
+TEST(TableReportSpec, ColumnListsNameFieldsPicturesAndTotals) {
+    const auto specs = ParseColumnSpecs(
+        " Region ,Amount:\"999,999.99\":total,Units::nototal,Code:@!,Note:a\\,b\\:c");
+    ASSERT_EQ(specs.size(), 5u);
+    EXPECT_EQ(specs[0].field, "Region");
+    EXPECT_FALSE(specs[0].picture);
+    EXPECT_FALSE(specs[0].total);
+    EXPECT_EQ(specs[1].picture, "999,999.99");
+    EXPECT_EQ(specs[1].total, true);
+    EXPECT_FALSE(specs[2].picture);
+    EXPECT_EQ(specs[2].total, false);
+    EXPECT_EQ(specs[3].picture, "@!");
+    EXPECT_EQ(specs[4].picture, "a,b:c");
+
+    for (const char* bad : {"", "a,,b", "a:9:sum", "a:\"9", "a:9:total:x"})
+        EXPECT_THROW(ParseColumnSpecs(bad), ErrorRecord) << bad;
+}
+
+TEST(TableReportSpec, NumberPicturesHoldEveryValueAndTotal) {
+    struct Case {
+        double max;
+        int decimals;
+        bool negative;
+        const char* picture;
+    } cases[] = {
+        {0, 0, false, "9"},           {27, 0, false, "99"},   {351.6, 2, true, "9999.99"},
+        {99.995, 2, false, "999.99"}, {0.5, 1, false, "9.9"}, {1234, 9, false, "9999.999999"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NumberPicture(c.max, c.decimals, c.negative), c.picture) << c.max;
+}
+
+TEST(TableReportSpec, DecimalsAndLines) {
+    EXPECT_EQ(DecimalsOf(Value::Number(1.5, 2)), 2);
+    EXPECT_EQ(DecimalsOf(Value(1.25)), 2);
+    EXPECT_EQ(DecimalsOf(Value(3)), 0);
+    EXPECT_EQ(DecimalsOf(Value("1.5")), 0);
+    EXPECT_EQ(OneLine("a\r\nb\nc\rd\x8D\ne"), "a b c de");
+}
+
+class TableReportRun : public ReportTest {
+  protected:
+    void SetUp() override {
+        ReportTest::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+        path = dir_.path().toStdString() + "/t.txt";
+    }
+    std::vector<std::string> Lines(int page = 1) {
+        const std::string content = ReadFile(path).value_or("");
+        size_t pos = 0;
+        for (int p = 1; p < page; ++p) pos = content.find('\f', pos) + 1;
+        std::vector<std::string> out;
+        const size_t end = content.find('\f', pos);
+        while (pos < end) {
+            const size_t eol = content.find("\r\n", pos);
+            out.push_back(content.substr(pos, eol - pos));
+            pos = eol + 2;
+        }
+        return out;
+    }
+    QTemporaryDir dir_;
+    std::string path;
+};
+
+TEST_F(TableReportRun, ColumnsAreSizedForEveryRecordNotOnlyTheFirst) {
+    MemorySource source({"Name", "Amount"}, {{Value("Al"), Value(1.5)},
+                                             {Value("Bartholomew\r\nthe second"), Value(-1234.25)},
+                                             {Value("Cy"), Value(10)}});
+    auto report = TableReport(source, {}, TRFile::New(path));
+    ASSERT_TRUE(report->lCreated);
+    report->Activate();
+    const auto lines = Lines();
+    // Name: 22 characters (the two lines of the long text on one); Amount: "-9999.99" with room
+    // for every total.
+    EXPECT_EQ(lines[1], "     Name                     Amount");
+    EXPECT_EQ(lines[3], "     Al                         1.50");
+    EXPECT_EQ(lines[4], "     Bartholomew the second -1234.25");
+    EXPECT_EQ(lines[5], "     Cy                        10.00");
+    EXPECT_EQ(lines[7], "     Grand total            -1222.75");
+    EXPECT_EQ(source.RecNo(), 4);  // read through once to size, once to print
+}
+
+TEST_F(TableReportRun, ChosenColumnsGroupsAndLines) {
+    MemorySource source({"Region", "Rep", "Units"}, {{Value("East"), Value("Ann"), Value(3)},
+                                                     {Value("East"), Value("Bob"), Value(4)},
+                                                     {Value("West"), Value("Cy"), Value(5)}});
+    TableReportOptions options;
+    options.columns = ParseColumnSpecs("rep,units:999");
+    options.groups = {"region"};
+    options.header = "Units by rep";
+    auto report = TableReport(source, options, TRFile::New(path));
+    report->Activate();
+    const auto lines = Lines();
+    EXPECT_EQ(lines[0], "     Units by rep");
+    EXPECT_EQ(lines[2], "     Rep       Units");  // "Total..." fits the first column
+    EXPECT_EQ(lines[4], "     Region: East");
+    EXPECT_EQ(lines[5], "     Ann           3");
+    EXPECT_EQ(lines[8], "     Total...      7");
+    EXPECT_EQ(lines[9], "     Region: West");
+    EXPECT_EQ(lines[14], "     Total        12");
+
+    MemorySource other({"A"}, {{Value(1)}});
+    options.columns = ParseColumnSpecs("Nope");
+    options.groups = {};
+    EXPECT_THROW(TableReport(other, options, TRFile::New(path)), ErrorRecord);
+}
+
+}  // namespace
+}  // namespace tp::test
