@@ -31,13 +31,14 @@ def sampl_pa1():
     ]
     lines = [
         "<f6>Northwind Garden Supplies<f1,p1900>Page No. 1",
+        "",
         "<f3>Wholesale horticultural supplies since 1962",
         "",
         "<f5>Statement of account<f1,p1500>Date:<f1,p1750>03/31/97",
         "",
         "<f2>Customer<f2,p1300>Account",
         "<f1>M\u00fcller & S\u00f6hne Gartenbau<f1,p1300>40-1187",
-        "Riverside Industrial Park, Unit 7<f1,p1300>Terms: 30 days net",
+        "<f1>Riverside Industrial Park, Unit 7<f1,p1300>Terms: 30 days net",
         "Kingsbridge KB4 7TQ",
         "",
         "<f2>Date<f2,p550>Reference<f2,p900>Description<f2,p1850>Amount",
@@ -59,6 +60,7 @@ def sampl_pa1():
     ]
     lines += [
         "<f6>Northwind Garden Supplies<f1,p1900>Page No. 2",
+        "",
         "",
         "<f5>Remittance advice",
         "",
@@ -87,8 +89,9 @@ def sampl_pa2():
 
     def page(number, region_rows):
         lines = [
-            "<t><g -0.1,7.2,-0.25,0.4,1,,EDIT.BMP><f6>Quarterly Sales Report<f1,p1900>Page No. "
+            "<t><g -0.1,7.2,-0.25,0.4,1,,EDIT.BMP><f6>Quarterly Sales Report<f1,p1700>Page No. "
             + str(number),
+            "",
             "<f3>First quarter 1997, all figures in pounds sterling",
             "<b 0,0.6,0.17,8.0,1,,>",
             "<f2>Region<f2,p900>Product<f2,p1500>Units<f2,p1900>Amount",
@@ -96,14 +99,15 @@ def sampl_pa2():
         ]
         total = 0.0
         for name, products in region_rows:
-            lines.append(f"<f5>{name}<b 0,0.6,0.2,8.0,1,,><l 0,2.95,0,2.95,1,,>")
-            for product, amount in products:
+            lines.append(f"<f5>{name}<b 0,0.6,0,8.0,1,,><l 0,2.95,0,2.95,1,,>")
+            for i, (product, amount) in enumerate(products):
                 units = int(amount / 3.7)
+                # The last line of a region pulls its box and its rule down to itself.
+                ends = "<e><h>" if i == len(products) - 1 else ""
                 lines.append(
-                    f"<f1,p900>{product}<f1,p1500>{units:>6}<f1,p1900>{amount:>10,.2f}"
+                    f"<f1,p900>{product}<f1,p1500>{units:>6}<f1,p1900>{amount:>10,.2f}{ends}"
                 )
                 total += amount
-            lines.append("<e><h>")
         lines += [
             "<s 0,5.6,0.17,8.0,1,,>",
             f"<f2,p1500>Total<f2,p1900>{total:>10,.2f}",
@@ -114,12 +118,15 @@ def sampl_pa2():
         ]
         return lines
 
+    # Pages padded with blank lines to 56, which fit every printer: a printer whose printable
+    # area leaves less than 10 inches below the top margin breaks a 60-line page by itself.
     lines = page(1, regions[:2])
-    lines += [""] * (60 - len(lines))  # 60-line pages padded with blank lines
+    lines += [""] * (56 - len(lines))
     lines += page(2, regions[2:])
-    lines += [""] * (120 - len(lines))
+    lines += [""] * (112 - len(lines))
     lines += [
-        "<t><f6>Notes<f1,p1900>Page No. 3",
+        "<t><f6>Notes<f1,p1700>Page No. 3",
+        "",
         "",
         "<f1>1. Units are estimated from the amount at an average price of 3.70.",
         "<f1>2. The West region moved to the new warehouse in February.",
@@ -138,26 +145,26 @@ def sampl_pa2():
 # paper's top, so the boxes below are given for the lines they stand on.
 def printest():
     ruler = "<f1,p250>|"
-    for dots in range(300, 2401, 150):
+    for dots in range(300, 2251, 150):
         mark = "|" if dots % 300 == 0 else "'"
         label = f"{dots // 300}" if dots % 300 == 0 else ""
         ruler += f"<f1,p{dots}>{mark}{label}"
     lines = [
         "<t><f5>Printer calibration test grid",
-        "<f1>Positions across are in dots of 1/300 inch from the printable area's left edge.",
+        "<f1>Positions across: dots of 1/300 inch from the printable area's left edge (ruler in"
+        " inches).",
+        "<f1>From the paper's corner: boxes 1-3 in and 4-6 in across, 1-2 in down; a rule at 7 in"
+        " from 1 to 10 in down.",
         ruler,
-        "<f3,p250>0.83 in<f3,p550>1.83 in<f3,p850>2.83 in<f3,p1150>3.83 in<f3,p1450>4.83 in"
-        "<f3,p1750>5.83 in<f3,p2050>6.83 in",
-    ]
-    # Line 5 carries the boxes: top 1.0 - 0.3 - 5/6 = -0.13 gives a top edge 1 inch down.
-    lines.append(
+        # Line 5 carries the graphics: top 1.0 - 0.3 - 5/6 = -0.13 puts a top edge 1 inch down.
         "<b -0.13,1,0.87,3,1,,><c -0.13,4,0.87,6,1,,><l -0.13,7,8.87,7,1,,>"
-        "<f1>Boxes: 1-3 in and 4-6 in across, 1-2 in down; a rule at 7 in from 1 to 10 in down"
-    )
+        "<f3,p250>0.83 in<f3,p550>1.83 in<f3,p850>2.83 in<f3,p1150>3.83 in<f3,p1450>4.83 in"
+        "<f3,p1750>5.83 in",
+    ]
     for n in range(6, 61):
         text = f"<f4>{n:02d}"
         if n % 6 == 0:
-            text += f"<f1,p1000>line {n}: {n / 6:.2f} in below the first line"
+            text += f"<f1,p1000>line {n}: {(n - 1) / 6:.2f} in below the first line"
         lines.append(text)
     write_text("PRINTEST.TXT", lines)
 

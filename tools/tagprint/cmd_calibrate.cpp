@@ -1,0 +1,59 @@
+// tagprint calibrate: automatic print calibration of the default printer for an application.
+#include <iostream>
+
+#include "calibration/host.h"
+#include "calibration/print_adj.h"
+#include "calibration/settings_file.h"
+#include "command.h"
+#include "platform/files.h"
+
+namespace tp::cli {
+
+namespace {
+
+int Calibrate(const Args& args) {
+    Options options(args, {"name"}, {"force"});
+    if (!options.positional().empty())
+        throw Failure{"unexpected argument " + options.positional()[0], 2};
+    const std::string name = options.value("name", GetIniNam());
+    if (name.empty()) throw Failure{"the settings name is empty", 2};
+
+    const std::string file = LocateSettingsFile(name);
+    const auto before = ReadFile(file);
+    PrintAdj(name, options.has("force"));
+    const auto after = ReadFile(file);
+
+    CalibrationSettings settings(file, name);
+    if (after == before) {
+        if (settings.Get(settings_key::kPrnUpd, "F") == "T") {
+            std::cout << file << ": already calibrated for "
+                      << settings.Get(settings_key::kPrinterSpecs, "") << "; nothing written "
+                      << "(--force measures the default printer again)\n";
+            return 0;
+        }
+        throw Failure{"no printer to measure: nothing was written"};
+    }
+    std::cout << file << " [" << name << "]\n";
+    namespace key = settings_key;
+    for (const char* k :
+         {key::kPrinterSpecs, key::kMultPoint, key::kBoxCor, key::kBoxCorPol, key::kBoxCorH,
+          key::kBoxCorPolH, key::kPrnLinCor, key::kPrnLinPol, key::kPrnUpd}) {
+        std::cout << "  " << k << "=" << AnsiToUtf8(settings.Get(k, "")) << "\n";
+    }
+    return 0;
+}
+
+TP_COMMAND("calibrate", "calibrate the default printer for an application",
+           "usage: tagprint calibrate [--name SETTINGS] [--force]\n"
+           "Measures the default printer (or the printer the settings file names) and writes the\n"
+           "calibration values into SETTINGS.ini: point multiplier, graphics corrections, line\n"
+           "correction and the printer's name; then shows them. It runs once: later runs write\n"
+           "nothing until --force.\n"
+           "\n"
+           "  --name SETTINGS  the settings name, file and section (default MyApp)\n"
+           "  --force          measure again even when the file says it is done\n",
+           Calibrate);
+
+}  // namespace
+
+}  // namespace tp::cli
