@@ -118,6 +118,18 @@ int Report(const Args& args) {
         device = AsReportDevice(printer);
     }
 
+    // A text file of a report that fails is not left behind looking like a report.
+    struct RemoveOnFailure {
+        std::shared_ptr<ReportDevice> device;
+        std::string file;
+        bool done = false;
+        ~RemoveOnFailure() {
+            if (done || file.empty()) return;
+            device->End();
+            DeleteFile(file);
+        }
+    } cleanup{device, textFile};
+
     auto report = TableReport(*source, table, device);
     long records = 0;
     HDC context;  // the printer's context as the last page had it: it tells where output went
@@ -147,6 +159,7 @@ int Report(const Args& args) {
     if (auto file = std::dynamic_pointer_cast<TRFile>(device); file && file->lWriteError)
         throw Failure{"the text file " + textFile + " could not be written completely"};
 
+    cleanup.done = true;
     std::string where = textFile;
     if (context) where = context->OutputDescription();
     std::cout << "report printed: " << report->nPage
