@@ -65,6 +65,22 @@ int Caps(const Args& args) {
     return 0;
 }
 
+int Default(const Args& args) {
+    Options options(args, {}, {});
+    if (options.positional().size() != 1) throw Failure{"give one printer name", 2};
+    const std::string name = options.positional()[0];
+    if (!FindPrinter(name)) throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
+    SetPrintDefault(name);
+    std::cout << "default printer: " << name << "\n";
+    return 0;
+}
+
+TP_COMMAND("default", "make a printer tagprint's default printer",
+           "usage: tagprint default NAME\n"
+           "Makes NAME the default printer of tagprint's programs (the system profile in the\n"
+           "system directory). Other programs' default printer is not changed.\n",
+           Default);
+
 TP_COMMAND("printers", "list the printers: name, driver, port; * marks the default",
            "usage: tagprint printers\n"
            "One line per printer in printer-list order: name, driver and port separated by tabs,\n"
