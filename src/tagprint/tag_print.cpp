@@ -312,9 +312,18 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
     int pageLine = 0;
     std::size_t textsLeft = spoolCount > 0 ? spoolCount : 1;
     while (textsLeft > 0) {
-        nLines = MlCount(cText, kColumnCharacters);
+        // The text is cut into lines once (twice when its lines are wider than the count's 76
+        // characters), one cutting held at a time: a long text costs memory for its own
+        // characters, not for every way of cutting it.
         const int width = tagtext::LineWidthFor(cText);
-        lines_ = MemoLines(cText, width);
+        lines_ = MemoLines();
+        if (width == kColumnCharacters) {
+            lines_ = MemoLines(cText, width);
+            nLines = lines_.Count();
+        } else {
+            nLines = MlCount(cText, kColumnCharacters);
+            lines_ = MemoLines(cText, width);
+        }
 
         for (long n = 1; n <= nLines; ++n) {
             const std::string line = lines_.Line(n);
@@ -369,6 +378,7 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
         SysRefresh();
         CursorWait();
     }
+    lines_ = MemoLines();
     if (!lPreview && oDevice) oDevice->ResetDC();
 }
 
