@@ -90,7 +90,8 @@ void TReport::Activate(std::function<bool()> aFor, std::function<bool()> aWhile,
 }
 
 void TReport::Stabilize() {
-    if (aColumns.empty()) {
+    // Without columns, or without a device to measure on, there is nothing to lay out.
+    if (aColumns.empty() || !oHeader) {
         lCreated = false;
         return;
     }
