@@ -128,9 +128,9 @@ void RPreview(std::shared_ptr<TPrinter> device) {
         State().window = nullptr;
         State().finished = true;
     };
-    if (QScreen* screen = window->screen()) {
-        window->move(screen->availableGeometry().center() - window->rect().center());
-    }
+    // Centred on the screen and as large as it: where no window manager maximizes the window,
+    // it fills the screen all the same.
+    if (QScreen* screen = window->screen()) window->setGeometry(screen->availableGeometry());
     SysRefresh();
     SetResources(previous);
     window->showMaximized();

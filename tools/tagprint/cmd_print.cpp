@@ -11,6 +11,7 @@
 #include "platform/printers.h"
 #include "platform/selection.h"
 #include "printer/print_functions.h"
+#include "preview/preview.h"
 #include "printer/printer.h"
 #include "report/numtext.h"
 #include "tagprint/tag_print.h"
@@ -106,18 +107,22 @@ Printed RunJob(TTagPrint& job, bool keepPrinter, const std::string& label) {
     return result;
 }
 
-void Report(const std::string& what, const Printed& printed) {
+void Report(const std::string& what, const Printed& printed, bool preview) {
     std::cout << what << ": " << printed.pages << (printed.pages == 1 ? " page" : " pages")
-              << " printed on " << PrnGetName()
+              << (preview ? " in the preview of " : " printed on ") << PrnGetName()
               << (printed.output.empty() ? "" : " (" + printed.output + ")") << "\n";
+    // The preview window shows the pages until it is closed, which deletes them.
+    if (preview) WaitForPreview();
 }
 
 int Print(const Args& args) {
-    Options options(args, {"printer", "fonts", "name"}, {"spool", "keep-printer"});
+    Options options(args, {"printer", "fonts", "name"}, {"spool", "keep-printer", "preview"});
     const auto& files = options.positional();
     if (files.empty()) throw Failure{"no file to print (see tagprint print --help)", 2};
     const bool spool = options.has("spool");
     const bool keepPrinter = options.has("keep-printer");
+    const bool preview = options.has("preview");
+    if (preview) InstallPreview();
     const FontTable fonts =
         options.has("fonts") ? ReadFontTable(options.value("fonts")) : DemoFontTable();
     if (options.has("name")) {
@@ -140,19 +145,19 @@ int Print(const Args& args) {
                 break;
             }
         }
-        auto job = TTagPrint::New("", "", fonts, files);
+        auto job = TTagPrint::New("", "", fonts, files, preview);
         job->cName = "Spool";
         Printed printed = RunJob(*job, keepPrinter, "spool files");
-        Report(std::to_string(files.size()) + " spool files", printed);
+        Report(std::to_string(files.size()) + " spool files", printed, preview);
         if (!missing.empty()) throw Failure{"spool file not on disk: " + missing};
         return 0;
     }
     for (const auto& file : files) {
-        auto job = TTagPrint::New(file, "", fonts);
+        auto job = TTagPrint::New(file, "", fonts, {}, preview);
         std::string name = file.substr(file.find_last_of('/') + 1);
         job->cName = name.substr(0, name.find_last_of('.'));
         if (job->cName.empty()) job->cName = "Report";
-        Report(file, RunJob(*job, keepPrinter, file));
+        Report(file, RunJob(*job, keepPrinter, file), preview);
     }
     return 0;
 }
@@ -160,7 +165,7 @@ int Print(const Args& args) {
 TP_COMMAND(
     "print", "print tagged texts or spool files",
     "usage: tagprint print FILE... [--printer NAME] [--spool] [--fonts FILE] [--name SETTINGS]\n"
-    "                              [--keep-printer]\n"
+    "                              [--keep-printer] [--preview]\n"
     "Prints each tagged text FILE (OEM code page) as one job, through the tagged-text job:\n"
     "fonts and positions from its font tags, boxes, shading, lines and bitmaps from its\n"
     "graphic tags, calibrated by the application's settings file.\n"
@@ -176,7 +181,9 @@ TP_COMMAND(
     "                   Without it, the demonstration program's table\n"
     "  --name SETTINGS  the settings name: SETTINGS.ini holds the calibration (default\n"
     "                   MyApp)\n"
-    "  --keep-printer   do not switch to the printer named in the settings file\n",
+    "  --keep-printer   do not switch to the printer named in the settings file\n"
+    "  --preview        show the pages in the preview window instead of printing them; the\n"
+    "                   command ends when the window is closed (at once without a display)\n",
     Print);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/printers.h"
+#include "preview/preview.h"
 #include "printer/printer.h"
 #include "report/rfile.h"
 #include "report/source_csv.h"
@@ -21,7 +22,7 @@ constexpr const char* kUsage =
     "usage: tagprint report (--csv FILE | --sqlite DB --query SQL [--param VALUE]...)\n"
     "                       [--columns SPEC] [--group FIELD]... [--title TEXT] [--header TEXT]\n"
     "                       [--footer TEXT] [--printer NAME | --text FILE] [--auto-landscape]\n"
-    "                       [--cells]\n"
+    "                       [--cells] [--preview]\n"
     "Prints the records of a CSV file (the first row names the fields) or of an SQLite query\n"
     "as a banded report: column titles between double rules, one line per record, page totals\n"
     "and the grand total.\n"
@@ -40,6 +41,8 @@ constexpr const char* kUsage =
     "                     form feed, rules in the OEM box-drawing characters\n"
     "  --auto-landscape   turn the page to landscape when the report is wider than the page\n"
     "  --cells            draw the report as a table of cells\n"
+    "  --preview          show the pages in the preview window instead of printing them; the\n"
+    "                     command ends when the window is closed (at once without a display)\n"
     "Text columns are as wide as their longest value, up to 48 characters; longer texts are cut.\n"
     "A report wider than the page, without --auto-landscape, is not printed.\n";
 
@@ -65,10 +68,11 @@ std::unique_ptr<RecordSource> OpenSource(const Options& options) {
 }
 
 // A printer of the printer list by its exact name, as the report's device.
-std::shared_ptr<TPrinter> NamedPrinter(const std::string& name, const std::string& document) {
+std::shared_ptr<TPrinter> NamedPrinter(const std::string& name, const std::string& document,
+                                       bool preview) {
     const auto entry = FindPrinter(name);
     if (!entry) throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
-    auto printer = TPrinter::New(document, false, false,
+    auto printer = TPrinter::New(document, false, preview,
                                  entry->name + "," + entry->driver + "," + entry->port);
     if (!printer->hDC) throw Failure{"no printer context could be made for \"" + name + "\""};
     return printer;
@@ -84,11 +88,15 @@ int Report(const Args& args) {
     Options options(args,
                     {"csv", "sqlite", "query", "param", "columns", "group", "title", "header",
                      "footer", "printer", "text"},
-                    {"auto-landscape", "cells"});
+                    {"auto-landscape", "cells", "preview"});
     if (!options.positional().empty())
         throw Failure{"unexpected argument " + options.positional()[0], 2};
     if (options.has("printer") && options.has("text"))
         throw Failure{"give either --printer NAME or --text FILE, not both", 2};
+    const bool preview = options.has("preview");
+    if (preview && options.has("text"))
+        throw Failure{"give either --preview or --text FILE, not both", 2};
+    if (preview) InstallPreview();
 
     std::unique_ptr<RecordSource> source = OpenSource(options);
     TableReportOptions table;
@@ -112,8 +120,9 @@ int Report(const Args& args) {
         device = TRFile::New(textFile);
         if (!device->IsReady()) throw Failure{"cannot create the text file " + textFile};
     } else {
-        printer = options.has("printer") ? NamedPrinter(options.value("printer"), table.document)
-                                         : TPrinter::New(table.document);
+        printer = options.has("printer")
+                      ? NamedPrinter(options.value("printer"), table.document, preview)
+                      : TPrinter::New(table.document, false, preview);
         if (!printer->hDC) throw Failure{"no printer context could be made: " + LastMessage()};
         device = AsReportDevice(printer);
     }
@@ -162,10 +171,12 @@ int Report(const Args& args) {
     cleanup.done = true;
     std::string where = textFile;
     if (context) where = context->OutputDescription();
-    std::cout << "report printed: " << report->nPage
+    std::cout << (preview ? "report in the preview: " : "report printed: ") << report->nPage
               << (report->nPage == 1 ? " page, " : " pages, ") << records
               << (records == 1 ? " record" : " records") << (where.empty() ? "" : " -> " + where)
               << "\n";
+    // The preview window shows the pages until it is closed, which deletes them.
+    if (preview) WaitForPreview();
     return 0;
 }
 

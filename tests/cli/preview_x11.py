@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Finds and closes top-level windows on an X display, as a person would, for the preview test.
+
+    preview_x11.py find TITLE [SECONDS]   prints "id width height" of the window titled TITLE,
+                                           waiting up to SECONDS for it (exit 1 if it never shows)
+    preview_x11.py state ID                prints the window's _NET_WM_STATE atom names
+    preview_x11.py close ID                asks the window to close (WM_DELETE_WINDOW)
+    preview_x11.py screen                  prints the screen's "width height"
+"""
+import ctypes
+import sys
+import time
+
+xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+Display = ctypes.c_void_p
+Window = ctypes.c_ulong
+Atom = ctypes.c_ulong
+
+xlib.XOpenDisplay.restype = Display
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xlib.XDefaultRootWindow.restype = Window
+xlib.XDefaultRootWindow.argtypes = [Display]
+xlib.XQueryTree.argtypes = [Display, Window, ctypes.POINTER(Window), ctypes.POINTER(Window),
+                            ctypes.POINTER(ctypes.POINTER(Window)), ctypes.POINTER(ctypes.c_uint)]
+xlib.XFetchName.argtypes = [Display, Window, ctypes.POINTER(ctypes.c_char_p)]
+xlib.XInternAtom.restype = Atom
+xlib.XInternAtom.argtypes = [Display, ctypes.c_char_p, ctypes.c_int]
+xlib.XGetAtomName.restype = ctypes.c_char_p
+xlib.XGetAtomName.argtypes = [Display, Atom]
+xlib.XFree.argtypes = [ctypes.c_void_p]
+xlib.XFlush.argtypes = [Display]
+xlib.XGetGeometry.argtypes = [Display, Window, ctypes.POINTER(Window), ctypes.POINTER(ctypes.c_int),
+                              ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_uint),
+                              ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_uint),
+                              ctypes.POINTER(ctypes.c_uint)]
+xlib.XGetWindowProperty.argtypes = [Display, Window, Atom, ctypes.c_long, ctypes.c_long,
+                                    ctypes.c_int, Atom, ctypes.POINTER(Atom),
+                                    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                    ctypes.POINTER(ctypes.c_ulong),
+                                    ctypes.POINTER(ctypes.c_void_p)]
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", Display), ("window", Window), ("message_type", Atom),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+xlib.XSendEvent.argtypes = [Display, Window, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+
+display = xlib.XOpenDisplay(None)
+if not display:
+    sys.exit("no X display")
+root = xlib.XDefaultRootWindow(display)
+
+
+def children(window):
+    r, p = Window(), Window()
+    kids = ctypes.POINTER(Window)()
+    n = ctypes.c_uint()
+    if not xlib.XQueryTree(display, window, ctypes.byref(r), ctypes.byref(p), ctypes.byref(kids),
+                           ctypes.byref(n)):
+        return []
+    found = [kids[i] for i in range(n.value)]
+    if kids:
+        xlib.XFree(kids)
+    return found
+
+
+def name(window):
+    text = ctypes.c_char_p()
+    if xlib.XFetchName(display, window, ctypes.byref(text)) and text.value is not None:
+        return text.value.decode("utf-8", "replace")
+    return ""
+
+
+def geometry(window):
+    r = Window()
+    x, y = ctypes.c_int(), ctypes.c_int()
+    w, h, b, d = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+    xlib.XGetGeometry(display, window, ctypes.byref(r), ctypes.byref(x), ctypes.byref(y),
+                      ctypes.byref(w), ctypes.byref(h), ctypes.byref(b), ctypes.byref(d))
+    return w.value, h.value
+
+
+def find(title):
+    pending = [root]
+    while pending:
+        window = pending.pop()
+        if name(window) == title:
+            return window
+        pending.extend(children(window))
+    return None
+
+
+def state(window):
+    prop = xlib.XInternAtom(display, b"_NET_WM_STATE", 0)
+    kind, fmt = Atom(), ctypes.c_int()
+    count, after = ctypes.c_ulong(), ctypes.c_ulong()
+    data = ctypes.c_void_p()
+    xlib.XGetWindowProperty(display, window, prop, 0, 64, 0, 4, ctypes.byref(kind),
+                            ctypes.byref(fmt), ctypes.byref(count), ctypes.byref(after),
+                            ctypes.byref(data))
+    names = []
+    if data.value:
+        atoms = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))
+        names = [xlib.XGetAtomName(display, atoms[i]).decode() for i in range(count.value)]
+        xlib.XFree(data)
+    return names
+
+
+def close(window):
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.xclient.data[1] = 0  # CurrentTime
+    xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    xlib.XFlush(display)
+
+
+command = sys.argv[1] if len(sys.argv) > 1 else ""
+if command == "find":
+    deadline = time.time() + (float(sys.argv[3]) if len(sys.argv) > 3 else 0)
+    while True:
+        window = find(sys.argv[2])
+        if window:
+            print(window, *geometry(window))
+            break
+        if time.time() >= deadline:
+            sys.exit(1)
+        time.sleep(0.2)
+elif command == "state":
+    print(" ".join(state(int(sys.argv[2]))))
+elif command == "close":
+    close(int(sys.argv[2]))
+elif command == "screen":
+    print(*geometry(root))
+else:
+    sys.exit(__doc__)
