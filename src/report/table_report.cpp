@@ -63,13 +63,13 @@ int FieldOf(RecordSource& source, const std::string& name, const char* what) {
 
 }  // namespace
 
-std::vector<ColumnSpec> ParseColumnSpecs(const std::string& spec) {
+std::vector<ColumnChoice> ParseColumnList(const std::string& list) {
     std::vector<std::vector<std::string>> items(1, std::vector<std::string>(1));
     bool quoted = false;
-    for (size_t i = 0; i < spec.size(); ++i) {
-        const char c = spec[i];
-        if (c == '\\' && i + 1 < spec.size()) {
-            items.back().back() += spec[++i];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const char c = list[i];
+        if (c == '\\' && i + 1 < list.size()) {
+            items.back().back() += list[++i];
         } else if (c == '"') {
             quoted = !quoted;
         } else if (!quoted && c == ',') {
@@ -81,9 +81,9 @@ std::vector<ColumnSpec> ParseColumnSpecs(const std::string& spec) {
         }
     }
     if (quoted) Fail("A double quote is not closed in the column list", "--columns");
-    std::vector<ColumnSpec> specs;
+    std::vector<ColumnChoice> choices;
     for (const auto& parts : items) {
-        ColumnSpec column;
+        ColumnChoice column;
         column.field = Trim(parts[0]);
         if (column.field.empty()) Fail("A column of the column list names no field", "--columns");
         if (parts.size() > 3) {
@@ -103,9 +103,9 @@ std::vector<ColumnSpec> ParseColumnSpecs(const std::string& spec) {
                      "--columns");
             }
         }
-        specs.push_back(std::move(column));
+        choices.push_back(std::move(column));
     }
-    return specs;
+    return choices;
 }
 
 std::string NumberPicture(double maxMagnitude, int decimals, bool negative) {
@@ -152,20 +152,20 @@ std::string OneLine(const std::string& text) {
 std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOptions& options,
                                      std::shared_ptr<ReportDevice> device,
                                      const std::string& textFile) {
-    std::vector<ColumnSpec> specs = options.columns;
-    if (specs.empty())
+    std::vector<ColumnChoice> choices = options.columns;
+    if (choices.empty())
         for (int i = 1; i <= source.FieldCount(); ++i)
-            specs.push_back({source.FieldName(i), {}, {}});
+            choices.push_back({source.FieldName(i), {}, {}});
     std::vector<int> fields;
-    for (const auto& spec : specs) fields.push_back(FieldOf(source, spec.field, "--columns"));
+    for (const auto& choice : choices) fields.push_back(FieldOf(source, choice.field, "--columns"));
     std::vector<int> groupFields;
     for (const auto& name : options.groups) groupFields.push_back(FieldOf(source, name, "--group"));
 
     // One pass sizes every column for all its values, not only for the first record's.
-    std::vector<Measure> measures(specs.size());
+    std::vector<Measure> measures(choices.size());
     source.GoTop();
     while (!source.Eof()) {
-        for (size_t k = 0; k < specs.size(); ++k) {
+        for (size_t k = 0; k < choices.size(); ++k) {
             const Value v = FieldOnOneLine(source, fields[k]);
             Measure& m = measures[k];
             if (v.IsNumber()) {
@@ -177,7 +177,8 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
             } else if (!IsEmpty(v)) {
                 m.others = true;
             }
-            m.textWidth = std::max(m.textWidth, Transform(v, specs[k].picture.value_or("")).size());
+            m.textWidth =
+                std::max(m.textWidth, Transform(v, choices[k].picture.value_or("")).size());
         }
         source.Skip(1);
     }
@@ -194,22 +195,22 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
     bool anyTotal = false;
     double firstWidth = 0;
     bool firstTotals = false;
-    for (size_t k = 0; k < specs.size(); ++k) {
+    for (size_t k = 0; k < choices.size(); ++k) {
         const int pos = fields[k];
         const Measure& m = measures[k];
         const FieldType type = source.GetFieldType(pos);
         const bool numeric =
             type == FieldType::Number || (type == FieldType::Unknown && m.numbers && !m.others);
-        std::string picture = specs[k].picture.value_or("");
+        std::string picture = choices[k].picture.value_or("");
         size_t width = m.textWidth;
-        if (numeric && !specs[k].picture) {
+        if (numeric && !choices[k].picture) {
             picture = NumberPicture(std::max(m.maxMagnitude, m.absSum), m.decimals, m.negative);
             width = picture.size();
-        } else if (!specs[k].picture) {
+        } else if (!choices[k].picture) {
             width = std::min(width, static_cast<size_t>(kTableTextWidth));
         }
         const std::string title = source.FieldName(pos);
-        const bool total = specs[k].total.value_or(numeric);
+        const bool total = choices[k].total.value_or(numeric);
         double size = static_cast<double>(std::max({width, title.size(), size_t{1}}));
         // The groups' "Total..." stands in the first column: it must not run into the sums.
         if (k == 0 && !groupFields.empty()) size = std::max(size, kGroupFooterWidth);

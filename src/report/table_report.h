@@ -14,7 +14,7 @@
 // sources this way.
 namespace tp {
 
-struct ColumnSpec {
+struct ColumnChoice {
     std::string field;
     std::optional<std::string> picture;  // unset: chosen from the values
     std::optional<bool> total;           // unset: numbers total
@@ -23,7 +23,7 @@ struct ColumnSpec {
 // "field[:picture[:total]],..." — a comma or colon inside double quotes, or after a backslash,
 // belongs to the picture ("Amount:\"999,999.99\":total"). The third part is "total" or
 // "nototal". Raises ErrorRecord naming what is wrong.
-std::vector<ColumnSpec> ParseColumnSpecs(const std::string& spec);
+std::vector<ColumnChoice> ParseColumnList(const std::string& list);
 
 // A picture wide enough for numbers up to `maxMagnitude` with `decimals` decimals, and a place
 // for the minus sign when `negative`: "9999.99".
@@ -36,8 +36,8 @@ int DecimalsOf(const Value& v);
 std::string OneLine(const std::string& text);
 
 struct TableReportOptions {
-    std::vector<ColumnSpec> columns;  // none: every field in order
-    std::vector<std::string> groups;  // outermost first
+    std::vector<ColumnChoice> columns;  // none: every field in order
+    std::vector<std::string> groups;    // outermost first
     std::string title;
     std::string header;
     std::string footer;

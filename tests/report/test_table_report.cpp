@@ -11,25 +11,25 @@
 namespace tp::test {
 namespace {
 
-TEST(TableReportSpec, ColumnListsNameFieldsPicturesAndTotals) {
-    const auto specs = ParseColumnSpecs(
+TEST(TableReportColumns, ColumnListsNameFieldsPicturesAndTotals) {
+    const auto choices = ParseColumnList(
         " Region ,Amount:\"999,999.99\":total,Units::nototal,Code:@!,Note:a\\,b\\:c");
-    ASSERT_EQ(specs.size(), 5u);
-    EXPECT_EQ(specs[0].field, "Region");
-    EXPECT_FALSE(specs[0].picture);
-    EXPECT_FALSE(specs[0].total);
-    EXPECT_EQ(specs[1].picture, "999,999.99");
-    EXPECT_EQ(specs[1].total, true);
-    EXPECT_FALSE(specs[2].picture);
-    EXPECT_EQ(specs[2].total, false);
-    EXPECT_EQ(specs[3].picture, "@!");
-    EXPECT_EQ(specs[4].picture, "a,b:c");
+    ASSERT_EQ(choices.size(), 5u);
+    EXPECT_EQ(choices[0].field, "Region");
+    EXPECT_FALSE(choices[0].picture);
+    EXPECT_FALSE(choices[0].total);
+    EXPECT_EQ(choices[1].picture, "999,999.99");
+    EXPECT_EQ(choices[1].total, true);
+    EXPECT_FALSE(choices[2].picture);
+    EXPECT_EQ(choices[2].total, false);
+    EXPECT_EQ(choices[3].picture, "@!");
+    EXPECT_EQ(choices[4].picture, "a,b:c");
 
     for (const char* bad : {"", "a,,b", "a:9:sum", "a:\"9", "a:9:total:x"})
-        EXPECT_THROW(ParseColumnSpecs(bad), ErrorRecord) << bad;
+        EXPECT_THROW(ParseColumnList(bad), ErrorRecord) << bad;
 }
 
-TEST(TableReportSpec, NumberPicturesHoldEveryValueAndTotal) {
+TEST(TableReportColumns, NumberPicturesHoldEveryValueAndTotal) {
     struct Case {
         double max;
         int decimals;
@@ -43,7 +43,7 @@ TEST(TableReportSpec, NumberPicturesHoldEveryValueAndTotal) {
         EXPECT_EQ(NumberPicture(c.max, c.decimals, c.negative), c.picture) << c.max;
 }
 
-TEST(TableReportSpec, DecimalsAndLines) {
+TEST(TableReportColumns, DecimalsAndLines) {
     EXPECT_EQ(DecimalsOf(Value::Number(1.5, 2)), 2);
     EXPECT_EQ(DecimalsOf(Value(1.25)), 2);
     EXPECT_EQ(DecimalsOf(Value(3)), 0);
@@ -98,7 +98,7 @@ TEST_F(TableReportRun, ChosenColumnsGroupsAndLines) {
                                                      {Value("East"), Value("Bob"), Value(4)},
                                                      {Value("West"), Value("Cy"), Value(5)}});
     TableReportOptions options;
-    options.columns = ParseColumnSpecs("rep,units:999");
+    options.columns = ParseColumnList("rep,units:999");
     options.groups = {"region"};
     options.header = "Units by rep";
     auto report = TableReport(source, options, TRFile::New(path));
@@ -113,7 +113,7 @@ TEST_F(TableReportRun, ChosenColumnsGroupsAndLines) {
     EXPECT_EQ(lines[14], "     Total        12");
 
     MemorySource other({"A"}, {{Value(1)}});
-    options.columns = ParseColumnSpecs("Nope");
+    options.columns = ParseColumnList("Nope");
     options.groups = {};
     EXPECT_THROW(TableReport(other, options, TRFile::New(path)), ErrorRecord);
 }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tagprint report (--csv FILE | --sqlite DB --query SQL [--param VALUE]...)\n"
-    "                       [--columns SPEC] [--group FIELD]... [--title TEXT] [--header TEXT]\n"
+    "                       [--columns LIST] [--group FIELD]... [--title TEXT] [--header TEXT]\n"
     "                       [--footer TEXT] [--printer NAME | --text FILE] [--auto-landscape]\n"
     "                       [--cells] [--preview]\n"
     "Prints the records of a CSV file (the first row names the fields) or of an SQLite query\n"
@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "and the grand total.\n"
     "  --query SQL        the query; --param values are bound to its placeholders in order,\n"
     "                     as text, never pasted into the SQL\n"
-    "  --columns SPEC     field[:picture[:total|nototal]],... (default: every field in order);\n"
+    "  --columns LIST     field[:picture[:total|nototal]],... (default: every field in order);\n"
     "                     numbers are right-aligned and total unless \"nototal\"; put a picture\n"
     "                     holding commas in double quotes: Amount:\"999,999.99\"\n"
     "  --group FIELD      a new group whenever the field changes, with a header and a\n"
@@ -101,7 +101,7 @@ int Report(const Args& args) {
     std::unique_ptr<RecordSource> source = OpenSource(options);
     TableReportOptions table;
     if (options.has("columns"))
-        table.columns = ParseColumnSpecs(Utf8ToAnsi(options.value("columns")));
+        table.columns = ParseColumnList(Utf8ToAnsi(options.value("columns")));
     for (const auto& g : options.values("group")) table.groups.push_back(Utf8ToAnsi(g));
     table.title = Utf8ToAnsi(options.value("title"));
     table.header = Utf8ToAnsi(options.value("header"));
