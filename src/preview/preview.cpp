@@ -82,6 +82,12 @@ PreviewWindow* CurrentPreview() {
 
 void RPreview(std::shared_ptr<TPrinter> device) {
     if (!device) return;
+    // Only a recorded job with pages has anything to show; anything else is ended, as the
+    // device's own Preview does.
+    if (!device->lMeta || !device->hDC || !device->aMeta || device->aMeta->empty()) {
+        device->End();
+        return;
+    }
     EnsureApplication();
     PreviewState& state = State();
     const int previous = GetResources();

@@ -49,6 +49,7 @@ TEST_F(Window, OpensMaximizedOnPageOne) {
     EXPECT_FALSE(w->oItemUnzoom()->isEnabled());
     EXPECT_FALSE(w->oItemOne()->isEnabled());
     EXPECT_TRUE(w->aFactorItem(1)->isChecked());
+    EXPECT_FALSE(w->windowIcon().isNull());  // the library's "Print" icon: no main window
     // The window owns the device; the page files stay while it is open.
     EXPECT_EQ(w->Cargo(), device);
     for (const auto& f : files) EXPECT_TRUE(Exists(f)) << f;
@@ -482,12 +483,16 @@ TEST_F(Window, DevicePreviewOpensTheWindowOnceInstalled) {
     device->Preview();
     ASSERT_NE(CurrentPreview(), nullptr);
     EXPECT_EQ(CurrentPreview()->Cargo(), device);
-    // A device without pages is ended instead.
+    // A device without pages is ended instead, whichever way it comes.
     CloseAnyPreview();
     auto empty = TPrinter::New("Empty", false, true, std::string(kPortrait));
     empty->Preview();
     EXPECT_EQ(CurrentPreview(), nullptr);
     EXPECT_FALSE(empty->hDC);
+    auto other = TPrinter::New("Empty", false, true, std::string(kPortrait));
+    RPreview(other);
+    EXPECT_EQ(CurrentPreview(), nullptr);
+    EXPECT_FALSE(other->hDC);
     SetPreviewHandler(nullptr);
 }
 
