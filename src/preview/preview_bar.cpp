@@ -68,13 +68,13 @@ QString PreviewBar::String(int id) const {
 }
 
 void PreviewBar::BuildPlain(bool flat, bool largeFonts, const Actions& actions) {
-    struct Spec {
+    struct Entry {
         Button button;
         Face face;
         bool gapBefore;
         std::function<void()> action;
     };
-    const Spec specs[] = {
+    const Entry entries[] = {
         {First, {"Top", 7, 21}, false, actions.first},
         {Previous, {"Previous", 8, 22}, false, actions.previous},
         {Next, {"Next", 9, 23}, false, actions.next},
@@ -86,31 +86,31 @@ void PreviewBar::BuildPlain(bool flat, bool largeFonts, const Actions& actions) 
     };
     const int height = largeFonts ? 30 : 26;
     int x = 2;
-    for (const Spec& spec : specs) {
-        if (spec.gapBefore) x += kGap;
+    for (const Entry& entry : entries) {
+        if (entry.gapBefore) x += kGap;
         auto* button = new QToolButton(this);
         button->setGeometry(x, 2, 26, height);
         button->setAutoRaise(flat);
         button->setIconSize(QSize(20, 20));
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
-        if (spec.action) connect(button, &QToolButton::clicked, this, spec.action);
-        buttons_[spec.button] = button;
-        SetFace(spec.button, spec.face);
+        if (entry.action) connect(button, &QToolButton::clicked, this, entry.action);
+        buttons_[entry.button] = button;
+        SetFace(entry.button, entry.face);
         x += 26;
     }
     setMinimumHeight(height + 4);
 }
 
 void PreviewBar::BuildThemed(const Actions& actions) {
-    struct Spec {
+    struct Entry {
         Button button;
         Face face;
         bool separatorBefore;
         std::function<void()> action;
     };
     // Images 1 to 8 of the image list belong to buttons 1 to 8; 9 and 10 replace 7 and 8.
-    const Spec specs[] = {
+    const Entry entries[] = {
         {First, {"top2", 7, 21}, false, actions.first},
         {Previous, {"previous2", 8, 22}, false, actions.previous},
         {Next, {"next2", 9, 23}, false, actions.next},
@@ -125,17 +125,17 @@ void PreviewBar::BuildThemed(const Actions& actions) {
     toolBar_->setFloatable(false);
     toolBar_->setIconSize(QSize(16, 16));
     toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
-    for (const Spec& spec : specs) {
-        if (spec.separatorBefore) toolBar_->addSeparator();
+    for (const Entry& entry : entries) {
+        if (entry.separatorBefore) toolBar_->addSeparator();
         QAction* action = toolBar_->addAction(QString());
-        if (spec.action) connect(action, &QAction::triggered, this, spec.action);
-        actions_[spec.button] = action;
+        if (entry.action) connect(action, &QAction::triggered, this, entry.action);
+        actions_[entry.button] = action;
         if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action))) {
             button->setFixedSize(kThemedButton, kThemedButton);
             button->setFocusPolicy(Qt::NoFocus);
-            buttons_[spec.button] = button;
+            buttons_[entry.button] = button;
         }
-        SetFace(spec.button, spec.face);
+        SetFace(entry.button, entry.face);
     }
     toolBar_->addSeparator();
     toolBar_->adjustSize();
