@@ -24,6 +24,9 @@ public:
     std::string FileName;
     std::string Operation;
     std::vector<std::string> Args;  // the failed operation's arguments in their text form
+    // The kind letter of each argument ("C" text, "N" number, "D" date, "L" flag, "A" list, ...);
+    // an argument without one counts as text.
+    std::vector<char> ArgTypes;
     bool CanRetry = false;
     bool CanDefault = false;
 
