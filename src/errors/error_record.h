@@ -9,7 +9,7 @@ namespace tp {
 // One runtime error, as the error trap receives it. Every area raises its runtime errors as this
 // record so that the trap can write its report and offer retry or default where the raiser allows.
 class ErrorRecord : public std::exception {
-public:
+  public:
     // Generic codes the trap treats specially.
     static constexpr int kDivisionByZero = 5;
     static constexpr int kOpenError = 21;
@@ -36,7 +36,7 @@ public:
 
     const char* what() const noexcept override;
 
-private:
+  private:
     mutable std::string what_;
 };
 

@@ -93,8 +93,8 @@ void AddVariablesSection(Lines& out, const ErrorReportFacts& facts) {
     auto addVars = [&out](const char* label, const std::vector<ReportVariable>& vars) {
         for (std::size_t j = 0; j < vars.size(); ++j) {
             out.Add(std::string("     ") + label + " " +
-                    NumberIn(static_cast<long long>(j) + 1, 3) + ":    " + vars[j].cType +
-                    "    " + vars[j].cInfo);
+                    NumberIn(static_cast<long long>(j) + 1, 3) + ":    " + vars[j].cType + "    " +
+                    vars[j].cInfo);
         }
     };
     for (const ReportProcedure& proc : facts.aProcedures) {
@@ -128,8 +128,8 @@ void AddTablesSections(Lines& out, const ErrorReportFacts& facts) {
         out.Add("     Relations in use");
         for (std::size_t k = 0; k < t.aRelations.size() && k < 8; ++k) {
             const ReportRelation& rel = t.aRelations[k];
-            out.Add(Spaces(8) + NumberIn(static_cast<long long>(k) + 1, 10) + ": TO " +
-                    rel.cExpr + " INTO " + rel.cTargetAlias);
+            out.Add(Spaces(8) + NumberIn(static_cast<long long>(k) + 1, 10) + ": TO " + rel.cExpr +
+                    " INTO " + rel.cTargetAlias);
         }
     }
 }
@@ -227,8 +227,8 @@ std::string ReportApplicationSection(const ErrorRecord& error, const ErrorReport
         out.Add("   Args:");
         for (std::size_t i = 0; i < error.Args.size(); ++i) {
             const char type = i < error.ArgTypes.size() ? error.ArgTypes[i] : 'C';
-            out.Add("     [" + NumberIn(static_cast<long long>(i) + 1, 4) + "] = " + type +
-                    "   " + error.Args[i]);
+            out.Add("     [" + NumberIn(static_cast<long long>(i) + 1, 4) + "] = " + type + "   " +
+                    error.Args[i]);
         }
     }
     return out.Text();

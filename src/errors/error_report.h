@@ -100,7 +100,7 @@ std::string ReportApplicationSection(const ErrorRecord& error, const ErrorReport
 std::string ErrorReportText(const ErrorRecord& error, const ErrorReportFacts& facts);
 
 // Helpers of the report's number notations, shared with its tests.
-std::string NumberIn(long long n, int width);        // right-aligned, asterisks when too wide
-std::string SizeWithCommas(long long bytes);         // "9,999,999" field of nine characters
+std::string NumberIn(long long n, int width);  // right-aligned, asterisks when too wide
+std::string SizeWithCommas(long long bytes);   // "9,999,999" field of nine characters
 
 }  // namespace tp
