@@ -3,7 +3,7 @@
 // and to a virtual printer's PDF. Each run happens in a child process of its own, so that its
 // peak memory is its own. Reports pages per second and peak memory.
 //
-//   bench_tagprint [pages...]   (default 1000 10000)
+//   bench_tagprint [--preview | --pdf] [pages...]   (default: both outputs, 1000 10000)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,9 +83,12 @@ Result RunCase(bool preview, int pages, const std::string& dir) {
     tp::SetPrintDefault("Bench300");
     tp::PrinterInit();
 
-    const std::string text = TaggedText(pages);
+    // Written as applications write them, then printed from the file: the job reads and
+    // converts it, and the text is held once, by the job.
+    const std::string file = dir + "/bench.txt";
+    tp::WriteFileAtomic(file, TaggedText(pages));
     const auto start = std::chrono::steady_clock::now();
-    auto job = tp::TTagPrint::New("", text, tp::DemoFontTable(), {}, preview);
+    auto job = tp::TTagPrint::New(file, "", tp::DemoFontTable(), {}, preview);
     job->cName = "bench";
     job->Activate(true);
     const double seconds =
@@ -114,7 +117,16 @@ void Environment(const std::string& dir) {
 
 int main(int argc, char** argv) {
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    std::vector<bool> outputs = {true, false};  // preview, then PDF
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--preview")
+            outputs = {true};
+        else if (arg == "--pdf")
+            outputs = {false};
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty()) sizes = {1000, 10000};
 
     char pattern[] = "/tmp/bench-tagprint-XXXXXX";
@@ -123,7 +135,7 @@ int main(int argc, char** argv) {
     if (chdir(dir.c_str()) != 0) return 1;
 
     std::printf("%-8s %8s %10s %10s %12s\n", "output", "pages", "seconds", "pages/s", "peak MiB");
-    for (bool preview : {true, false}) {
+    for (bool preview : outputs) {
         for (int pages : sizes) {
             int channel[2];
             if (pipe(channel) != 0) return 1;
