@@ -10,41 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "support/scoped_env.h"
+
 // Scratch directories and environment variables for the platform base tests: every test gets a
 // private directory and puts back every variable it changed.
 namespace tp::basetest {
 
-class EnvGuard {
-  public:
-    EnvGuard() = default;
-    EnvGuard(const EnvGuard&) = delete;
-    EnvGuard& operator=(const EnvGuard&) = delete;
-    ~EnvGuard() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-    }
-    void Set(const std::string& name, const std::string& value) {
-        Remember(name);
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    void Unset(const std::string& name) {
-        Remember(name);
-        ::unsetenv(name.c_str());
-    }
-
-  private:
-    void Remember(const std::string& name) {
-        if (saved_.count(name)) return;
-        const char* old = ::getenv(name.c_str());
-        saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+using EnvGuard = tp::testing::ScopedEnv;
 
 class ScratchDir {
   public:
