@@ -27,8 +27,9 @@ struct Word {
 // The first word `text` of a PDF as pdftotext places it, in points from the page's top-left.
 std::optional<Word> FindWord(const std::string& pdf, const std::string& text) {
     const std::string xml = Shell("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
-    std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-                    "yMax=\"([0-9.]+)\">([^<]*)</word>");
+    std::regex word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+        "yMax=\"([0-9.]+)\">([^<]*)</word>");
     for (std::sregex_iterator it(xml.begin(), xml.end(), word), end; it != end; ++it) {
         if ((*it)[5] == text)
             return Word{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
@@ -48,10 +49,11 @@ TEST_F(TagPrintTest, WorkedExampleOnAVirtualPrinter) {
     env.AddPrinter("Virt300", 300, 215.9, 279.4, 6.35, true, "out/%n.pdf");  // 75-pixel margins
     SetPrintDefault("Virt300");
     PrinterInit();
-    job = TTagPrint::New("", "<t>Page No. 1\r\n\r\n<f5>QUARTERLY SALES\r\n\r\n\r\n"
-                             "<b 0,0.9,0.2,7.4,1,,>Region<f1,p900>Amount\r\n"
-                             "North<f1,p900>120.00\r\nSouth<f1,p900>95.50\r\n"
-                             "West<f1,p900>88.25<e>\r\n<end>\r\n",
+    job = TTagPrint::New("",
+                         "<t>Page No. 1\r\n\r\n<f5>QUARTERLY SALES\r\n\r\n\r\n"
+                         "<b 0,0.9,0.2,7.4,1,,>Region<f1,p900>Amount\r\n"
+                         "North<f1,p900>120.00\r\nSouth<f1,p900>95.50\r\n"
+                         "West<f1,p900>88.25<e>\r\n<end>\r\n",
                          DemoFontTable());
     ASSERT_TRUE(job->Activate());
     const std::string pdf = env.WorkDir() + "/out/Report.pdf";
@@ -83,10 +85,10 @@ TEST_F(TagPrintTest, WorkedExampleOnAVirtualPrinter) {
                 if (qGray(page.pixel(x + dx, y + dy)) < 128) return true;
         return false;
     };
-    EXPECT_TRUE(dark(90, 165));   // left edge
-    EXPECT_TRUE(dark(740, 165));  // right edge
-    EXPECT_TRUE(dark(600, 130));  // top edge
-    EXPECT_TRUE(dark(600, 200));  // bottom edge
+    EXPECT_TRUE(dark(90, 165));    // left edge
+    EXPECT_TRUE(dark(740, 165));   // right edge
+    EXPECT_TRUE(dark(600, 130));   // top edge
+    EXPECT_TRUE(dark(600, 200));   // bottom edge
     EXPECT_FALSE(dark(600, 165));  // inside, right of the texts
     EXPECT_FALSE(dark(80, 165));   // outside
     EXPECT_FALSE(dark(600, 120));
