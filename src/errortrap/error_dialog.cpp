@@ -1,0 +1,147 @@
+#include "errortrap/error_dialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFont>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <cstdio>
+#include <optional>
+
+#include "platform/files.h"
+#include "platform/kit.h"
+
+namespace tp {
+
+namespace {
+
+// Controls are placed in units of two pixels in both directions; the dialog's own size is in
+// pixels.
+constexpr int kUnit = 2;
+constexpr int kWidth = 320;
+constexpr int kHeight = 250;
+constexpr int kButtonRow = 108;
+constexpr int kButtonWidth = 30;
+constexpr int kButtonHeight = 12;
+
+QRect UnitRect(int top, int left, int bottom, int right) {
+    return QRect(left * kUnit, top * kUnit, (right - left) * kUnit, (bottom - top) * kUnit);
+}
+
+QString Screen(const std::string& oem) {
+    return QString::fromStdString(AnsiToUtf8(OemToAnsi(oem)));
+}
+
+QString ScreenAnsi(const std::string& ansi) {
+    return QString::fromStdString(AnsiToUtf8(ansi));
+}
+
+std::string ChoiceName(DialogChoice c) {
+    switch (c) {
+        case DialogChoice::Retry:
+            return "Retry";
+        case DialogChoice::Default:
+            return "Default";
+        case DialogChoice::Quit:
+            break;
+    }
+    return "Quit";
+}
+
+std::string EmailLine(const ErrorDialogContent& content) {
+    return "( Email " + content.cReportPath + " file to " + content.cSupportEmail + " )";
+}
+
+bool HasChoice(const std::vector<DialogButton>& buttons, DialogChoice choice) {
+    for (const DialogButton& b : buttons) {
+        if (b.nChoice == choice) return true;
+    }
+    return false;
+}
+
+DialogChoice ScriptedChoice(const ErrorDialogContent& content,
+                            const std::vector<DialogButton>& buttons) {
+    std::fprintf(stderr, "[Program Error Report] %s\n%s\n",
+                 AnsiToUtf8(content.cDescription).c_str(), AnsiToUtf8(EmailLine(content)).c_str());
+    for (const std::string& line : content.aStackLines) {
+        std::fprintf(stderr, "%s\n", AnsiToUtf8(line).c_str());
+    }
+    const std::optional<Answer> answer = PopAnswer();
+    DialogChoice choice = DialogChoice::Quit;
+    if (answer == Answer::Yes) choice = DialogChoice::Retry;
+    if (answer == Answer::No) choice = DialogChoice::Default;
+    if (!HasChoice(buttons, choice)) choice = DialogChoice::Quit;
+    std::fprintf(stderr, "[Program Error Report] answered: %s\n", ChoiceName(choice).c_str());
+    return choice;
+}
+
+DialogChoice ModalChoice(const ErrorDialogContent& content,
+                         const std::vector<DialogButton>& buttons) {
+    EnsureApplication();
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(Screen("Program Error Report"));
+    dialog.setFixedSize(kWidth, kHeight);
+    QFont font("MS Sans Serif");
+    font.setPixelSize(10);
+    dialog.setFont(font);
+
+    auto* description = new QLabel(&dialog);
+    description->setTextFormat(Qt::PlainText);
+    description->setText(Screen(content.cDescription));
+    description->setFrameStyle(QFrame::Box | QFrame::Plain);
+    description->setGeometry(UnitRect(4, 5, 17, 156));
+
+    auto* email = new QLabel(&dialog);
+    email->setTextFormat(Qt::PlainText);
+    email->setText(ScreenAnsi(EmailLine(content)));
+    email->move(6 * kUnit, 21 * kUnit);
+
+    auto* listLabel = new QLabel(
+        Screen("&Stack List - note 1st item with non-zero number in parenthesis:"), &dialog);
+    listLabel->move(6 * kUnit, 30 * kUnit);
+
+    auto* list = new QListWidget(&dialog);
+    list->setGeometry(UnitRect(45, 7, 45 + 62, 7 + 145));
+    for (const std::string& line : content.aStackLines) list->addItem(ScreenAnsi(line));
+    if (list->count() > 0) list->setCurrentRow(0);
+    listLabel->setBuddy(list);
+
+    DialogChoice choice = DialogChoice::Quit;
+    for (const DialogButton& b : buttons) {
+        auto* button = new QPushButton(Screen(b.cText), &dialog);
+        button->setGeometry(
+            UnitRect(kButtonRow, b.nColumn, kButtonRow + kButtonHeight, b.nColumn + kButtonWidth));
+        button->setDefault(b.lDefault);
+        button->setAutoDefault(b.lDefault);
+        const DialogChoice picked = b.nChoice;
+        QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &choice, picked] {
+            choice = picked;
+            dialog.accept();
+        });
+    }
+    dialog.exec();
+    return choice;
+}
+
+}  // namespace
+
+std::vector<DialogButton> ErrorDialogButtons(bool canRetry, bool canDefault) {
+    const int count = 1 + (canRetry ? 1 : 0) + (canDefault ? 1 : 0);
+    const bool quitIsDefault = count == 1 || count == 3;
+    std::vector<DialogButton> buttons;
+    if (canRetry) buttons.push_back({"&Retry", DialogChoice::Retry, count == 2 ? 82 : 13, false});
+    buttons.push_back({"&Quit", DialogChoice::Quit, quitIsDefault ? 60 : 37, quitIsDefault});
+    if (canDefault) buttons.push_back({"&Default", DialogChoice::Default, 108, false});
+    if (count == 2 && canRetry) std::swap(buttons[0], buttons[1]);  // Quit 37 before Retry 82
+    return buttons;
+}
+
+DialogChoice ShowErrorDialog(const ErrorDialogContent& content) {
+    const std::vector<DialogButton> buttons =
+        ErrorDialogButtons(content.lCanRetry, content.lCanDefault);
+    if (!IsInteractive()) return ScriptedChoice(content, buttons);
+    return ModalChoice(content, buttons);
+}
+
+}  // namespace tp
