@@ -76,10 +76,15 @@ DialogChoice ScriptedChoice(const ErrorDialogContent& content,
     return choice;
 }
 
-DialogChoice ModalChoice(const ErrorDialogContent& content,
-                         const std::vector<DialogButton>& buttons) {
+}  // namespace
+
+std::unique_ptr<QDialog> MakeErrorDialog(const ErrorDialogContent& content, DialogChoice& choice) {
     EnsureApplication();
-    QDialog dialog(QApplication::activeWindow());
+    const std::vector<DialogButton> buttons =
+        ErrorDialogButtons(content.lCanRetry, content.lCanDefault);
+    auto owned = std::make_unique<QDialog>(QApplication::activeWindow());
+    QDialog& dialog = *owned;
+    dialog.setModal(true);
     dialog.setWindowTitle(Screen("Program Error Report"));
     dialog.setFixedSize(kWidth, kHeight);
     QFont font("MS Sans Serif");
@@ -87,6 +92,7 @@ DialogChoice ModalChoice(const ErrorDialogContent& content,
     dialog.setFont(font);
 
     auto* description = new QLabel(&dialog);
+    description->setObjectName("description");
     description->setTextFormat(Qt::PlainText);
     description->setText(Screen(content.cDescription));
     description->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -102,29 +108,27 @@ DialogChoice ModalChoice(const ErrorDialogContent& content,
     listLabel->move(6 * kUnit, 30 * kUnit);
 
     auto* list = new QListWidget(&dialog);
+    list->setObjectName("stack");
     list->setGeometry(UnitRect(45, 7, 45 + 62, 7 + 145));
     for (const std::string& line : content.aStackLines) list->addItem(ScreenAnsi(line));
     if (list->count() > 0) list->setCurrentRow(0);
     listLabel->setBuddy(list);
 
-    DialogChoice choice = DialogChoice::Quit;
     for (const DialogButton& b : buttons) {
         auto* button = new QPushButton(Screen(b.cText), &dialog);
         button->setGeometry(
             UnitRect(kButtonRow, b.nColumn, kButtonRow + kButtonHeight, b.nColumn + kButtonWidth));
         button->setDefault(b.lDefault);
         button->setAutoDefault(b.lDefault);
+        button->setObjectName(QString::fromStdString(ChoiceName(b.nChoice)));
         const DialogChoice picked = b.nChoice;
         QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &choice, picked] {
             choice = picked;
             dialog.accept();
         });
     }
-    dialog.exec();
-    return choice;
+    return owned;
 }
-
-}  // namespace
 
 std::vector<DialogButton> ErrorDialogButtons(bool canRetry, bool canDefault) {
     const int count = 1 + (canRetry ? 1 : 0) + (canDefault ? 1 : 0);
@@ -141,7 +145,10 @@ DialogChoice ShowErrorDialog(const ErrorDialogContent& content) {
     const std::vector<DialogButton> buttons =
         ErrorDialogButtons(content.lCanRetry, content.lCanDefault);
     if (!IsInteractive()) return ScriptedChoice(content, buttons);
-    return ModalChoice(content, buttons);
+    DialogChoice choice = DialogChoice::Quit;
+    const std::unique_ptr<QDialog> dialog = MakeErrorDialog(content, choice);
+    dialog->exec();
+    return choice;
 }
 
 }  // namespace tp

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class QDialog;
 
 // The error dialog: the error's description, where to send the report, the call lines, and the
 // buttons Quit, Retry (when the operation may be retried) and Default (when it may go on with a
@@ -37,5 +40,9 @@ struct ErrorDialogContent {
 // else (Ok, Cancel, nothing queued) is Quit; an answer for a button the dialog does not have is
 // Quit as well.
 DialogChoice ShowErrorDialog(const ErrorDialogContent& content);
+
+// The dialog's window, not yet shown: pressing a button stores its choice in `choice` (which must
+// outlive the dialog) and closes the dialog; any other close leaves `choice` as it was.
+std::unique_ptr<QDialog> MakeErrorDialog(const ErrorDialogContent& content, DialogChoice& choice);
 
 }  // namespace tp
