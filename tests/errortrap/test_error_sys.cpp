@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "errortrap/error_trap.h"
+#include "trap_fixture.h"
+
+namespace tp {
+namespace {
+
+using ErrorSysDeath = testing::TrapFixture;
+
+[[noreturn]] void Raise() {
+    throw ErrorRecord("PRINTER", 7, "No device context", "StartPage");
+}
+
+// Nothing may catch the error on its way out: it reaches std::terminate.
+void RaiseThroughNoexcept() noexcept {
+    Raise();
+}
+
+// Each case runs in a child process, which the trap ends with exit code 1 after writing the
+// report in the (shared) current directory.
+TEST_F(ErrorSysDeath, UnhandledErrorsEndTheProgramWithAReport) {
+    struct Case {
+        const char* name;
+        void (*raise)();
+        std::string description;
+    };
+    const Case cases[] = {
+        {"error record reaching terminate", [] { RaiseThroughNoexcept(); },
+         "   Error description: Error PRINTER/7  No device context: StartPage\r\n"},
+        {"segmentation fault", [] { std::raise(SIGSEGV); },
+         "   Error description: Error BASE/9011  Fatal signal 11 (SEGV)\r\n"},
+        {"arithmetic fault", [] { std::raise(SIGFPE); },
+         "   Error description: Error BASE/9008  Fatal signal 8 (FPE)\r\n"},
+    };
+    for (const Case& c : cases) {
+        DeleteFile(LocalReport());
+        EXPECT_EXIT(
+            {
+                ErrorSys();
+                c.raise();
+            },
+            ::testing::ExitedWithCode(1), "Program Error Report")
+            << c.name;
+        const std::optional<std::string> report = Read(LocalReport());
+        ASSERT_TRUE(report.has_value()) << c.name;
+        EXPECT_NE(report->find(c.description), std::string::npos) << c.name << "\n" << *report;
+        EXPECT_EQ(report->back(), '\x1A') << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tp
