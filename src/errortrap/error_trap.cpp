@@ -1,6 +1,9 @@
 #include "errortrap/error_trap.h"
 
+#include <signal.h>
+
 #include <QCoreApplication>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -143,8 +146,9 @@ void OnTerminate() {
     EndAfterFatal();
 }
 
+// The handler is reset to the default as it is entered, so a second fault of the same kind
+// ends the process without coming back here.
 void OnFatalSignal(int signo) {
-    std::signal(signo, SIG_DFL);
     ErrorRecord record(
         "BASE", 9000 + signo,
         std::string("Fatal signal ") + std::to_string(signo) + " (" + sigabbrev_np(signo) + ")");
@@ -158,7 +162,17 @@ void ErrorSys() {
     if (State().installed) return;
     State().installed = true;
     std::set_terminate(OnTerminate);
-    for (int signo : kFatalSignals) std::signal(signo, OnFatalSignal);
+    // A stack of its own, so that a stack overflow still reaches the handler.
+    static std::vector<char> altStack(std::max<std::size_t>(SIGSTKSZ, 256 * 1024));
+    stack_t ss{};
+    ss.ss_sp = altStack.data();
+    ss.ss_size = altStack.size();
+    sigaltstack(&ss, nullptr);
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signo : kFatalSignals) sigaction(signo, &action, nullptr);
 }
 
 ErrorAction ErrorDialog(const ErrorRecord& error) {

@@ -20,6 +20,15 @@ void RaiseThroughNoexcept() noexcept {
     Raise();
 }
 
+// Deep enough to run out of stack; the volatile buffer keeps the calls from being folded.
+volatile bool keepRecursing = true;
+int Overflow(int depth) {
+    if (!keepRecursing) return 0;
+    volatile char buffer[4096];
+    buffer[0] = static_cast<char>(depth);
+    return Overflow(depth + 1) + buffer[0];
+}
+
 // Each case runs in a child process, which the trap ends with exit code 1 after writing the
 // report in the (shared) current directory.
 TEST_F(ErrorSysDeath, UnhandledErrorsEndTheProgramWithAReport) {
@@ -32,6 +41,8 @@ TEST_F(ErrorSysDeath, UnhandledErrorsEndTheProgramWithAReport) {
         {"error record reaching terminate", [] { RaiseThroughNoexcept(); },
          "   Error description: Error PRINTER/7  No device context: StartPage\r\n"},
         {"segmentation fault", [] { std::raise(SIGSEGV); },
+         "   Error description: Error BASE/9011  Fatal signal 11 (SEGV)\r\n"},
+        {"stack overflow", [] { Overflow(0); },
          "   Error description: Error BASE/9011  Fatal signal 11 (SEGV)\r\n"},
         {"arithmetic fault", [] { std::raise(SIGFPE); },
          "   Error description: Error BASE/9008  Fatal signal 8 (FPE)\r\n"},
