@@ -58,8 +58,12 @@ bool IsNetworkFailure(const ErrorRecord& e) {
 
 // Closes what the program holds open and ends it. Returns only when a test replaced the end.
 void EndProgram() {
-    CloseAllSources();
-    FreeResources();
+    try {
+        CloseAllSources();
+        FreeResources();
+    } catch (...) {
+        // The program ends either way; what could not be released goes with the process.
+    }
     if (QCoreApplication::instance()) QCoreApplication::exit(kExitCode);
     if (State().programEnd) {
         State().programEnd(kExitCode);
