@@ -1,8 +1,26 @@
 #include "errors/error_record.h"
 
+#include <execinfo.h>
+
 #include <utility>
 
 namespace tp {
+
+namespace {
+
+constexpr int kMaxTraceLevels = 80;
+
+// Only addresses are taken here; names and lines are looked up by the trap when it reports.
+std::vector<void*> TraceHere() {
+    std::vector<void*> trace(kMaxTraceLevels);
+    const int n = backtrace(trace.data(), kMaxTraceLevels);
+    trace.resize(n > 0 ? n : 0);
+    return trace;
+}
+
+}  // namespace
+
+ErrorRecord::ErrorRecord() : Trace(TraceHere()) {}
 
 ErrorRecord::ErrorRecord(std::string subSystem, int subCode, std::string description,
                          std::string operation, std::string fileName)
@@ -10,7 +28,8 @@ ErrorRecord::ErrorRecord(std::string subSystem, int subCode, std::string descrip
       SubCode(subCode),
       Description(std::move(description)),
       FileName(std::move(fileName)),
-      Operation(std::move(operation)) {}
+      Operation(std::move(operation)),
+      Trace(TraceHere()) {}
 
 const char* ErrorRecord::what() const noexcept {
     // "Error BASE/1003  Variable does not exist: NAME" is how people quote these errors.

@@ -27,10 +27,13 @@ class ErrorRecord : public std::exception {
     // The kind letter of each argument ("C" text, "N" number, "D" date, "L" flag, "A" list, ...);
     // an argument without one counts as text.
     std::vector<char> ArgTypes;
+    // Return addresses of the calls that led to the record, innermost first, taken when it was
+    // made: the trap names these levels, since by the time it runs the raiser has unwound.
+    std::vector<void*> Trace;
     bool CanRetry = false;
     bool CanDefault = false;
 
-    ErrorRecord() = default;
+    ErrorRecord();
     ErrorRecord(std::string subSystem, int subCode, std::string description,
                 std::string operation = {}, std::string fileName = {});
 

@@ -105,7 +105,8 @@ ErrorAction HandleError(const ErrorRecord& error) {
     DialogChoice choice = DialogChoice::Quit;
     try {
         BusyGuard busy;
-        const std::vector<StackFrame> stack = CurrentStack();
+        const std::vector<StackFrame> stack =
+            error.Trace.empty() ? CurrentStack() : StackOfTrace(error.Trace);
         const ErrorReportFacts facts =
             State().factsSource ? State().factsSource(stack) : GatherReportFacts(stack);
         const std::string report = ErrorReportText(error, facts);

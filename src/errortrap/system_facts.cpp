@@ -130,6 +130,22 @@ std::vector<StackFrame> CurrentStack() {
     return frames;
 }
 
+std::vector<StackFrame> StackOfTrace(const std::vector<void*>& trace) {
+    std::vector<StackFrame> frames;
+    for (void* address : trace) {
+        // A return address lies just after its call; one byte back is within the call's line.
+        const boost::stacktrace::frame f(static_cast<const char*>(address) - 1);
+        const std::string name = f.name();
+        if (name.find("tp::ErrorRecord::ErrorRecord") != std::string::npos ||
+            name.find("TraceHere") != std::string::npos) {
+            frames.clear();
+            continue;
+        }
+        frames.push_back({ProcedureName(name), static_cast<int>(f.source_line())});
+    }
+    return frames;
+}
+
 ErrorReportFacts GatherReportFacts(const std::vector<StackFrame>& stack) {
     ErrorReportFacts facts;
     std::error_code ec;

@@ -12,6 +12,10 @@ namespace tp {
 // itself (ErrorDialog and what it calls) are left out, so the list starts where the error arose.
 std::vector<StackFrame> CurrentStack();
 
+// The call levels of a trace an error record took when it was made, from the procedure that made
+// it outward.
+std::vector<StackFrame> StackOfTrace(const std::vector<void*>& trace);
+
 // A demangled function name as the report lists it: without its argument list and qualifiers,
 // "tp::TReport::Play(int) const" becomes "tp::TReport::Play".
 std::string ProcedureName(const std::string& demangled);

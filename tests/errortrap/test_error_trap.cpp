@@ -308,3 +308,29 @@ TEST(ErrorTrapFacts, ListOpenSourcesAndTheProgramFile) {
 
 }  // namespace
 }  // namespace tp
+
+namespace tp {
+namespace {
+
+[[gnu::noinline]] void FailDeepInside() {
+    ErrorRecord e("BASE", 2, "Argument error", "SUBSTR");
+    e.CanDefault = true;
+    throw e;
+}
+
+TEST(ErrorTrapStack, NamesTheProcedureThatRaisedNotTheOneThatCaught) {
+    std::vector<StackFrame> seen;
+    SetReportFactsSource([&seen](const std::vector<StackFrame>& stack) {
+        seen = stack;
+        return ErrorReportFacts{};
+    });
+    PushAnswer(Answer::No);
+    EXPECT_FALSE(RunTrapped(FailDeepInside));
+    SetReportFactsSource({});
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NE(seen.front().cName.find("FailDeepInside"), std::string::npos) << seen.front().cName;
+    EXPECT_GT(seen.front().nLine, 0);
+}
+
+}  // namespace
+}  // namespace tp
