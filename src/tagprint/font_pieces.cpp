@@ -34,8 +34,8 @@ FontSpec ParseFontSpec(std::string_view spec) {
     const std::size_t length = spec.size();
     if (length >= 2 && spec[1] >= '1' && spec[1] <= '6') out.font = spec[1] - '1' + 2;
     const char option = length >= 4 ? spec[3] : '\0';
-    // The option's place in the spec decides how many of its characters are read: one blank
-    // digit in a five-character spec, two in a six-character one; up to four position digits
+    // The option's place in the font tag decides how many of its characters are read: one blank
+    // digit in a five-character tag, two in a six-character one; up to four position digits
     // from six characters on. Longer blank counts are not part of the format and do nothing.
     if (option == 's' && length > 2 && length < 6) {
         out.blanks = static_cast<int>(OptionValue(spec.substr(4)));
