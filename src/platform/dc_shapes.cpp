@@ -74,45 +74,52 @@ void DeviceContext::RoundRect(double left, double top, double right, double bott
     }
 }
 
+namespace {
+
+// The counter-clockwise arc of an arc, chord or pie: from the box's edge for the outline shapes,
+// from its centre for a pie wedge.
+enum class ArcFrom { Edge, Centre };
+QPainterPath ArcPath(const QRectF& box, const QPointF& start, const QPointF& end, ArcFrom from) {
+    const ArcSpan span = CounterClockwise(box, start, end);
+    QPainterPath path;
+    if (from == ArcFrom::Centre) {
+        path.moveTo(box.center());
+    } else {
+        path.arcMoveTo(box, span.start);
+    }
+    path.arcTo(box, span.start, span.sweep);
+    return path;
+}
+
+}  // namespace
+
 void DeviceContext::Arc(double top, double left, double bottom, double right, QPointF start,
                         QPointF end) {
     const QRectF box = Box(top, left, bottom, right);
     if (box.isEmpty()) return;
-    QPainter* p = begin();
-    if (!p) return;
-    const ArcSpan span = CounterClockwise(box, start, end);
-    QPainterPath path;
-    path.arcMoveTo(box, span.start);
-    path.arcTo(box, span.start, span.sweep);
-    p->strokePath(path, p->pen());
+    if (QPainter* p = begin()) p->strokePath(ArcPath(box, start, end, ArcFrom::Edge), p->pen());
 }
 
 void DeviceContext::Chord(double top, double left, double bottom, double right, QPointF start,
                           QPointF end) {
     const QRectF box = Box(top, left, bottom, right);
     if (box.isEmpty()) return;
-    QPainter* p = begin();
-    if (!p) return;
-    const ArcSpan span = CounterClockwise(box, start, end);
-    QPainterPath path;
-    path.arcMoveTo(box, span.start);
-    path.arcTo(box, span.start, span.sweep);
-    path.closeSubpath();
-    p->drawPath(path);
+    if (QPainter* p = begin()) {
+        QPainterPath path = ArcPath(box, start, end, ArcFrom::Edge);
+        path.closeSubpath();
+        p->drawPath(path);
+    }
 }
 
 void DeviceContext::Pie(double top, double left, double bottom, double right, QPointF start,
                         QPointF end) {
     const QRectF box = Box(top, left, bottom, right);
     if (box.isEmpty()) return;
-    QPainter* p = begin();
-    if (!p) return;
-    const ArcSpan span = CounterClockwise(box, start, end);
-    QPainterPath path;
-    path.moveTo(box.center());
-    path.arcTo(box, span.start, span.sweep);
-    path.closeSubpath();
-    p->drawPath(path);
+    if (QPainter* p = begin()) {
+        QPainterPath path = ArcPath(box, start, end, ArcFrom::Centre);
+        path.closeSubpath();
+        p->drawPath(path);
+    }
 }
 
 void DeviceContext::Ellipse(double top, double left, double bottom, double right) {
