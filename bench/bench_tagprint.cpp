@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,11 +55,17 @@ void AppendPage(std::string& text, int page, int pages) {
     while (std::count(text.begin() + start, text.end(), '\n') < kLinesPerPage) line("");
 }
 
-std::string TaggedText(int pages) {
+// Writes an N-page text to `path` page by page, as an application writing a long report would.
+bool WriteTaggedText(const std::string& path, int pages) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
     std::string text;
-    text.reserve(static_cast<std::size_t>(pages) * 3600);
-    for (int page = 1; page <= pages; ++page) AppendPage(text, page, pages);
-    return text;
+    for (int page = 1; page <= pages; ++page) {
+        text.clear();
+        AppendPage(text, page, pages);
+        std::fwrite(text.data(), 1, text.size(), out);
+    }
+    return std::fclose(out) == 0;
 }
 
 struct Result {
@@ -68,7 +75,7 @@ struct Result {
 
 // Prints `pages` pages in this process: as preview pages (recorded, then counted and deleted)
 // or on the virtual printer to its PDF.
-Result RunCase(bool preview, int pages, const std::string& dir) {
+Result RunCase(bool preview, const std::string& file) {
     int argc = 1;
     char name[] = "bench_tagprint";
     char* argv[] = {name, nullptr};
@@ -83,10 +90,6 @@ Result RunCase(bool preview, int pages, const std::string& dir) {
     tp::SetPrintDefault("Bench300");
     tp::PrinterInit();
 
-    // Written as applications write them, then printed from the file: the job reads and
-    // converts it, and the text is held once, by the job.
-    const std::string file = dir + "/bench.txt";
-    tp::WriteFileAtomic(file, TaggedText(pages));
     const auto start = std::chrono::steady_clock::now();
     auto job = tp::TTagPrint::New(file, "", tp::DemoFontTable(), {}, preview);
     job->cName = "bench";
@@ -137,12 +140,15 @@ int main(int argc, char** argv) {
     std::printf("%-8s %8s %10s %10s %12s\n", "output", "pages", "seconds", "pages/s", "peak MiB");
     for (bool preview : outputs) {
         for (int pages : sizes) {
+            // Written before the run, so that the run's peak memory is the printing's alone.
+            const std::string file = dir + "/bench.txt";
+            if (!WriteTaggedText(file, pages)) return 1;
             int channel[2];
             if (pipe(channel) != 0) return 1;
             const pid_t child = fork();
             if (child == 0) {
                 close(channel[0]);
-                Result r = RunCase(preview, pages, dir);
+                Result r = RunCase(preview, file);
                 if (write(channel[1], &r, sizeof r) != sizeof r) _exit(2);
                 _exit(0);
             }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace tp {
 
@@ -266,6 +267,16 @@ bool IsDir(const std::string& path) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
+    auto file = InputFile::Open(path);
+    if (!file) return std::nullopt;
+    std::string content;
+    content.reserve(file->Size());
+    char buffer[65536];
+    while (const std::size_t n = file->Read(buffer, sizeof buffer)) content.append(buffer, n);
+    return content;
+}
+
+std::optional<InputFile> InputFile::Open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat st {};
@@ -273,21 +284,36 @@ std::optional<std::string> ReadFile(const std::string& path) {
         ::close(fd);
         return std::nullopt;
     }
-    std::string content;
-    content.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        content.append(buffer, static_cast<std::size_t>(n));
+    return InputFile(fd, static_cast<std::size_t>(st.st_size));
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = other.size_;
     }
-    ::close(fd);
-    return content;
+    return *this;
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t InputFile::Read(char* into, std::size_t count) {
+    if (fd_ < 0 || count == 0) return 0;
+    ssize_t n;
+    do {
+        n = ::read(fd_, into, count);
+    } while (n < 0 && errno == EINTR);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+bool InputFile::Rewind() {
+    return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view content) {

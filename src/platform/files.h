@@ -25,6 +25,31 @@ std::string GetEnv(const char* name);  // "" when unset
 bool FileExists(const std::string& path);  // a regular file (or a link to one)
 bool IsDir(const std::string& path);
 std::optional<std::string> ReadFile(const std::string& path);
+
+// A regular file read from start to end in blocks, for files too long to hold whole.
+class InputFile {
+  public:
+    // Empty when `path` is no regular file or cannot be opened.
+    static std::optional<InputFile> Open(const std::string& path);
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    // Its size when opened.
+    std::size_t Size() const { return size_; }
+    // Reads up to `count` further bytes into `into`; the number read, 0 at the end or on a
+    // read error.
+    std::size_t Read(char* into, std::size_t count);
+    // Back to the first byte.
+    bool Rewind();
+
+  private:
+    InputFile(int fd, std::size_t size) : fd_(fd), size_(size) {}
+    int fd_ = -1;
+    std::size_t size_ = 0;
+};
 // Replaces the file's content as a whole: written beside it, then renamed over it, so a failure
 // halfway leaves the old file as it was.
 bool WriteFileAtomic(const std::string& path, std::string_view content);

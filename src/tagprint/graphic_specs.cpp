@@ -25,45 +25,12 @@ constexpr double kBitmapHeightScale = 1.6;
 constexpr std::array<std::string_view, 7> kPreference = {"<b", "<c", "<e>", "<h>",
                                                          "<s", "<g", "<l"};
 
-bool HasGraphicTag(std::string_view text) {
-    return std::any_of(kPreference.begin(), kPreference.end(), [&](std::string_view tag) {
-        return text.find(tag) != std::string_view::npos;
-    });
-}
-
 // The first tag of the most preferred kind in `line`; npos when there is none.
 std::size_t PreferredTag(std::string_view line) {
     for (auto tag : kPreference) {
         if (auto at = line.find(tag); at != std::string_view::npos) return at;
     }
     return std::string_view::npos;
-}
-
-// A graphic whose bottom (end point) "<e>" or "<h>" moves, with the bottom it had when the first
-// of them met it: every later one measures from there.
-struct OpenGraphic {
-    std::optional<std::size_t> open;        // the most recent box (or line)
-    std::optional<std::size_t> remembered;  // the one whose initial bottom is kept
-    double initialBottom = 0;
-
-    // Moves the open graphic's bottom to `lines` lines below its own line; with `floor` it never
-    // moves above its initial bottom.
-    void Extend(std::vector<GraphicSpec>& specs, int lineNo, bool floor) {
-        if (!open) return;
-        GraphicSpec& spec = specs[*open];
-        if (lineNo == spec.line) return;
-        if (remembered != open) {
-            remembered = open;
-            initialBottom = spec.bottom;
-        }
-        double moved = initialBottom + (lineNo - spec.line) / kLinesPerInch;
-        spec.bottom = floor ? std::max(moved, initialBottom) : moved;
-    }
-};
-
-GraphicSpec& NewSpec(std::vector<GraphicSpec>& specs) {
-    if (specs.back().page == 0) return specs.back();  // the empty spec is filled in first
-    return specs.emplace_back();
 }
 
 }  // namespace
@@ -93,54 +60,126 @@ GraphicSpec ParseGraphicTag(std::string_view tag) {
     return spec;
 }
 
+bool HasGraphicTag(std::string_view text) {
+    return std::any_of(kPreference.begin(), kPreference.end(), [&](std::string_view tag) {
+        return text.find(tag) != std::string_view::npos;
+    });
+}
+
+GraphicPages::GraphicPages(tagtext::TextPieces text, const tagtext::TextSurvey& survey,
+                           std::function<void()> step)
+    : text_(std::move(text)),
+      remaining_(survey.size),
+      finished_(!survey.graphics),
+      step_(std::move(step)) {}
+
+// Reads the next line's graphics; false once the text has no more lines to read.
+bool GraphicPages::ReadLine() {
+    if (finished_) return false;
+    if (piecePos_ >= piece_.size()) {
+        piece_ = text_.Next();
+        piecePos_ = 0;
+    }
+    // A last line without CR LF, and a remainder of a few characters, is not read.
+    const auto end = remaining_ > kShortestRemainder ? piece_.find(kLineEnd, piecePos_)
+                                                     : std::string_view::npos;
+    if (end == std::string_view::npos) {
+        finished_ = true;
+        return false;
+    }
+    std::string_view lineText = piece_.substr(piecePos_, end - piecePos_);
+    remaining_ -= end + kLineEnd.size() - piecePos_;
+    piecePos_ = end + kLineEnd.size();
+
+    // The first line always begins page 1, whatever it holds.
+    if (tagtext::IsPageHeader(lineText) || lineNo_ == 0) {
+        ++page_;
+        lineNo_ = 0;
+    }
+    ++lineNo_;
+    ReadTags(lineText);
+    if (step_) step_();
+    return true;
+}
+
+void GraphicPages::ReadTags(std::string_view lineText) {
+    int tagsRead = 0;
+    for (auto at = PreferredTag(lineText); at != std::string_view::npos;
+         at = PreferredTag(lineText)) {
+        std::string_view tag = lineText.substr(at);
+        if (tag.starts_with("<e>")) {
+            Extend(box_, true);
+        } else if (tag.starts_with("<h>")) {
+            Extend(line_, false);
+        } else {
+            GraphicSpec& spec = specs_.emplace_back(ParseGraphicTag(tag));
+            spec.page = page_;
+            spec.line = lineNo_;
+            const std::size_t number = firstNumber_ + specs_.size() - 1;
+            if (spec.kind == "b" || spec.kind == "c") box_.open = number;
+            if (spec.kind == "l") line_.open = number;
+        }
+        // A tag without ">" leaves the line as it is, so the same tag is read again.
+        const auto close = tag.find('>');
+        lineText = close == std::string_view::npos ? tag : tag.substr(close + 1);
+        if (step_) step_();
+        if (++tagsRead >= tagtext::kMaxTagsPerLine) break;
+    }
+}
+
+// Moves the open graphic's bottom to as many lines below its own line as the current line is;
+// with `floor` it never moves above its initial bottom.
+void GraphicPages::Extend(OpenGraphic& graphic, bool floor) {
+    if (!graphic.open || *graphic.open < firstNumber_) return;
+    GraphicSpec& spec = specs_[*graphic.open - firstNumber_];
+    if (lineNo_ == spec.line) return;
+    if (graphic.remembered != graphic.open) {
+        graphic.remembered = graphic.open;
+        graphic.initialBottom = spec.bottom;
+    }
+    const double moved = graphic.initialBottom + (lineNo_ - spec.line) / kLinesPerInch;
+    spec.bottom = floor ? std::max(moved, graphic.initialBottom) : moved;
+}
+
+bool GraphicPages::OpenOnOrBefore(const OpenGraphic& graphic, int page) const {
+    return graphic.open && *graphic.open >= firstNumber_ &&
+           specs_[*graphic.open - firstNumber_].page <= page;
+}
+
+// Nothing read later can add to or change the graphics of `page`.
+bool GraphicPages::Settled(int page) const {
+    return finished_ ||
+           (page_ > page && !OpenOnOrBefore(box_, page) && !OpenOnOrBefore(line_, page));
+}
+
+std::vector<GraphicSpec> GraphicPages::Page(int page) {
+    while (!Settled(page)) ReadLine();
+    std::vector<GraphicSpec> specs;
+    while (!specs_.empty() && specs_.front().page <= page) {
+        if (specs_.front().page == page) specs.push_back(std::move(specs_.front()));
+        specs_.pop_front();
+        ++firstNumber_;
+    }
+    return specs;
+}
+
+std::vector<GraphicSpec> GraphicPages::Rest() {
+    while (ReadLine()) {
+    }
+    std::vector<GraphicSpec> specs(std::make_move_iterator(specs_.begin()),
+                                   std::make_move_iterator(specs_.end()));
+    firstNumber_ += specs_.size();
+    specs_.clear();
+    return specs;
+}
+
 std::vector<GraphicSpec> ReadGraphicSpecs(std::string_view text,
                                           const std::function<void()>& step) {
-    std::vector<GraphicSpec> specs(1);
-    if (text.find("<t>") == std::string_view::npos || !HasGraphicTag(text)) return specs;
-
-    int page = 0;
-    int lineNo = 0;
-    OpenGraphic box;
-    OpenGraphic line;
-    std::size_t pos = 0;
-    while (text.size() - pos > kShortestRemainder) {
-        const auto end = text.find(kLineEnd, pos);
-        if (end == std::string_view::npos) break;
-        std::string_view lineText = text.substr(pos, end - pos);
-        // The first line always begins page 1, whatever it holds.
-        if (tagtext::IsPageHeader(lineText) || lineNo == 0) {
-            ++page;
-            lineNo = 0;
-        }
-        pos = end + kLineEnd.size();
-        ++lineNo;
-
-        int tagsRead = 0;
-        for (auto at = PreferredTag(lineText); at != std::string_view::npos;
-             at = PreferredTag(lineText)) {
-            std::string_view tag = lineText.substr(at);
-            if (tag.starts_with("<e>")) {
-                box.Extend(specs, lineNo, true);
-            } else if (tag.starts_with("<h>")) {
-                line.Extend(specs, lineNo, false);
-            } else {
-                GraphicSpec parsed = ParseGraphicTag(tag);
-                parsed.page = page;
-                parsed.line = lineNo;
-                GraphicSpec& spec = NewSpec(specs);
-                spec = std::move(parsed);
-                const std::size_t index = &spec - specs.data();
-                if (spec.kind == "b" || spec.kind == "c") box.open = index;
-                if (spec.kind == "l") line.open = index;
-            }
-            // A tag without ">" leaves the line as it is, so the same tag is read again.
-            const auto close = tag.find('>');
-            lineText = close == std::string_view::npos ? tag : tag.substr(close + 1);
-            if (step) step();
-            if (++tagsRead >= tagtext::kMaxTagsPerLine) break;
-        }
-        if (step) step();
-    }
+    auto pieces = tagtext::TextPieces::OfText(text);
+    const auto survey = tagtext::Survey(pieces);
+    auto specs = GraphicPages(std::move(pieces), survey, step).Rest();
+    // The list is never empty: an empty spec stands for no graphics.
+    if (specs.empty()) specs.emplace_back();
     return specs;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tagprint/text_pieces.h"
 
 // The page graphics of a tagged text: boxes, shaded boxes, shadings, lines and bitmaps described
 // by tags, each tied to a page and to a line within that page.
@@ -30,6 +34,55 @@ struct GraphicSpec {
 // comma-separated fields within the 55 characters after "<" (all empty when no ">" lies within
 // them).
 GraphicSpec ParseGraphicTag(std::string_view tag);
+
+// Whether `text` holds a graphic tag ("<b", "<c", "<e>", "<h>", "<s", "<g", "<l").
+bool HasGraphicTag(std::string_view text);
+
+// The graphics of a text, read as its pages are printed: page after page, each given out once
+// no later line can change it (a box's or line's end point moves with every "<e>" or "<h>" until
+// the next box or line), so the graphics of a long text are never all held at once. The rules
+// are ReadGraphicSpecs'.
+class GraphicPages {
+  public:
+    // `survey` is the text's own. `step` runs after every tag and every line.
+    GraphicPages(tagtext::TextPieces text, const tagtext::TextSurvey& survey,
+                 std::function<void()> step = {});
+
+    // The graphics of page `page`; pages are asked for in rising order.
+    std::vector<GraphicSpec> Page(int page);
+    // Every graphic not given out yet.
+    std::vector<GraphicSpec> Rest();
+
+  private:
+    // A graphic whose bottom (end point) "<e>" or "<h>" moves, with the bottom it had when the
+    // first of them met it: every later one measures from there. Graphics are numbered in
+    // reading order.
+    struct OpenGraphic {
+        std::optional<std::size_t> open;        // the most recent box (or line)
+        std::optional<std::size_t> remembered;  // the one whose initial bottom is kept
+        double initialBottom = 0;
+    };
+
+    bool ReadLine();
+    void ReadTags(std::string_view lineText);
+    void Extend(OpenGraphic& graphic, bool floor);
+    bool Settled(int page) const;
+    bool OpenOnOrBefore(const OpenGraphic& graphic, int page) const;
+
+    tagtext::TextPieces text_;
+    std::string_view piece_;
+    std::size_t piecePos_ = 0;
+    std::size_t remaining_ = 0;  // characters not yet read
+    bool finished_ = false;
+    std::function<void()> step_;
+
+    int page_ = 0;
+    int lineNo_ = 0;
+    OpenGraphic box_;
+    OpenGraphic line_;
+    std::deque<GraphicSpec> specs_;  // read and not given out
+    std::size_t firstNumber_ = 0;    // number of specs_.front()
+};
 
 // Reads every graphic of `text` (a text without "<t>" or without graphic tags has none). Lines
 // are cut at CR LF only; a last line without CR LF, and a remainder of five characters or fewer,

@@ -21,6 +21,7 @@
 #include "report/report_builder.h"
 #include "tagprint/font_pieces.h"
 #include "tagprint/tag_text.h"
+#include "tagprint/text_pieces.h"
 
 namespace tp {
 
@@ -142,8 +143,6 @@ std::shared_ptr<TTagPrint> TTagPrint::New(const std::string& cTextfile, const st
     job->lLpt1 = job->cLpt1.starts_with("T");
 
     SysRefresh();
-    if (job->cText.empty() && !job->cTextfile.empty())
-        job->cText = tagtext::ReadTaggedFile(job->cTextfile);
     return job;
 }
 
@@ -155,6 +154,12 @@ std::string TTagPrint::Section() const {
     return cIniPrefx.empty() ? cCurdir : cIniPrefx;
 }
 
+tagtext::TextPieces TTagPrint::OpenText() const {
+    if (!cText.empty()) return tagtext::TextPieces::OfText(cText);
+    if (!cTextfile.empty()) return tagtext::TextPieces::OfFile(cTextfile);
+    return {};
+}
+
 void TTagPrint::ReleaseFonts() {
     for (auto* font : {&oFont1, &oFont2, &oFont3, &oFont4, &oFont5, &oFont6, &oFont7}) {
         if (*font) (*font)->End();
@@ -163,7 +168,13 @@ void TTagPrint::ReleaseFonts() {
 
 bool TTagPrint::Activate(bool lKeepPrinter) {
     CalibrationSettings settings(cIniFileW, Section());
-    aBoxSpecs = BoxSpecs();
+    // The graphics are read a page ahead of the printing, from a reading of the text of their own.
+    ++nPass;
+    auto text = OpenText();
+    const auto survey = tagtext::Survey(text);
+    pageGraphics_ = std::make_unique<graphics::GraphicPages>(std::move(text), survey,
+                                                             [] { SysRefresh(); });
+    aBoxSpecs.clear();
 
     if (lLpt1 && !IsPrinter()) {
         lPrnstat = MsgYesNo(kNotReady);
@@ -223,17 +234,23 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
 
     ReleaseFonts();
     oReport.reset();
+    pageGraphics_.reset();
     restore.Restore();
     return lPrnstat;
 }
 
 std::vector<graphics::GraphicSpec> TTagPrint::BoxSpecs() {
     ++nPass;
-    return graphics::ReadGraphicSpecs(cText, [] { SysRefresh(); });
+    auto text = OpenText();
+    const auto survey = tagtext::Survey(text);
+    auto specs = graphics::GraphicPages(std::move(text), survey, [] { SysRefresh(); }).Rest();
+    if (specs.empty()) specs.emplace_back();
+    return specs;
 }
 
 void TTagPrint::BoxWork() {
     ++nPage;
+    if (pageGraphics_) aBoxSpecs = pageGraphics_->Page(nPage);
     if (!oReport) return;
     const int penCount = std::max<int>(1, static_cast<int>(oReport->aPen.size()));
     auto steps = graphics::PageGraphics(aBoxSpecs, nPage, nBoxCor, nBoxCorH, penCount);
@@ -268,11 +285,12 @@ void TTagPrint::BoxWork() {
 }
 
 long TTagPrint::GetTop() {
+    if (!lines_) return nFor;  // no text is being printed
     long k = nFor;
     bool blank = true;
     while (blank && k <= nLines) {
         ++k;
-        blank = tagtext::IsBlankLine(lines_.Line(k));
+        blank = tagtext::IsBlankLine(lines_->Line(k));
         SysRefresh();
     }
     return k - 1;
@@ -285,17 +303,22 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
 
     const std::size_t spoolCount = aSpool.size();
     std::size_t nextSpool = 1;
-    // Loads spool file n (from 1); false, after the message, when it is not on disk.
-    auto loadSpool = [this, &nextSpool](std::size_t n) {
+    tagtext::TextPieces text;
+    // Opens spool file n (from 1); false, after the message, when it is not on disk.
+    auto openSpool = [this, &nextSpool, &text](std::size_t n) {
         if (!FileExists(aSpool[n - 1])) {
             MsgAlert(kSpoolMissing);
             return false;
         }
-        cText = tagtext::SpoolText(tagtext::ReadTaggedFile(aSpool[n - 1]));
+        text = tagtext::TextPieces::OfFile(aSpool[n - 1], true);
         nextSpool = n + 1;
         return true;
     };
-    if (spoolCount > 0 && !loadSpool(1)) return;
+    if (spoolCount > 0) {
+        if (!openSpool(1)) return;
+    } else {
+        text = OpenText();
+    }
 
     cCurdir = JobDirName(CurDir());
     const std::string upperDir = Upper(cCurdir);
@@ -312,21 +335,16 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
     int pageLine = 0;
     std::size_t textsLeft = spoolCount > 0 ? spoolCount : 1;
     while (textsLeft > 0) {
-        // The text is cut into lines once (twice when its lines are wider than the count's 76
-        // characters), one cutting held at a time: a long text costs memory for its own
-        // characters, not for every way of cutting it.
-        const int width = tagtext::LineWidthFor(cText);
-        lines_ = MemoLines();
-        if (width == kColumnCharacters) {
-            lines_ = MemoLines(cText, width);
-            nLines = lines_.Count();
-        } else {
-            nLines = MlCount(cText, kColumnCharacters);
-            lines_ = MemoLines(cText, width);
-        }
+        // The text is read twice, piece by piece: once for what its printing needs to know of it
+        // as a whole (its width, its line count at 76 characters), once to cut and print its
+        // lines. However long it is, a few pieces are held at a time.
+        const auto survey = tagtext::Survey(text);
+        nLines = survey.plainLines;
+        lines_ = std::make_unique<tagtext::MemoLineWindow>(std::move(text), survey.Width());
 
         for (long n = 1; n <= nLines; ++n) {
-            const std::string line = lines_.Line(n);
+            lines_->Forget(n);
+            const std::string line = lines_->Line(n);
             if (line.empty()) break;  // past the text's own lines at its width
             // After "<end>" nothing more is printed, not even a page break for a "Page No."
             // line following it, which would leave an empty page at the end.
@@ -365,20 +383,20 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
             CursorWait();
         }
 
+        lines_.reset();  // done with this text (and its file)
         if (spoolCount > 0) {
             const std::string& printedFile = aSpool[nextSpool - 2];
             if (FileExists(printedFile)) DeleteFile(printedFile);
         }
         --textsLeft;
         if (nextSpool <= spoolCount) {
-            if (!loadSpool(nextSpool)) return;
+            if (!openSpool(nextSpool)) return;
             // The next file's first line takes the row of the last line printed.
             report.nRow -= report.nStdLineHeight;
         }
         SysRefresh();
         CursorWait();
     }
-    lines_ = MemoLines();
     if (!lPreview && oDevice) oDevice->ResetDC();
 }
 

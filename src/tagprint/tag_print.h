@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "report/memo.h"
 #include "tagprint/font_table.h"
 #include "tagprint/graphic_specs.h"
 
@@ -15,6 +14,10 @@ class TFont;
 class TPrinter;
 class TReport;
 class ReportDevice;
+namespace tagtext {
+class MemoLineWindow;
+class TextPieces;
+}  // namespace tagtext
 
 // The print job of one tagged text: a text or text file (or a list of spool files printed one
 // after another) laid out line by line on printer pages in up to seven fonts, with the page
@@ -24,8 +27,8 @@ class ReportDevice;
 // Created with New, activated once, dropped.
 class TTagPrint {
   public:
-    // cTextfile: a tagged text file (OEM code page); cText: the text itself, used instead of the
-    // file when not empty; aFonts: fonts 2 to 7 (default: six empty entries); aSpool: spool files
+    // cTextfile: a tagged text file (OEM code page), read as it prints, never held whole;
+    // cText: the text itself, used instead of the file when not empty; aFonts: fonts 2 to 7 (default: six empty entries); aSpool: spool files
     // printed instead of the text, each deleted once printed; lPreview: preview instead of
     // printing; nLmargin: when not 0, the left x of the report's column in device pixels.
     static std::shared_ptr<TTagPrint> New(const std::string& cTextfile = {},
@@ -37,6 +40,8 @@ class TTagPrint {
     TTagPrint(const TTagPrint&) = delete;
     TTagPrint& operator=(const TTagPrint&) = delete;
 
+    // The graphics of the page being started (while the job prints, the graphics are read page
+    // by page as the pages start).
     std::vector<graphics::GraphicSpec> aBoxSpecs;
     FontTable aFonts;
     std::vector<std::string> aSpool;
@@ -74,7 +79,7 @@ class TTagPrint {
     // the configured one (unless lKeepPrinter), runs the report and restores the printer.
     // False when the user declined to print on a printer that is not ready.
     bool Activate(bool lKeepPrinter = false);
-    // The graphics of cText; counts the reading passes in nPass.
+    // Every graphic of the text; counts the reading passes in nPass.
     std::vector<graphics::GraphicSpec> BoxSpecs();
     // Draws the graphics of the page being started (counted in nPage).
     void BoxWork();
@@ -87,8 +92,11 @@ class TTagPrint {
     TTagPrint() = default;
     void ReleaseFonts();
     std::string Section() const;
+    // The job's own text: cText when given, else the text file.
+    tagtext::TextPieces OpenText() const;
 
-    MemoLines lines_;  // the current text cut at its line width
+    std::unique_ptr<graphics::GraphicPages> pageGraphics_;  // while the job prints
+    std::unique_ptr<tagtext::MemoLineWindow> lines_;        // the text being printed
 };
 
 // The directory name a job derives from a current directory: without its leading "/", and when

@@ -251,17 +251,28 @@ TEST_F(TagPrintTest, EmptyTextGivesOneEmptyPage) {
     auto device = Print("");
     EXPECT_EQ(device->pages, 1);
     EXPECT_TRUE(device->Texts(1).empty());
-    job = TTagPrint::New(env.WorkDir() + "/missing.txt");
-    EXPECT_EQ(job->cText, "");
 }
 
 TEST_F(TagPrintTest, TextFileIsReadFromTheOemCodePage) {
     PrivateEnv::WriteText(env.WorkDir() + "/text.txt", "<f1>M\x81ller\r\n\x1A");
+    auto device = std::make_shared<SurfaceDevice>(Legal300());
     job = TTagPrint::New(env.WorkDir() + "/text.txt");
-    EXPECT_EQ(job->cText, "<f1>M\xFCller\r\n");
-    // A text given as such is used unchanged.
-    job = TTagPrint::New(env.WorkDir() + "/text.txt", "own\x81");
-    EXPECT_EQ(job->cText, "own\x81");
+    job->oOutput = device;
+    job->Activate();
+    EXPECT_EQ(device->Texts(1), std::vector<std::string>{"M\xFCller"});
+    // A text given as such is printed instead of the file, unchanged.
+    device = std::make_shared<SurfaceDevice>(Legal300());
+    job = TTagPrint::New(env.WorkDir() + "/text.txt", "<f1>own\x81\r\n");
+    job->oOutput = device;
+    job->Activate();
+    EXPECT_EQ(device->Texts(1), std::vector<std::string>{"own\x81"});
+    // A file that is not there prints one empty page.
+    device = std::make_shared<SurfaceDevice>(Legal300());
+    job = TTagPrint::New(env.WorkDir() + "/missing.txt");
+    job->oOutput = device;
+    job->Activate();
+    EXPECT_EQ(device->pages, 1);
+    EXPECT_TRUE(device->Texts(1).empty());
 }
 
 TEST_F(TagPrintTest, PrinterTag) {

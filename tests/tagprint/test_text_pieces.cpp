@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "calibration/private_env.h"
+#include "report/memo.h"
+#include "tagprint/graphic_specs.h"
+#include "tagprint/tag_text.h"
+#include "tagprint/text_pieces.h"
+
+namespace tp::tagtext {
+namespace {
+
+// Piece sizes from one character (every piece a line, lines longer than pieces) to larger than
+// the texts.
+constexpr std::size_t kPieceSizes[] = {1, 2, 3, 5, 17, 64, TextPieces::kPieceSize};
+
+// A text with what cutting lines must carry across pieces the same as within one: empty lines,
+// tabs, an editor's soft break, a lone LF, a CR before a CR LF, a line far wider than 250
+// characters, font and graphic tags, and a last line without CR LF.
+std::string MixedText() {
+    std::string text = "<t>Page No. 1\r\n\r\n<f5>Title\twith\ttabs\r\n";
+    text += "soft\x8d\nbreak and a lone\nLF\r\r\n";
+    for (int i = 0; i < 70; ++i) text += "word" + std::to_string(i) + " ";
+    text += "\r\n<b 0,1,0.2,7,1,,>boxed<f1,p900>1.00\r\n";
+    for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\r\n";
+    text += "last line without an end";
+    return text;
+}
+
+std::vector<std::string> AllPieces(TextPieces& pieces) {
+    std::vector<std::string> all;
+    for (auto piece = pieces.Next(); !piece.empty(); piece = pieces.Next())
+        all.emplace_back(piece);
+    return all;
+}
+
+void ExpectPiecesOf(TextPieces& pieces, const std::string& whole) {
+    auto all = AllPieces(pieces);
+    std::string joined;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i + 1 < all.size()) EXPECT_TRUE(all[i].ends_with("\r\n")) << "piece " << i;
+        joined += all[i];
+    }
+    EXPECT_EQ(joined, whole);
+    // Read again after rewinding, the same.
+    pieces.Rewind();
+    EXPECT_EQ(AllPieces(pieces), all);
+}
+
+TEST(TextPieces, EveryPieceSizeGivesTheWholeTextAndItsLines) {
+    const std::string text = MixedText();
+    for (std::size_t size : kPieceSizes) {
+        SCOPED_TRACE("piece size " + std::to_string(size));
+        auto pieces = TextPieces::OfText(text, size);
+        ExpectPiecesOf(pieces, text);
+
+        pieces.Rewind();
+        const TextSurvey survey = Survey(pieces);
+        EXPECT_EQ(survey.size, text.size());
+        EXPECT_TRUE(survey.fontTags);
+        EXPECT_TRUE(survey.graphics);
+        EXPECT_EQ(survey.plainLines, MlCount(text, kPlainWidth));
+
+        for (int width : {kPlainWidth, kTaggedWidth}) {
+            const MemoLines whole(text, width);
+            MemoLineWindow window(TextPieces::OfText(text, size), width);
+            // Lines are asked as the job asks them: each once, with looks ahead.
+            for (long n = 1; n <= whole.Count() + 2; ++n) {
+                window.Forget(n);
+                EXPECT_EQ(window.Line(n + 3), whole.Line(n + 3)) << "line " << n + 3;
+                EXPECT_EQ(window.Line(n), whole.Line(n)) << "line " << n;
+            }
+        }
+    }
+}
+
+TEST(TextPieces, SurveyOfTextsWithoutTags) {
+    auto pieces = TextPieces::OfText("plain\r\n<b 0,1,1,1,1,,> but no <t>x\r\n", 8);
+    TextSurvey survey = Survey(pieces);
+    EXPECT_FALSE(survey.fontTags);
+    EXPECT_TRUE(survey.graphics);
+    EXPECT_EQ(survey.Width(), kPlainWidth);
+
+    pieces = TextPieces::OfText("<t> and <F1> but no graphic\r\n");
+    survey = Survey(pieces);
+    EXPECT_FALSE(survey.graphics);
+    EXPECT_FALSE(survey.fontTags);
+
+    pieces = TextPieces();
+    survey = Survey(pieces);
+    EXPECT_EQ(survey.size, 0u);
+    EXPECT_EQ(survey.plainLines, 0);
+}
+
+TEST(TextPieces, FilesAreReadAsTaggedFiles) {
+    testing::PrivateEnv env;
+    const std::string path = env.WorkDir() + "/text.txt";
+    struct Case {
+        const char* name;
+        std::string content;
+        bool spool;
+    };
+    const Case cases[] = {
+        {"OEM characters, end-of-file byte", "Gr\x81\xE1" "e\r\nline 2\r\n\x1A", false},
+        {"end-of-file byte not last", "a\x1A" "b\r\nc", false},
+        {"end-of-file byte alone after a line", "a\r\n\x1A", false},
+        {"spool file", "line 1\r\nline 2<endsp>garbage\r\n<endsp>\r\n\x1A", true},
+        {"spool file ending first", "<endsp>nothing\r\n", true},
+        {"spool file without the end", "whole\r\n", true},
+    };
+    for (const auto& c : cases) {
+        testing::PrivateEnv::WriteText(path, c.content);
+        std::string expected = ReadTaggedFile(path);
+        if (c.spool) expected = SpoolText(expected);
+        for (std::size_t size : kPieceSizes) {
+            SCOPED_TRACE(std::string(c.name) + ", piece size " + std::to_string(size));
+            auto pieces = TextPieces::OfFile(path, c.spool, size);
+            ExpectPiecesOf(pieces, expected);
+        }
+    }
+    auto missing = TextPieces::OfFile(env.WorkDir() + "/missing.txt");
+    EXPECT_TRUE(missing.Next().empty());
+    auto directory = TextPieces::OfFile(env.WorkDir());
+    EXPECT_TRUE(directory.Next().empty());
+}
+
+}  // namespace
+}  // namespace tp::tagtext
+
+namespace tp::graphics {
+namespace {
+
+std::map<int, std::vector<GraphicSpec>> ByPage(const std::vector<GraphicSpec>& specs) {
+    std::map<int, std::vector<GraphicSpec>> pages;
+    for (const auto& s : specs)
+        if (s.page > 0) pages[s.page].push_back(s);
+    return pages;
+}
+
+// Page by page, the graphics are those of the whole text, also when a box or line opened on one
+// page is extended on a later one, and whatever the size of the pieces.
+TEST(GraphicPages, PageByPageAsTheWholeText) {
+    const std::string text =
+        "<t>Page No. 1\r\n"
+        "<b 0,1,0.2,7,1,,><l 0,1,0,7,1,,>\r\n"
+        "\r\n"
+        "<e><h>\r\n"
+        "Page No. 2\r\n"
+        "<s 0,1,0.2,2,1,,>\r\n"
+        "\r\n"
+        "<e>  box of page 1 goes on\r\n"
+        "Page No. 3\r\n"
+        "<c 0,1,0.2,7,1,,><g 0,1,1,2,1,,EDIT.BMP>\r\n"
+        "\r\n"
+        "\r\n"
+        "<h>  line of page 1 goes on\r\n"
+        "Page No. 4\r\n"
+        "Page No. 5\r\n"
+        "<l 0,1,0,7,1,,>\r\n"
+        "<b 0,1,0.2,7,1,,>\r\n"
+        "<e>\r\n"
+        "short\r\n";
+    const auto whole = ByPage(ReadGraphicSpecs(text));
+    ASSERT_EQ(whole.size(), 4u);
+    ASSERT_EQ(whole.at(1).size(), 2u);
+    EXPECT_NE(whole.at(1)[0].bottom, 0.2);  // moved by the <e> of page 2
+
+    for (std::size_t size : {std::size_t{1}, std::size_t{20}, tagtext::TextPieces::kPieceSize}) {
+        SCOPED_TRACE("piece size " + std::to_string(size));
+        auto pieces = tagtext::TextPieces::OfText(text, size);
+        const auto survey = tagtext::Survey(pieces);
+        GraphicPages pages(std::move(pieces), survey);
+        for (int page = 1; page <= 6; ++page) {
+            const auto it = whole.find(page);
+            EXPECT_EQ(pages.Page(page), it == whole.end() ? std::vector<GraphicSpec>{}
+                                                          : it->second)
+                << "page " << page;
+        }
+        EXPECT_TRUE(pages.Rest().empty());
+    }
+}
+
+}  // namespace
+}  // namespace tp::graphics
