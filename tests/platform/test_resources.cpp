@@ -60,7 +60,7 @@ TEST_F(ResourcesTest, FailedLoadKeepsTheCurrentBundle) {
     scratch.env().Set("TAGPRINT_RESOURCES",
                       scratch.Path("res") + ":" + GetEnv("TAGPRINT_RESOURCES"));
 
-    EXPECT_LT(SetResources("printp32.dll"), 32) << "no such bundle anywhere";
+    EXPECT_LT(SetResources("absent32.dll"), 32) << "no such bundle anywhere";
     EXPECT_EQ(GetResources(), 0);
 
     const int handle = SetResources("Prev32.dll");
