@@ -30,7 +30,9 @@ TEST_F(ReportFlow, ALineThatWouldReachTheBottomRowGoesToTheNextPage) {
         r->nRow = c.row;
         r->StartLine(50);
         EXPECT_EQ(r->nPage, c.page) << c.row;
-        if (c.page == 2) EXPECT_DOUBLE_EQ(r->nRow, r->nTitleRow + 2 * (10 * 300.0 / 72) + 50);
+        if (c.page == 2) {
+            EXPECT_DOUBLE_EQ(r->nRow, r->nTitleRow + 2 * (10 * 300.0 / 72) + 50);
+        }
     }
 }
 

@@ -39,7 +39,9 @@ void ExpectPiecesOf(TextPieces& pieces, const std::string& whole) {
     auto all = AllPieces(pieces);
     std::string joined;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (i + 1 < all.size()) EXPECT_TRUE(all[i].ends_with("\r\n")) << "piece " << i;
+        if (i + 1 < all.size()) {
+            EXPECT_TRUE(all[i].ends_with("\r\n")) << "piece " << i;
+        }
         joined += all[i];
     }
     EXPECT_EQ(joined, whole);
