@@ -214,6 +214,28 @@ void CsvSource::Skip(long n) {
     pos_ = std::clamp(target, 0L, count);
 }
 
+void CsvSource::SortBy(const std::vector<std::string>& fields) {
+    std::vector<std::size_t> keys;
+    for (const auto& name : fields) {
+        const int pos = FieldPos(name);
+        if (pos >= 1) keys.push_back(static_cast<std::size_t>(pos - 1));
+    }
+    auto before = [&keys](const ValueList& a, const ValueList& b) {
+        for (std::size_t k : keys) {
+            const Value& x = a[k];
+            const Value& y = b[k];
+            if (x.IsNumber() && y.IsNumber()) {
+                if (x.AsNumber() != y.AsNumber()) return x.AsNumber() < y.AsNumber();
+            } else if (x.AsText() != y.AsText()) {
+                return x.AsText() < y.AsText();
+            }
+        }
+        return false;
+    };
+    if (!keys.empty()) std::stable_sort(rows_.begin(), rows_.end(), before);
+    GoTop();
+}
+
 void CsvSource::GoTop() {
     pos_ = 0;
     bof_ = rows_.empty();

@@ -38,6 +38,11 @@ class CsvSource : public RecordSource {
 
     const std::string& FileName() const { return cFileName_; }
 
+    // Puts the records in the order of the named fields, the first deciding first: numeric
+    // fields by value, others by their text. Records that agree on every field keep the file's
+    // order. Names that are no field are passed over. The first record becomes current.
+    void SortBy(const std::vector<std::string>& fields);
+
   private:
     std::string cFileName_;
     std::vector<std::string> names_;

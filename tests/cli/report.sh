@@ -65,6 +65,22 @@ last = pages[-1].decode("cp437").split("\r\n")
 assert any(l.split()[:1] == ["Total"] and l.split()[-1] == f"{grand:.2f}" for l in last if l.strip()), "grand total"
 PY
 
+# A file whose regions are mixed prints the same three groups: its records are sorted by them.
+python3 - <<'PY'
+import random
+lines = open("sales.csv").read().split("\r\n")
+body = [l for l in lines[1:] if l]
+random.seed(3); random.shuffle(body)
+open("mixed.csv", "w", newline="").write("\r\n".join([lines[0]] + body) + "\r\n")
+PY
+"$TAGPRINT" report --csv mixed.csv --group Region --text mixed.txt > said.txt
+python3 - <<'PY'
+def footers(name):
+    text = open(name, "rb").read().decode("cp437")
+    return [l.split() for l in text.split("\r\n") if l.strip().startswith("Total...")]
+assert footers("mixed.txt") == footers("out.txt") and len(footers("out.txt")) == 3, footers("mixed.txt")
+PY
+
 # --- a virtual printer: the same figures, the header on every page, running page totals ------
 "$TAGPRINT" report --csv sales.csv --group Region --printer Laser600 --header "Sales by region" > said.txt
 pdf=$(ls out/*.pdf)

@@ -197,6 +197,24 @@ TEST_F(Sources, CsvShortRowsAndTrailingComma) {
     EXPECT_EQ(s.GetFieldType(1), FieldType::Number);
 }
 
+// Grouping needs a group's records together: numbers by value (10 after 9), texts by their
+// text, ties in the file's order.
+TEST_F(Sources, CsvSortedByFields) {
+    CsvSource s(Write("g.csv", "Region,Units,Order\nWest,10,1\nEast,9,2\nWest,9,3\nEast,9,4\n"));
+    auto orders = [&s] {
+        std::vector<std::string> got;
+        for (s.GoTop(); !s.Eof(); s.Skip()) got.push_back(ToText(s.Field("Order")));
+        return got;
+    };
+    s.SortBy({"Region", "Units"});
+    EXPECT_EQ(orders(), (std::vector<std::string>{"2", "4", "3", "1"}));
+    s.SortBy({"Units", "Nope"});
+    EXPECT_EQ(orders(), (std::vector<std::string>{"2", "4", "3", "1"}));
+    s.SortBy({"Nope"});
+    EXPECT_EQ(s.RecNo(), 1);
+    EXPECT_EQ(orders(), (std::vector<std::string>{"2", "4", "3", "1"}));
+}
+
 TEST_F(Sources, CsvEmptyFileHasNoRecords) {
     CsvSource s(Write("empty.csv", ""));
     EXPECT_TRUE(s.Eof());

@@ -33,7 +33,8 @@ constexpr const char* kUsage =
     "                     holding commas in double quotes: Amount:\"999,999.99\"\n"
     "  --group FIELD      a new group whenever the field changes, with a header and a\n"
     "                     \"Total...\" footer holding the group's sums; repeat for inner groups\n"
-    "                     (records are grouped in the order they come: sort them by the groups)\n"
+    "                     (a CSV file's records are sorted by the groups, keeping their order\n"
+    "                     within a group; a query's come in its own order: ORDER BY them)\n"
     "  --title, --header, --footer TEXT\n"
     "                     the report title and the page header and footer lines\n"
     "  --printer NAME     print on that printer (default: the default printer)\n"
@@ -103,6 +104,9 @@ int Report(const Args& args) {
     if (options.has("columns"))
         table.columns = ParseColumnList(Utf8ToAnsi(options.value("columns")));
     for (const auto& g : options.values("group")) table.groups.push_back(Utf8ToAnsi(g));
+    // A group prints whenever its field changes: records of one group must stand together.
+    if (auto* csv = dynamic_cast<CsvSource*>(source.get()); csv && !table.groups.empty())
+        csv->SortBy(table.groups);
     table.title = Utf8ToAnsi(options.value("title"));
     table.header = Utf8ToAnsi(options.value("header"));
     table.footer = Utf8ToAnsi(options.value("footer"));
