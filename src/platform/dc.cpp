@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/dc_internal.h"
 #include "platform/drawobj.h"
@@ -14,6 +15,7 @@ namespace tp {
 
 struct DeviceContext::Saved {
     QFont font;
+    int escapement;
     QPen pen;
     QBrush brush;
     int bkMode;
@@ -167,6 +169,10 @@ QFont DeviceContext::SelectFont(const QFont& font) {
     return previous;
 }
 
+int DeviceContext::SetTextEscapement(int tenthsOfDegree) {
+    return std::exchange(escapement_, tenthsOfDegree);
+}
+
 QPen DeviceContext::SelectPen(const QPen& pen) {
     QPen previous = pen_;
     pen_ = pen;
@@ -257,7 +263,7 @@ QTransform DeviceContext::mapping() const {
 }
 
 int DeviceContext::SaveDC() {
-    saved_.push_back(Saved{font_, pen_, brush_, bkMode_, textColor_, bkColor_, textAlign_, mapMode_,
+    saved_.push_back(Saved{font_, escapement_, pen_, brush_, bkMode_, textColor_, bkColor_, textAlign_, mapMode_,
                            windowExt_, viewportExt_, viewportOrg_, position_});
     return static_cast<int>(saved_.size());
 }
@@ -268,6 +274,7 @@ bool DeviceContext::RestoreDC(int level) {
     if (level == 0 || index < 0 || index >= count) return false;
     const Saved& s = saved_[index];
     font_ = s.font;
+    escapement_ = s.escapement;
     pen_ = s.pen;
     brush_ = s.brush;
     bkMode_ = s.bkMode;
@@ -324,7 +331,8 @@ void DeviceContext::ExtTextOut(double row, double col, const std::optional<QRect
 
     const QTransform map = mapping();
     const bool flipped = map.m11() < 0 || map.m22() < 0;
-    const bool keepState = clip.has_value() || flipped;
+    const bool rotated = escapement_ % 3600 != 0;
+    const bool keepState = clip.has_value() || flipped || rotated;
     if (keepState) p->save();
     if (clip) p->setClipRect(*clip, Qt::IntersectClip);
     if (flipped) {
@@ -333,9 +341,16 @@ void DeviceContext::ExtTextOut(double row, double col, const std::optional<QRect
         const QPointF origin = map.map(QPointF(col, row));
         p->setWorldTransform(
             QTransform(std::abs(map.m11()), 0, 0, std::abs(map.m22()), origin.x(), origin.y()));
+    } else if (rotated) {
+        p->translate(col, row);
+    }
+    if (flipped || rotated) {
         left -= col;
         top -= row;
     }
+    // The text turns about its reference point; rows grow downwards, so counter-clockwise is a
+    // negative angle here.
+    if (rotated) p->rotate(-escapement_ / 10.0);
     if (opaque) p->fillRect(QRectF(left, top, width, m.height), ToQColor(bkColor_));
     const QColor ink = ToQColor(textColor_);
     if (p->pen().style() != Qt::SolidLine || p->pen().color() != ink) p->setPen(QPen(ink));

@@ -81,6 +81,10 @@ public:
     // --- drawing state, kept per context as the printing system keeps it ---
     QFont SelectFont(const QFont& font);     // returns the previous one
     const QFont& CurrentFont() const { return font_; }
+    // The angle text is written at, in tenths of a degree counter-clockwise from the x axis (the
+    // escapement of the font selected); returns the previous one.
+    int SetTextEscapement(int tenthsOfDegree);
+    int TextEscapement() const { return escapement_; }
     QPen SelectPen(const QPen& pen);
     QBrush SelectBrush(const QBrush& brush);
     const QBrush& CurrentBrush() const { return brush_; }
@@ -135,6 +139,7 @@ private:
     struct Saved;
     Kind kind_;
     QFont font_;
+    int escapement_ = 0;
     QPen pen_;
     QBrush brush_;
     int bkMode_ = OPAQUE;

@@ -117,13 +117,18 @@ std::shared_ptr<TFont> TFont::New(const std::string& face, double width, double 
 void TFont::Activate(DeviceContext& dc) {
     if (!valid_) return;
     QFont previous = dc.SelectFont(font_);
+    const int previousEscapement = dc.SetTextEscapement(nEscapement);
     // Activating twice keeps the font that was there before the first activation.
-    if (!saved_) saved_ = std::make_shared<QFont>(std::move(previous));
+    if (!saved_) {
+        saved_ = std::make_shared<QFont>(std::move(previous));
+        savedEscapement_ = previousEscapement;
+    }
 }
 
 void TFont::DeActivate(DeviceContext& dc) {
     if (!saved_) return;
     dc.SelectFont(*saved_);
+    dc.SetTextEscapement(savedEscapement_);
     saved_.reset();
 }
 

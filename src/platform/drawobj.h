@@ -71,6 +71,7 @@ private:
     double pixelHeight_ = 0;
     bool valid_ = false;
     std::shared_ptr<QFont> saved_;
+    int savedEscapement_ = 0;
 };
 
 class TPen {

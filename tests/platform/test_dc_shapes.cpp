@@ -224,6 +224,33 @@ TEST_F(ShapesTest, TextStaysUprightWhereLogicalYGrowsUpwards) {
     EXPECT_GT(texts[0].from.y(), texts[0].rect.top());
 }
 
+// A font's escapement turns its text about the reference point, counter-clockwise; the font it
+// replaced writes straight again.
+TEST_F(ShapesTest, EscapementTurnsTheText) {
+    TFont::Options upward;
+    upward.escapement = 900;
+    auto turned = TFont::New("ARIAL", 0, -100, upward);
+    dc->SetBkMode(TRANSPARENT);
+    const QSizeF extent = dc->TextExtent("Upward", turned->hFont());
+    turned->Activate(*dc);
+    dc->TextOut(1000, 300, "Upward");
+    turned->DeActivate(*dc);
+    EXPECT_EQ(dc->TextEscapement(), 0);
+    dc->TextOut(1000, 300, "Level");
+    const auto texts = [&] {
+        dc.reset();
+        return surface->items("text");
+    }();
+    ASSERT_EQ(texts.size(), 2u);
+    // Read upwards from the point: the cell stands above it, the text's height wide.
+    EXPECT_NEAR(texts[0].rect.bottom(), 1000, 1.0);
+    EXPECT_NEAR(texts[0].rect.top(), 1000 - extent.width(), 2.0);
+    EXPECT_NEAR(texts[0].rect.left(), 300, 1.0);
+    EXPECT_NEAR(texts[0].rect.width(), extent.height(), 2.0);
+    EXPECT_NEAR(texts[1].rect.top(), 1000, 1.0);
+    EXPECT_NEAR(texts[1].rect.left(), 300, 1.0);
+}
+
 TEST_F(ShapesTest, SaveAndRestoreTheWholeDrawingState) {
     const QFont font = dc->CurrentFont();
     EXPECT_EQ(dc->SaveDC(), 1);
