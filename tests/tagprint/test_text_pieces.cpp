@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #include "calibration/private_env.h"
 #include "report/memo.h"
@@ -73,6 +74,33 @@ TEST(TextPieces, EveryPieceSizeGivesTheWholeTextAndItsLines) {
                 EXPECT_EQ(window.Line(n + 3), whole.Line(n + 3)) << "line " << n + 3;
                 EXPECT_EQ(window.Line(n), whole.Line(n)) << "line " << n;
             }
+        }
+    }
+}
+
+// Texts made of the characters that matter to cutting, in every mix: the pieces never change a
+// line, a count or a survey fact.
+TEST(TextPieces, RandomTextsReadInPiecesAsWhole) {
+    const std::string alphabet = "ab <f>\t\r\n\x8d";
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 300; ++round) {
+        std::string text(random() % 200, ' ');
+        for (char& ch : text) ch = alphabet[random() % alphabet.size()];
+        const std::size_t size = 1 + random() % 24;
+        const int width = 1 + static_cast<int>(random() % 12);
+        SCOPED_TRACE("round " + std::to_string(round));
+
+        auto pieces = TextPieces::OfText(text, size);
+        const TextSurvey survey = Survey(pieces);
+        ASSERT_EQ(survey.size, text.size());
+        ASSERT_EQ(survey.fontTags, LineWidthFor(text) == kTaggedWidth);
+        ASSERT_EQ(survey.plainLines, MlCount(text, kPlainWidth));
+
+        const MemoLines whole(text, width);
+        MemoLineWindow window(std::move(pieces), width);
+        for (long n = 1; n <= whole.Count() + 2; ++n) {
+            window.Forget(n);
+            ASSERT_EQ(window.Line(n), whole.Line(n)) << "line " << n;
         }
     }
 }
@@ -180,6 +208,30 @@ TEST(GraphicPages, PageByPageAsTheWholeText) {
                 << "page " << page;
         }
         EXPECT_TRUE(pages.Rest().empty());
+    }
+}
+
+// Texts of random lines of graphic tags, end tags and page starts: whatever the pieces, each page
+// gets the graphics the whole text gives it.
+TEST(GraphicPages, RandomTextsPageByPage) {
+    const std::vector<std::string> lines = {"<t>", "Page No. x", "<b 0,1,0.2,2,1,,>",
+                                            "<c 0,1,0.3,2,2,,>", "<l 0,1,0,7,1,,>", "<e>",
+                                            "<h>", "<s 0,1,0.2,2,1,,>", "", "text <e><h>"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        std::string text = "<t>\r\n";
+        for (int i = random() % 40; i > 0; --i) text += lines[random() % lines.size()] + "\r\n";
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto whole = ByPage(ReadGraphicSpecs(text));
+        auto pieces = tagtext::TextPieces::OfText(text, 1 + random() % 30);
+        const auto survey = tagtext::Survey(pieces);
+        GraphicPages pages(std::move(pieces), survey);
+        for (int page = 1; page <= 12; ++page) {
+            const auto it = whole.find(page);
+            ASSERT_EQ(pages.Page(page),
+                      it == whole.end() ? std::vector<GraphicSpec>{} : it->second)
+                << "page " << page;
+        }
     }
 }
 
