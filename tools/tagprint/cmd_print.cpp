@@ -6,6 +6,7 @@
 
 #include "calibration/host.h"
 #include "command.h"
+#include "printer_for_run.h"
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/printers.h"
@@ -56,29 +57,6 @@ FontTable ReadFontTable(const std::string& path) {
     }
     return table;
 }
-
-// Makes `name` the default printer for this run and puts the previous one back afterwards.
-class PrinterForRun {
-  public:
-    explicit PrinterForRun(const std::string& name) {
-        if (name.empty()) return;
-        if (!FindPrinter(name))
-            throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
-        previous_ = PrnGetName();
-        SetPrintDefault(name);
-        PrinterInit();
-    }
-    ~PrinterForRun() {
-        if (previous_.empty()) return;
-        SetPrintDefault(previous_);
-        PrinterInit();
-    }
-    PrinterForRun(const PrinterForRun&) = delete;
-    PrinterForRun& operator=(const PrinterForRun&) = delete;
-
-  private:
-    std::string previous_;
-};
 
 struct Printed {
     int pages = 0;

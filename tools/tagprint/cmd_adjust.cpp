@@ -1,0 +1,133 @@
+// tagprint adjust: the print position adjustments of an application, shown and corrected as its
+// adjustment dialog does it.
+#include <iostream>
+#include <regex>
+
+#include "calibration/dialog/position_dialog.h"
+#include "calibration/dialog/prn_len.h"
+#include "calibration/host.h"
+#include "calibration/settings_file.h"
+#include "command.h"
+#include "platform/files.h"
+#include "printer_for_run.h"
+#include "report/numtext.h"
+
+namespace tp::cli {
+
+namespace {
+
+// The dialog's fields: a line count of two digits, and decimals of one digit and two places.
+int LineCount(const Options& options, const std::string& name) {
+    const std::string text = options.value(name);
+    if (!std::regex_match(text, std::regex("[0-9]{1,2}")))
+        throw Failure{"--" + name + " " + text + ": give a number of lines from 0 to 99", 2};
+    return std::stoi(text);
+}
+
+double Fraction(const Options& options, const std::string& name) {
+    const std::string text = options.value(name);
+    if (!std::regex_match(text, std::regex("[0-9]?(\\.[0-9]{0,2})?")) || text.empty() ||
+        text == ".")
+        throw Failure{"--" + name + " " + text + ": give a number from 0 to 9.99", 2};
+    return ReadNumber(text);
+}
+
+// The page length correction in words: "as measured", "2 lines fewer", "1 line more".
+std::string PageLength(const PositionValues& v) {
+    const int lines = static_cast<int>(v.nCorrection);
+    if (lines == 0) return "as measured";
+    return std::to_string(lines) + (lines == 1 ? " line " : " lines ") +
+           (v.cPolarity == "+" ? "more" : "fewer");
+}
+
+void Show(const std::string& name, int lineAdjustment) {
+    const CalibrationSettings settings(name);
+    const PositionValues v = LoadPositionValues(settings);
+    std::cout << settings.File() << " [" << name << "]\n"
+              << "  printer: " << AnsiToUtf8(v.cPrinter.empty() ? "(the default printer)"
+                                                                : v.cPrinter)
+              << "\n  page length: " << PageLength(v) << " (line adjustment " << lineAdjustment
+              << ")\n  point multiplier: " << SettingsNumberText(v.nMultPoint, 5, 2, true)
+              << "\n  graphics: " << SettingsNumberText(v.nBoxCor, 5, 2, true) << " inch "
+              << (v.nBoxButton == 1 ? "up" : "down") << "\n";
+}
+
+int Adjust(const Args& args) {
+    Options options(args,
+                    {"name", "remove", "add", "multpoint", "graphics-up", "graphics-down",
+                     "printer"},
+                    {});
+    if (!options.positional().empty())
+        throw Failure{"unexpected argument " + options.positional()[0], 2};
+    if (options.has("remove") && options.has("add"))
+        throw Failure{"give either --remove or --add, not both", 2};
+    if (options.has("graphics-up") && options.has("graphics-down"))
+        throw Failure{"give either --graphics-up or --graphics-down, not both", 2};
+    const std::string name = options.value("name", GetIniNam());
+    if (name.empty()) throw Failure{"the settings name is empty", 2};
+
+    // Every value is checked before anything is written.
+    int direction = 0;
+    int count = 0;
+    if (options.has("remove")) {
+        direction = 1;
+        count = LineCount(options, "remove");
+    } else if (options.has("add")) {
+        direction = 2;
+        count = LineCount(options, "add");
+    }
+    std::optional<double> multPoint;
+    if (options.has("multpoint")) multPoint = Fraction(options, "multpoint");
+    std::optional<double> boxCor;
+    int boxButton = 0;
+    if (options.has("graphics-up")) {
+        boxCor = Fraction(options, "graphics-up");
+        boxButton = 1;
+    } else if (options.has("graphics-down")) {
+        boxCor = Fraction(options, "graphics-down");
+        boxButton = 2;
+    }
+    const std::string printer = options.value("printer");
+    if (!printer.empty() && !FindPrinter(printer))
+        throw Failure{"unknown printer \"" + printer + "\" (see tagprint printers)"};
+
+    HostFunctions host;
+    host.getIniNam = [name] { return name; };
+    RegisterHost(host);
+
+    PositionValues v = LoadPositionValues(CalibrationSettings(name));
+    int lineAdjustment = LineAdjustment(v.nCorrection, v.cPolarity);
+    if (!printer.empty()) {
+        // A new printer is calibrated afresh: its automatic values replace every correction.
+        PrinterForRun run(printer);
+        PrinterSpecs(lineAdjustment, v.cPolarity, v.nCorrection, v.cCorrection, v.nMultPoint,
+                     v.cPrinter, v.nBoxCor, v.nBoxButton);
+    }
+    if (direction != 0 || multPoint || boxCor) {
+        PrnAdjust(lineAdjustment, "Q", direction, count, v.cPolarity, v.nCorrection,
+                  v.cCorrection, multPoint.value_or(v.nMultPoint), boxCor.value_or(v.nBoxCor),
+                  boxButton != 0 ? boxButton : v.nBoxButton);
+    }
+    Show(name, lineAdjustment);
+    return 0;
+}
+
+TP_COMMAND("adjust", "show and correct an application's print position adjustments",
+           "usage: tagprint adjust [--name SETTINGS] [--remove N | --add N] [--multpoint X]\n"
+           "                       [--graphics-up X | --graphics-down X] [--printer NAME]\n"
+           "Shows the print position adjustments of SETTINGS.ini and corrects them as the\n"
+           "adjustment dialog does; every correction is written at once.\n"
+           "\n"
+           "  --name SETTINGS    the settings name, file and section (default MyApp)\n"
+           "  --remove N         print N lines fewer on a page (0 to 99)\n"
+           "  --add N            print N lines more on a page\n"
+           "  --multpoint X      the point multiplier of text positions (0 to 9.99)\n"
+           "  --graphics-up X    move boxes, shading, lines and bitmaps up by X inch\n"
+           "  --graphics-down X  move them down by X inch\n"
+           "  --printer NAME     print on NAME from now on: NAME is calibrated afresh first,\n"
+           "                     its automatic values replacing every correction\n",
+           Adjust);
+
+}  // namespace
+
+}  // namespace tp::cli
