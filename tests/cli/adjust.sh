@@ -1,24 +1,7 @@
 # tagprint adjust: the adjustment dialog's corrections from the command line.
-cat > "$TAGPRINT_PRINTERS" <<'INI'
-[Cal600]
-Resolution=600
-PaperWidth=262.46666667
-PaperHeight=262.46666667
-MarginLeft=4.23333333
-MarginTop=4.23333333
-MarginRight=4.23333333
-MarginBottom=4.23333333
-Output=out/%n.pdf
-[Cal300]
-Resolution=300
-PaperWidth=215.9
-PaperHeight=279.4
-MarginLeft=6.35
-MarginTop=6.35
-MarginRight=6.35
-MarginBottom=6.35
-Output=out/%n.pdf
-INI
+source "$TESTS/support/printers.bash"
+virtual_printer Cal600 600 262.46666667 262.46666667 4.23333333
+virtual_printer Cal300 300 215.9 279.4 6.35
 
 key() { tr -d '\r' < MyApp.ini | grep -x "$1=.*" | cut -d= -f2-; }
 

@@ -1,15 +1,6 @@
 # The preview window from the command line: tagged texts and reports shown instead of printed.
-cat > "$TAGPRINT_PRINTERS" <<'INI'
-[Virt300]
-Resolution=300
-PaperWidth=215.9
-PaperHeight=279.4
-MarginLeft=6.35
-MarginTop=6.35
-MarginRight=6.35
-MarginBottom=6.35
-Output=out/%n.pdf
-INI
+source "$TESTS/support/printers.bash"
+virtual_printer Virt300 300 215.9 279.4 6.35
 samples="$TESTS/../../resources/samples"
 cp "$samples"/SamplPA2.txt "$samples"/edit.bmp .
 printf 'Region,Amount\r\nEast,10.50\r\nWest,20.25\r\n' > sales.csv

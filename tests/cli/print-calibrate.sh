@@ -1,16 +1,7 @@
 # Automatic calibration from the command line, on the 600 ppi printer whose printable area is
 # 6000 x 6000 pixels (254 mm) with 100-pixel margins.
-cat > "$TAGPRINT_PRINTERS" <<'INI'
-[Cal600]
-Resolution=600
-PaperWidth=262.46666667
-PaperHeight=262.46666667
-MarginLeft=4.23333333
-MarginTop=4.23333333
-MarginRight=4.23333333
-MarginBottom=4.23333333
-Output=out/%n.pdf
-INI
+source "$TESTS/support/printers.bash"
+virtual_printer Cal600 600 262.46666667 262.46666667 4.23333333
 
 key() { tr -d '\r' < MyApp.ini | grep -x "$1=.*" | cut -d= -f2-; }
 

@@ -1,16 +1,6 @@
 # tagprint report: CSV and SQLite sources on the text file and on a virtual printer.
-cat > "$TAGPRINT_PRINTERS" <<'INI'
-[Laser600]
-Resolution=600
-PaperWidth=215.9
-PaperHeight=279.4
-MarginLeft=4.2333
-MarginTop=4.2333
-MarginRight=4.2333
-MarginBottom=4.2333
-Output=out/%n-%j.pdf
-Ready=1
-INI
+source "$TESTS/support/printers.bash"
+virtual_printer Laser600 600 215.9 279.4 4.2333 "Output=out/%n-%j.pdf" Ready=1
 
 # 150 sales in three regions, sorted by region; amounts with two decimals, some negative.
 python3 - <<'PY'
