@@ -1,10 +1,33 @@
 // tagdemo: the demonstration program of the toolkit. Run it in a directory that holds the sample
 // texts and bitmaps (scripts/demo prepares one).
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/tag_demo.h"
 #include "errortrap/error_trap.h"
 #include "errortrap/trap_application.h"
 
+namespace {
+
+// A window program needs a screen: without one, say so rather than let the windowing system
+// abort.
+bool HasScreen() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (!HasScreen()) {
+        std::fputs("tagdemo: no display to open its window on (DISPLAY is not set); "
+                   "the command-line tool tagprint works without one\n",
+                   stderr);
+        return 1;
+    }
     // The trap is in place before anything else can fail.
     tp::ErrorSys();
     tp::TrapApplication app(argc, argv);
