@@ -1,4 +1,5 @@
 #include "report/report.h"
+#include "report/report_state.h"
 
 #include <algorithm>
 
@@ -237,6 +238,8 @@ void TReport::End() {
     if (ended_) return;
     ended_ = true;
     lFinish = true;
+    // A width still to be measured is measured while its font and device still stand.
+    SayPosition();
     if (!lCreated || !lStable) {
         ReleaseDrawObjects();
         if (oDevice) oDevice->End();

@@ -44,11 +44,12 @@ void TReport::Margin(double nValue, int nSide, int nUnit) {
 
 void TReport::Say(int nColumn, const Value& xText, int nFont, int nPad, std::optional<double> row,
                   double nX) {
-    double& running = SayPosition();
-    if (nPad != kContinue && nPad != kStartAt) running = 0;
+    double running = 0;  // where a continued text starts
     if (nPad == kStartAt) {
         running = nX;
         nPad = kContinue;
+    } else if (nPad == kContinue) {
+        running = SayPosition();
     }
     if (nColumn < 1 || nColumn > static_cast<int>(aColumns.size())) nColumn = 1;
     if (nFont < 1 || nFont > static_cast<int>(aFont.size())) nFont = 1;
@@ -78,9 +79,15 @@ void TReport::Say(int nColumn, const Value& xText, int nFont, int nPad, std::opt
     const auto font = FontAt(nFont);
     oDevice->Say(row.value_or(nRow), anchor, text, font, 0, TextColorOf(nFont), TRANSPARENT,
                  deviceAlign);
-    const bool empty = IsEmpty(Value(text));
-    const double w = empty ? 0 : layout::Int(oDevice->GetTextWidth(text, font));
-    running = (empty ? 0 : anchor) + w;
+    if (IsEmpty(Value(text))) {
+        SetSayPosition(0);
+        return;
+    }
+    // Held weakly: the position must not keep a device or font of a report that is gone.
+    SetSayPositionAfter(anchor, [device = std::weak_ptr(oDevice), text, font = std::weak_ptr(font)] {
+        const auto d = device.lock();
+        return d ? layout::Int(d->GetTextWidth(text, font.lock())) : 0.0;
+    });
 }
 
 void TReport::SayBitmap(double nRowPos, double nCol, const std::string& cBitmap, double nBmpWidth,

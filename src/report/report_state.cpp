@@ -26,9 +26,36 @@ GuardScope::~GuardScope() {
     Guards()[static_cast<std::size_t>(guard_)] = false;
 }
 
-double& SayPosition() {
-    static double position = 0;
-    return position;
+namespace {
+
+struct RunningPosition {
+    double x = 0;
+    std::function<double()> width;  // still to be added to x
+};
+
+RunningPosition& Running() {
+    static RunningPosition running;
+    return running;
+}
+
+}  // namespace
+
+double SayPosition() {
+    RunningPosition& r = Running();
+    if (r.width) {
+        const auto width = std::move(r.width);
+        r.width = nullptr;
+        r.x += width();
+    }
+    return r.x;
+}
+
+void SetSayPosition(double x) {
+    Running() = {x, nullptr};
+}
+
+void SetSayPositionAfter(double anchor, std::function<double()> width) {
+    Running() = {anchor, std::move(width)};
 }
 
 }  // namespace tp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <utility>
 
 // State the report engine shares across every report of the process: the re-entrancy guards of
@@ -43,7 +45,12 @@ void CallGuarded(ReportGuard guard, const Callback& callback, Args&&... args) {
 }
 
 // The x just after the text last printed by TReport::Say, shared by all reports: a line printed
-// in pieces of different fonts continues where the previous piece ended.
-double& SayPosition();
+// in pieces of different fonts continues where the previous piece ended. The text's width is
+// measured only when something asks for the position (most pieces are placed at their own x,
+// and measuring a text costs as much as printing it).
+double SayPosition();
+void SetSayPosition(double x);
+// The position `anchor` plus whatever `width` measures, when it is asked for.
+void SetSayPositionAfter(double anchor, std::function<double()> width);
 
 }  // namespace tp

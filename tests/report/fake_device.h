@@ -34,6 +34,7 @@ class FakeDevice : public ReportDevice {
     int horzRes = 2400;
     int vertRes = 3000;
     int logPix = 300;
+    int widthsMeasured = 0;
     double charWidth = 10;
     double lineHeight = 50;
     int orientation = 1;
@@ -73,6 +74,7 @@ class FakeDevice : public ReportDevice {
         texts.push_back({page, nRow, nCol, cText, nWidth, nPad, nBkMode, oFont});
     }
     double GetTextWidth(const std::string& cText, const std::shared_ptr<TFont>&) override {
+        ++widthsMeasured;
         return static_cast<double>(cText.size()) * charWidth;
     }
     double GetTextHeight(const std::string&, const std::shared_ptr<TFont>&) override {

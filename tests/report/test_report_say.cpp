@@ -68,6 +68,23 @@ TEST_F(ReportSay, TheRunningPositionIsSharedByAllReports) {
     EXPECT_EQ(device->texts[0].row, 100);
 }
 
+// Measuring a text costs as much as printing it: a piece placed at its own x is measured only
+// when a continued piece needs to know where it ended, and a report that ends measures what is
+// still owed while its fonts and device stand.
+TEST_F(ReportSay, TextIsMeasuredOnlyWhenAPieceContinuesIt) {
+    const int before = device->widthsMeasured;
+    r->Say(1, Value("ab"), 1, 7, std::nullopt, 300);
+    r->Say(1, Value("cd"), 1, 7, std::nullopt, 400);
+    EXPECT_EQ(device->widthsMeasured, before);
+    r->Say(1, Value("ef"), 1, 6);
+    EXPECT_EQ(device->widthsMeasured, before + 1);
+    EXPECT_EQ(device->texts.back().col, 420);
+
+    r->Say(1, Value("Total"), 1, 1);
+    r->End();
+    EXPECT_EQ(SayPosition(), 1095);
+}
+
 TEST_F(ReportSay, MarginsTakeInchesOrCentimetres) {
     struct Case {
         double value;
