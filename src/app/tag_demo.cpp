@@ -145,7 +145,8 @@ void DemoWindow::BuildButtonBar() {
         button->setStatusTip(Screen(message));
         button->setToolTip(Screen(tip));
         connect(button, &QAction::triggered, this, std::move(action));
-        if (auto* widget = bar->widgetForAction(button)) widget->setFixedSize(kButtonSize, kButtonSize);
+        if (auto* widget = bar->widgetForAction(button))
+            widget->setFixedSize(kButtonSize, kButtonSize);
     };
     addButton("edit.bmp", "Readme", "View Readme.txt with explanations of TTagPrint and ToText.",
               "View Readme.txt", [] { ViewTextFile("Readme.txt"); });
@@ -199,7 +200,8 @@ void DemoWindow::showEvent(QShowEvent* event) {
     if (calibrated_) return;
     calibrated_ = true;
     // Once the window is up: the first start of the program calibrates the printer.
-    QMetaObject::invokeMethod(this, [] { PrintAdj(kDemoIniName); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [] { PrintAdj(kDemoIniName); }, Qt::QueuedConnection);
 }
 
 int Main() {

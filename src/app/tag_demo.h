@@ -45,7 +45,7 @@ DemoWindow* oWnd();
 QMenuBar* BuildMenu(QMainWindow* window);
 
 // The menu's commands.
-void SampleJob(const std::string& file);  // previews a sample tagged text
+void SampleJob(const std::string& file);     // previews a sample tagged text
 void ViewTextFile(const std::string& file);  // opens a text in the user's editor
 void PrintPositionAdjustments();
 

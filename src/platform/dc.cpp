@@ -263,8 +263,9 @@ QTransform DeviceContext::mapping() const {
 }
 
 int DeviceContext::SaveDC() {
-    saved_.push_back(Saved{font_, escapement_, pen_, brush_, bkMode_, textColor_, bkColor_, textAlign_, mapMode_,
-                           windowExt_, viewportExt_, viewportOrg_, position_});
+    saved_.push_back(Saved{font_, escapement_, pen_, brush_, bkMode_, textColor_, bkColor_,
+                           textAlign_, mapMode_, windowExt_, viewportExt_, viewportOrg_,
+                           position_});
     return static_cast<int>(saved_.size());
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-
 #include <utility>
 
 // State the report engine shares across every report of the process: the re-entrancy guards of

@@ -81,8 +81,8 @@ bool GraphicPages::ReadLine() {
         piecePos_ = 0;
     }
     // A last line without CR LF, and a remainder of a few characters, is not read.
-    const auto end = remaining_ > kShortestRemainder ? piece_.find(kLineEnd, piecePos_)
-                                                     : std::string_view::npos;
+    const auto end =
+        remaining_ > kShortestRemainder ? piece_.find(kLineEnd, piecePos_) : std::string_view::npos;
     if (end == std::string_view::npos) {
         finished_ = true;
         return false;

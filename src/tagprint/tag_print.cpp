@@ -172,8 +172,8 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
     ++nPass;
     auto text = OpenText();
     const auto survey = tagtext::Survey(text);
-    pageGraphics_ = std::make_unique<graphics::GraphicPages>(std::move(text), survey,
-                                                             [] { SysRefresh(); });
+    pageGraphics_ =
+        std::make_unique<graphics::GraphicPages>(std::move(text), survey, [] { SysRefresh(); });
     aBoxSpecs.clear();
 
     if (lLpt1 && !IsPrinter()) {

@@ -53,10 +53,10 @@ class TextPieces {
 
 // What a tagged text's printing needs to know of the whole text before its first line.
 struct TextSurvey {
-    std::size_t size = 0;    // characters
-    bool fontTags = false;   // "<f" somewhere: lines are cut at 250 characters, else at 76
-    bool graphics = false;   // "<t>" and a graphic tag somewhere: the graphics are read
-    long plainLines = 0;     // memo lines when cut at 76 characters
+    std::size_t size = 0;   // characters
+    bool fontTags = false;  // "<f" somewhere: lines are cut at 250 characters, else at 76
+    bool graphics = false;  // "<t>" and a graphic tag somewhere: the graphics are read
+    long plainLines = 0;    // memo lines when cut at 76 characters
     int Width() const;
 };
 // Reads the text through and rewinds it.

@@ -194,18 +194,20 @@ TEST_F(PositionTest, PrinterIsSwitchedAndRestored) {
     PrnLen(0, nullptr, "Q", false);
     EXPECT_EQ(PrnGetName(), "Jet300");
     EXPECT_EQ(GetResources(), before);
-    EXPECT_FALSE(Logged(MessageKind::Info, "To correct a problem with default printer, on the "
-                                           "\r\nnext dialog box, select the printer you want "
-                                           "to use."));
+    EXPECT_FALSE(Logged(MessageKind::Info,
+                        "To correct a problem with default printer, on the "
+                        "\r\nnext dialog box, select the printer you want "
+                        "to use."));
 
     // Forced, the fix-up lets the user pick the printer, which stays the default printer.
     SetPrintDefault("Jet300");
     PrinterInit();
     PushAnswer(Answer::Ok);
     PrnLen(0, nullptr, "Q", false, "X");
-    EXPECT_TRUE(Logged(MessageKind::Info, "To correct a problem with default printer, on the "
-                                          "\r\nnext dialog box, select the printer you want "
-                                          "to use."));
+    EXPECT_TRUE(Logged(MessageKind::Info,
+                       "To correct a problem with default printer, on the "
+                       "\r\nnext dialog box, select the printer you want "
+                       "to use."));
     EXPECT_EQ(PrnGetName(), "Jet300");
 }
 

@@ -31,8 +31,7 @@ std::string MixedText() {
 
 std::vector<std::string> AllPieces(TextPieces& pieces) {
     std::vector<std::string> all;
-    for (auto piece = pieces.Next(); !piece.empty(); piece = pieces.Next())
-        all.emplace_back(piece);
+    for (auto piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) all.emplace_back(piece);
     return all;
 }
 
@@ -132,8 +131,14 @@ TEST(TextPieces, FilesAreReadAsTaggedFiles) {
         bool spool;
     };
     const Case cases[] = {
-        {"OEM characters, end-of-file byte", "Gr\x81\xE1" "e\r\nline 2\r\n\x1A", false},
-        {"end-of-file byte not last", "a\x1A" "b\r\nc", false},
+        {"OEM characters, end-of-file byte",
+         "Gr\x81\xE1"
+         "e\r\nline 2\r\n\x1A",
+         false},
+        {"end-of-file byte not last",
+         "a\x1A"
+         "b\r\nc",
+         false},
         {"end-of-file byte alone after a line", "a\r\n\x1A", false},
         {"spool file", "line 1\r\nline 2<endsp>garbage\r\n<endsp>\r\n\x1A", true},
         {"spool file ending first", "<endsp>nothing\r\n", true},
@@ -203,8 +208,7 @@ TEST(GraphicPages, PageByPageAsTheWholeText) {
         GraphicPages pages(std::move(pieces), survey);
         for (int page = 1; page <= 6; ++page) {
             const auto it = whole.find(page);
-            EXPECT_EQ(pages.Page(page), it == whole.end() ? std::vector<GraphicSpec>{}
-                                                          : it->second)
+            EXPECT_EQ(pages.Page(page), it == whole.end() ? std::vector<GraphicSpec>{} : it->second)
                 << "page " << page;
         }
         EXPECT_TRUE(pages.Rest().empty());
@@ -214,9 +218,16 @@ TEST(GraphicPages, PageByPageAsTheWholeText) {
 // Texts of random lines of graphic tags, end tags and page starts: whatever the pieces, each page
 // gets the graphics the whole text gives it.
 TEST(GraphicPages, RandomTextsPageByPage) {
-    const std::vector<std::string> lines = {"<t>", "Page No. x", "<b 0,1,0.2,2,1,,>",
-                                            "<c 0,1,0.3,2,2,,>", "<l 0,1,0,7,1,,>", "<e>",
-                                            "<h>", "<s 0,1,0.2,2,1,,>", "", "text <e><h>"};
+    const std::vector<std::string> lines = {"<t>",
+                                            "Page No. x",
+                                            "<b 0,1,0.2,2,1,,>",
+                                            "<c 0,1,0.3,2,2,,>",
+                                            "<l 0,1,0,7,1,,>",
+                                            "<e>",
+                                            "<h>",
+                                            "<s 0,1,0.2,2,1,,>",
+                                            "",
+                                            "text <e><h>"};
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {
         std::string text = "<t>\r\n";
@@ -228,8 +239,7 @@ TEST(GraphicPages, RandomTextsPageByPage) {
         GraphicPages pages(std::move(pieces), survey);
         for (int page = 1; page <= 12; ++page) {
             const auto it = whole.find(page);
-            ASSERT_EQ(pages.Page(page),
-                      it == whole.end() ? std::vector<GraphicSpec>{} : it->second)
+            ASSERT_EQ(pages.Page(page), it == whole.end() ? std::vector<GraphicSpec>{} : it->second)
                 << "page " << page;
         }
     }

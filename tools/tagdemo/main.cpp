@@ -23,9 +23,10 @@ bool HasScreen() {
 
 int main(int argc, char** argv) {
     if (!HasScreen()) {
-        std::fputs("tagdemo: no display to open its window on (DISPLAY is not set); "
-                   "the command-line tool tagprint works without one\n",
-                   stderr);
+        std::fputs(
+            "tagdemo: no display to open its window on (DISPLAY is not set); "
+            "the command-line tool tagprint works without one\n",
+            stderr);
         return 1;
     }
     // The trap is in place before anything else can fail.

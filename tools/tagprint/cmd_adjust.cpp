@@ -44,8 +44,8 @@ void Show(const std::string& name, int lineAdjustment) {
     const CalibrationSettings settings(name);
     const PositionValues v = LoadPositionValues(settings);
     std::cout << settings.File() << " [" << name << "]\n"
-              << "  printer: " << AnsiToUtf8(v.cPrinter.empty() ? "(the default printer)"
-                                                                : v.cPrinter)
+              << "  printer: "
+              << AnsiToUtf8(v.cPrinter.empty() ? "(the default printer)" : v.cPrinter)
               << "\n  page length: " << PageLength(v) << " (line adjustment " << lineAdjustment
               << ")\n  point multiplier: " << SettingsNumberText(v.nMultPoint, 5, 2, true)
               << "\n  graphics: " << SettingsNumberText(v.nBoxCor, 5, 2, true) << " inch "
@@ -53,10 +53,9 @@ void Show(const std::string& name, int lineAdjustment) {
 }
 
 int Adjust(const Args& args) {
-    Options options(args,
-                    {"name", "remove", "add", "multpoint", "graphics-up", "graphics-down",
-                     "printer"},
-                    {});
+    Options options(
+        args, {"name", "remove", "add", "multpoint", "graphics-up", "graphics-down", "printer"},
+        {});
     if (!options.positional().empty())
         throw Failure{"unexpected argument " + options.positional()[0], 2};
     if (options.has("remove") && options.has("add"))
@@ -104,8 +103,8 @@ int Adjust(const Args& args) {
                      v.cPrinter, v.nBoxCor, v.nBoxButton);
     }
     if (direction != 0 || multPoint || boxCor) {
-        PrnAdjust(lineAdjustment, "Q", direction, count, v.cPolarity, v.nCorrection,
-                  v.cCorrection, multPoint.value_or(v.nMultPoint), boxCor.value_or(v.nBoxCor),
+        PrnAdjust(lineAdjustment, "Q", direction, count, v.cPolarity, v.nCorrection, v.cCorrection,
+                  multPoint.value_or(v.nMultPoint), boxCor.value_or(v.nBoxCor),
                   boxButton != 0 ? boxButton : v.nBoxButton);
     }
     Show(name, lineAdjustment);

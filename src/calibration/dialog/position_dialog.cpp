@@ -43,9 +43,12 @@ QString Screen(const std::string& ansi) {
 
 // The test grid prints in three faces of one family and the job's default font.
 FontTable TestGridFonts() {
-    return {{"TIMES NEW ROMAN", 0, -11, ""}, {"TIMES NEW ROMAN", 0, -11, "BOLD"},
-            {"TIMES NEW ROMAN", 0, -11, "ITALIC"}, {"", 0, 0, ""},
-            {"", 0, 0, ""}, {"", 0, 0, ""}};
+    return {{"TIMES NEW ROMAN", 0, -11, ""},
+            {"TIMES NEW ROMAN", 0, -11, "BOLD"},
+            {"TIMES NEW ROMAN", 0, -11, "ITALIC"},
+            {"", 0, 0, ""},
+            {"", 0, 0, ""},
+            {"", 0, 0, ""}};
 }
 
 // Field templates: "99" a whole number of two digits, "9.99" one digit and two decimals.
@@ -119,8 +122,8 @@ void PositionDialog::Bind() {
     auto* help = control<QAbstractButton>(kHelp);
     auto* testGrid = control<QAbstractButton>(kPrintTestGrid);
     auto* changePrinter = control<QAbstractButton>(kChangePrinter);
-    if (!remove || !add || !up || !down || !label_ || !count_ || !multPoint_ || !boxCor_ ||
-        !okay || !close || !help || !testGrid || !changePrinter) {
+    if (!remove || !add || !up || !down || !label_ || !count_ || !multPoint_ || !boxCor_ || !okay ||
+        !close || !help || !testGrid || !changePrinter) {
         dialog_.reset();
         return;
     }
