@@ -6,6 +6,8 @@
     preview_x11.py state ID                prints the window's _NET_WM_STATE atom names
     preview_x11.py close ID                asks the window to close (WM_DELETE_WINDOW)
     preview_x11.py screen                  prints the screen's "width height"
+    preview_x11.py keys ID KEY...          gives the window the focus and types the keys, as
+                                           X key names joined by "+" ("alt+u", "p", "Escape")
 """
 import ctypes
 import sys
@@ -125,6 +127,29 @@ def close(window):
     xlib.XFlush(display)
 
 
+def keys(window, specs):
+    xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+    xtst.XTestFakeKeyEvent.argtypes = [Display, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    xlib.XStringToKeysym.restype = ctypes.c_ulong
+    xlib.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+    xlib.XKeysymToKeycode.argtypes = [Display, ctypes.c_ulong]
+    xlib.XSetInputFocus.argtypes = [Display, Window, ctypes.c_int, ctypes.c_ulong]
+    xlib.XSetInputFocus(display, window, 2, 0)  # RevertToParent, CurrentTime
+    xlib.XFlush(display)
+    time.sleep(0.3)
+    names = {"alt": "Alt_L", "ctrl": "Control_L", "shift": "Shift_L"}
+    for spec in specs:
+        codes = [xlib.XKeysymToKeycode(display, xlib.XStringToKeysym(names.get(k, k).encode()))
+                 for k in spec.split("+")]
+        for code in codes:
+            xtst.XTestFakeKeyEvent(display, code, 1, 0)
+        for code in reversed(codes):
+            xtst.XTestFakeKeyEvent(display, code, 0, 0)
+        xlib.XFlush(display)
+        time.sleep(0.3)
+
+
 command = sys.argv[1] if len(sys.argv) > 1 else ""
 if command == "find":
     deadline = time.time() + (float(sys.argv[3]) if len(sys.argv) > 3 else 0)
@@ -142,5 +167,7 @@ elif command == "close":
     close(int(sys.argv[2]))
 elif command == "screen":
     print(*geometry(root))
+elif command == "keys":
+    keys(int(sys.argv[2]), sys.argv[3:])
 else:
     sys.exit(__doc__)

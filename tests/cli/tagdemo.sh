@@ -25,6 +25,21 @@ read -r id width height <<< "$found"
 [ "$width" -eq 672 ] && [ "$height" -eq 496 ]   # columns 1 to 85, rows 1 to 32 of 8 x 16 cells
 for _ in $(seq 100); do [ -s MyApp.ini ] && break; sleep 0.1; done
 tr -d '\r' < MyApp.ini | grep -qx 'PrnUpd=T'
+
+# Utilities, Print Position Adjustments: the dialog opens for the calibrated printer; closing it
+# leaves the program running.
+python3 "$x11" keys "$id" alt+u p
+if ! dialog=$(python3 "$x11" find "Printing Position Adjustments For: PDF" 30); then
+  echo "no adjustments dialog"; cat shown-err.txt; kill "$pid"; exit 1
+fi
+python3 "$x11" close "${dialog%% *}"
+for _ in $(seq 50); do
+  python3 "$x11" find "Printing Position Adjustments For: PDF" > /dev/null || break
+  sleep 0.1
+done
+! python3 "$x11" find "Printing Position Adjustments For: PDF" > /dev/null
+kill -0 "$pid"
+
 python3 "$x11" close "$id"
 wait "$pid"
 [ ! -e Error.log ]
