@@ -40,6 +40,19 @@ done
 ! python3 "$x11" find "Printing Position Adjustments For: PDF" > /dev/null
 kill -0 "$pid"
 
+# Reports, Mixed fonts report - Print: the sample opens in the preview, not on the printer.
+python3 "$x11" keys "$id" alt+r i
+if ! preview=$(python3 "$x11" find "Report Preview" 60); then
+  echo "no preview of the sample"; cat shown-err.txt; kill "$pid"; exit 1
+fi
+python3 "$x11" close "${preview%% *}"
+for _ in $(seq 50); do
+  python3 "$x11" find "Report Preview" > /dev/null || break
+  sleep 0.1
+done
+! python3 "$x11" find "Report Preview" > /dev/null
+[ ! -e SamplPA1.pdf ] && [ -z "$(ls -A "$TEMP")" ]
+
 python3 "$x11" close "$id"
 wait "$pid"
 [ ! -e Error.log ]
