@@ -22,14 +22,24 @@ if ! found=$(python3 "$x11" find "Testing TTagPrint() Sample Reports" 60); then
   echo "no demonstration window"; cat shown-err.txt; kill "$pid"; exit 1
 fi
 read -r id width height <<< "$found"
+# Types keys into the main window until a window titled TITLE shows (a busy display may drop the
+# first keys): open_with TITLE KEY...
+open_with() {
+  local title="$1"
+  shift
+  for _ in 1 2 3; do
+    python3 "$x11" keys "$id" "$@"
+    if python3 "$x11" find "$title" 20; then return 0; fi
+  done
+  return 1
+}
 [ "$width" -eq 672 ] && [ "$height" -eq 496 ]   # columns 1 to 85, rows 1 to 32 of 8 x 16 cells
 for _ in $(seq 100); do [ -s MyApp.ini ] && break; sleep 0.1; done
 tr -d '\r' < MyApp.ini | grep -qx 'PrnUpd=T'
 
 # Utilities, Print Position Adjustments: the dialog opens for the calibrated printer; closing it
 # leaves the program running.
-python3 "$x11" keys "$id" alt+u p
-if ! dialog=$(python3 "$x11" find "Printing Position Adjustments For: PDF" 30); then
+if ! dialog=$(open_with "Printing Position Adjustments For: PDF" alt+u p); then
   echo "no adjustments dialog"; cat shown-err.txt; kill "$pid"; exit 1
 fi
 python3 "$x11" close "${dialog%% *}"
@@ -41,8 +51,7 @@ done
 kill -0 "$pid"
 
 # Reports, Mixed fonts report - Print: the sample opens in the preview, not on the printer.
-python3 "$x11" keys "$id" alt+r i
-if ! preview=$(python3 "$x11" find "Report Preview" 60); then
+if ! preview=$(open_with "Report Preview" alt+r i); then
   echo "no preview of the sample"; cat shown-err.txt; kill "$pid"; exit 1
 fi
 python3 "$x11" close "${preview%% *}"
