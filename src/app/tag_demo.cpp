@@ -43,10 +43,6 @@ constexpr quint32 kNumLockMask = 0x10;
 
 DemoWindow* g_window = nullptr;
 
-QString Screen(const char* text) {
-    return QString::fromLatin1(text);
-}
-
 struct MenuItem {
     const char* text;  // "" for a separator
     const char* message;
@@ -84,15 +80,15 @@ void PrintPositionAdjustments() {
 QMenuBar* BuildMenu(QMainWindow* window) {
     auto* bar = new QMenuBar(window);
     auto addMenu = [bar, window](const char* title, const std::vector<MenuItem>& items) {
-        QMenu* menu = bar->addMenu(Screen(title));
+        QMenu* menu = bar->addMenu(ToScreen(title));
         for (const auto& item : items) {
             if (!*item.text) {
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = menu->addAction(Screen(item.text));
+            QAction* action = menu->addAction(ToScreen(item.text));
             // Shown in the message bar while the item is highlighted.
-            action->setStatusTip(Screen(item.message));
+            action->setStatusTip(ToScreen(item.message));
             QObject::connect(action, &QAction::triggered, window, item.action);
         }
     };
@@ -121,7 +117,7 @@ QMenuBar* BuildMenu(QMainWindow* window) {
 }
 
 DemoWindow::DemoWindow() {
-    setWindowTitle(Screen(kTitle));
+    setWindowTitle(ToScreen(kTitle));
     setGeometry(kFirstColumn * kCellWidth, kFirstRow * kCellHeight,
                 (kLastColumn - kFirstColumn) * kCellWidth, (kLastRow - kFirstRow) * kCellHeight);
     setWindowIcon(FileIcon("zozadev.ico"));
@@ -141,9 +137,9 @@ void DemoWindow::BuildButtonBar() {
     bar->setIconSize(QSize(kButtonSize - 6, kButtonSize - 6));
     auto addButton = [this, bar](const char* bitmap, const char* text, const char* message,
                                  const char* tip, std::function<void()> action) {
-        QAction* button = bar->addAction(FileIcon(bitmap), Screen(text));
-        button->setStatusTip(Screen(message));
-        button->setToolTip(Screen(tip));
+        QAction* button = bar->addAction(FileIcon(bitmap), ToScreen(text));
+        button->setStatusTip(ToScreen(message));
+        button->setToolTip(ToScreen(tip));
         connect(button, &QAction::triggered, this, std::move(action));
         if (auto* widget = bar->widgetForAction(button))
             widget->setFixedSize(kButtonSize, kButtonSize);
@@ -155,7 +151,7 @@ void DemoWindow::BuildButtonBar() {
 
 void DemoWindow::BuildMessageBar() {
     QStatusBar* bar = statusBar();
-    message_ = new QLabel(Screen(kDefaultMessage), bar);
+    message_ = new QLabel(ToScreen(kDefaultMessage), bar);
     message_->setAlignment(Qt::AlignCenter);
     bar->addWidget(message_, 1);
     auto indicator = [bar](const QString& text) {

@@ -7,16 +7,11 @@
 #include <cmath>
 
 #include "platform/dc.h"
+#include "platform/text.h"
 
 namespace tp {
 
 namespace {
-
-std::string Lower(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // Letter frequencies (per thousand, space included) behind the classic "average character
 // width" of a font. Applications size fonts by that figure (a width of 0.44 × the height is a

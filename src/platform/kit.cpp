@@ -48,14 +48,6 @@ bool HasWidgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-// Message texts are ANSI with CR LF line breaks; the screen wants Unicode and plain LF.
-QString ToScreen(const std::string& ansi) {
-    QString text = QString::fromStdString(AnsiToUtf8(ansi));
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 // One line for the log: every line break shown as " / ".
 std::string OneLine(const std::string& ansi) {
     std::string utf8 = AnsiToUtf8(ansi);
@@ -98,6 +90,14 @@ void Message(MessageKind kind, QMessageBox::Icon icon, const std::string& text,
 }
 
 }  // namespace
+
+// Message texts are ANSI with CR LF line breaks; the screen wants Unicode and plain LF.
+QString ToScreen(const std::string& ansi) {
+    QString text = QString::fromStdString(AnsiToUtf8(ansi));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
 
 void EnsureApplication() {
     if (HasWidgets()) return;

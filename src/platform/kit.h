@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+class QString;
 class QWidget;
 
 // Windowing-kit services: the application object, message boxes, cursors, event processing.
@@ -20,7 +21,7 @@ bool IsInteractive();
 void SetInteractive(bool interactive);
 
 enum class Answer { Yes, No, Ok, Cancel };
-void PushAnswer(Answer answer);   // queued for the next question or dialog
+void PushAnswer(Answer answer);  // queued for the next question or dialog
 std::optional<Answer> PopAnswer();
 void ClearAnswers();
 
@@ -42,25 +43,29 @@ bool MsgYesNo(const std::string& text, const std::string& title = "Please, selec
               bool defaultAnswer = false);
 void MsgBeep();
 
-void SysRefresh();   // handles pending window events
+// An ANSI text as windows show it: Unicode, line breaks as plain LF.
+QString ToScreen(const std::string& ansi);
+
+void SysRefresh();  // handles pending window events
 void CursorWait();
 void CursorArrow();
 
-QWidget* WndMain();          // the main window, or null
+QWidget* WndMain();  // the main window, or null
 void SetWndMain(QWidget* w);
-QWidget* ActiveWindow();     // the active window, or null
-bool LWRunning();            // the main event loop runs
+QWidget* ActiveWindow();          // the active window, or null
+bool LWRunning();                 // the main event loop runs
 void SetLWRunning(bool running);  // the application marks its main event loop running / ended
 
 // The non-modal "Status" window with one line of text, shown while something slow happens.
 class StatusWindow {
-public:
+  public:
     StatusWindow(const std::string& title, const std::string& text);
     ~StatusWindow();
     StatusWindow(const StatusWindow&) = delete;
     StatusWindow& operator=(const StatusWindow&) = delete;
     void End();
-private:
+
+  private:
     QWidget* window_ = nullptr;
 };
 

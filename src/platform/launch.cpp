@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/kit.h"
+#include "platform/text.h"
 
 namespace tp {
 
@@ -31,11 +32,6 @@ std::vector<std::string> SplitWords(const std::string& text) {
     std::istringstream in(text);
     for (std::string word; in >> word;) words.push_back(word);
     return words;
-}
-
-std::string Upper(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // The program and arguments that stand for the editor: the user's editor with its own

@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/geometry.h"
+#include "platform/text.h"
 
 namespace tp {
 
@@ -26,19 +27,8 @@ constexpr auto kSpoolerCacheLifetime = std::chrono::seconds(2);
 
 // The built-in printer's margins: one sixth of an inch on every side.
 constexpr double kBuiltInMarginMm = kMmPerInch / 6.0;
-
-std::string Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(first, last - first + 1));
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
+// What printers.ini lines and the spooler's lists are trimmed of.
+constexpr std::string_view kIniBlanks = " \t\r\n";
 
 std::string WithoutCommas(std::string s) {
     s.erase(std::remove(s.begin(), s.end(), ','), s.end());
@@ -83,22 +73,22 @@ std::vector<IniSection> ParseIni(const std::string& text) {
     while (pos <= text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
-        std::string line = Trim(std::string_view(text).substr(pos, end - pos));
+        std::string line = Trim(std::string_view(text).substr(pos, end - pos), kIniBlanks);
         pos = end + 1;
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
             const auto close = line.find(']');
             if (close == std::string::npos) continue;
-            sections.push_back({Trim(std::string_view(line).substr(1, close - 1)), {}});
+            sections.push_back({Trim(std::string_view(line).substr(1, close - 1), kIniBlanks), {}});
             continue;
         }
         if (sections.empty()) continue;
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
-        std::string key = Lower(Trim(std::string_view(line).substr(0, eq)));
+        std::string key = Lower(Trim(std::string_view(line).substr(0, eq), kIniBlanks));
         std::string value = line.substr(eq + 1);
         if (const auto semi = value.find(';'); semi != std::string::npos) value.erase(semi);
-        value = Trim(value);
+        value = Trim(value, kIniBlanks);
         if (!key.empty()) sections.back().values.emplace(std::move(key), std::move(value));
     }
     return sections;
@@ -376,7 +366,8 @@ bool StateReasonsAllowPrinting(const std::string& reasons) {
     while (pos <= reasons.size()) {
         std::size_t comma = reasons.find(',', pos);
         if (comma == std::string::npos) comma = reasons.size();
-        const std::string reason = Trim(std::string_view(reasons).substr(pos, comma - pos));
+        const std::string reason =
+            Trim(std::string_view(reasons).substr(pos, comma - pos), kIniBlanks);
         pos = comma + 1;
         if (reason.empty() || reason == "none") continue;
         if (endsWith(reason, "-report") || endsWith(reason, "-warning")) continue;

@@ -9,17 +9,11 @@
 
 #include "errors/error_record.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace tp {
 
 namespace {
-
-std::string Upper(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
-    return s;
-}
 
 // The kind of values a column holds, from its declared type as SQLite's affinity rules read it.
 FieldType TypeOfDeclared(const char* declared) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "errors/error_record.h"
+#include "platform/text.h"
 #include "report/picture.h"
 #include "report/rcolumn.h"
 #include "report/report_builder.h"
@@ -18,12 +19,6 @@ constexpr double kGroupFooterWidth = 9;  // "Total..." and a blank
 
 [[noreturn]] void Fail(const std::string& description, const std::string& operation) {
     throw ErrorRecord("REPORT", 2, description, operation);
-}
-
-std::string Trim(const std::string& s) {
-    const size_t first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 // What one pass over the records tells about a column.
@@ -84,7 +79,7 @@ std::vector<ColumnChoice> ParseColumnList(const std::string& list) {
     std::vector<ColumnChoice> choices;
     for (const auto& parts : items) {
         ColumnChoice column;
-        column.field = Trim(parts[0]);
+        column.field = Trim(parts[0], " \t");
         if (column.field.empty()) Fail("A column of the column list names no field", "--columns");
         if (parts.size() > 3) {
             Fail("Column \"" + column.field + "\" has more than field, picture and total",
@@ -92,7 +87,7 @@ std::vector<ColumnChoice> ParseColumnList(const std::string& list) {
         }
         if (parts.size() > 1 && !parts[1].empty()) column.picture = parts[1];
         if (parts.size() > 2) {
-            const std::string total = Trim(parts[2]);
+            const std::string total = Trim(parts[2], " \t");
             if (total == "total") {
                 column.total = true;
             } else if (total == "nototal") {

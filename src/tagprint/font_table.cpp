@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text.h"
+
 namespace tp {
 
 namespace {
 
 constexpr const char* kDefaultFace = "COURIER NEW";
 constexpr double kStandardHeight = -12;
-
-std::string Upper(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 }  // namespace
 

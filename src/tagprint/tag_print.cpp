@@ -12,6 +12,7 @@
 #include "platform/kit.h"
 #include "platform/profile.h"
 #include "platform/selection.h"
+#include "platform/text.h"
 #include "printer/print_functions.h"
 #include "printer/printer.h"
 #include "report/numtext.h"
@@ -43,18 +44,6 @@ constexpr const char* kUnclosedFontTag = "Error: \">\" code missing at end of fo
 constexpr std::array<const char*, 5> kProductDirs = {"VELMA", "VELMASRV", "VELMWIN", "VLMA",
                                                      "VELMAX"};
 constexpr std::size_t kHostDirElement = 27;
-
-std::string Upper(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Trim(const std::string& text) {
-    auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
 
 std::shared_ptr<TFont> MakeFont(const FontChoice& choice) {
     TFont::Options options;

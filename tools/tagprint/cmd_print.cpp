@@ -6,14 +6,15 @@
 
 #include "calibration/host.h"
 #include "command.h"
-#include "printer_for_run.h"
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/printers.h"
 #include "platform/selection.h"
+#include "platform/text.h"
 #include "preview/preview.h"
 #include "printer/print_functions.h"
 #include "printer/printer.h"
+#include "printer_for_run.h"
 #include "report/numtext.h"
 #include "tagprint/tag_print.h"
 
@@ -21,11 +22,7 @@ namespace tp::cli {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
+constexpr std::string_view kBlanks = " \t\r";
 
 // A font table file: one entry a line, "face, width, height, style"; blank lines and lines
 // beginning with "#" are skipped; an entry with an empty face is the job's default font.
@@ -37,19 +34,18 @@ FontTable ReadFontTable(const std::string& path) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        const std::string trimmed = Trim(line);
+        const std::string trimmed = Trim(line, kBlanks);
         if (trimmed.empty() || trimmed.front() == '#') continue;
         std::vector<std::string> fields;
         std::stringstream parts(trimmed);
-        for (std::string field; std::getline(parts, field, ',');) fields.push_back(Trim(field));
+        for (std::string field; std::getline(parts, field, ',');)
+            fields.push_back(Trim(field, kBlanks));
         fields.resize(4);
         FontEntry entry;
         entry.face = Utf8ToAnsi(fields[0]);
         entry.width = ReadNumber(fields[1]);
         entry.height = ReadNumber(fields[2]);
-        entry.style = fields[3];
-        for (auto& c : entry.style)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        entry.style = Upper(fields[3]);
         table.push_back(entry);
         if (table.size() > kFontTableEntries)
             throw Failure{path + " line " + std::to_string(number) + ": more than " +

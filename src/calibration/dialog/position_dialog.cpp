@@ -16,6 +16,7 @@
 #include "platform/launch.h"
 #include "platform/resources.h"
 #include "platform/selection.h"
+#include "platform/text.h"
 #include "report/numtext.h"
 #include "tagprint/font_table.h"
 #include "tagprint/tag_print.h"
@@ -30,16 +31,6 @@ constexpr const char* kTitle = "Printing Position Adjustments For: ";
 constexpr const char* kTestGrid = "PRINTEST.TXT";
 constexpr const char* kApplied = "Adjustments made as requested.";
 constexpr int kHelpTopic = 1122;
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-QString Screen(const std::string& ansi) {
-    return QString::fromStdString(AnsiToUtf8(ansi));
-}
 
 // The test grid prints in three faces of one family and the job's default font.
 FontTable TestGridFonts() {
@@ -102,7 +93,7 @@ PositionDialog::PositionDialog(int library, QWidget* owner, PositionValues value
     dialog_.reset(dialog);
     Bind();
     if (!dialog_) return;
-    dialog_->setWindowTitle(Screen(PositionDialogTitle(values_.cPrinter)));
+    dialog_->setWindowTitle(ToScreen(PositionDialogTitle(values_.cPrinter)));
     Show();
 }
 
@@ -156,7 +147,7 @@ void PositionDialog::Bind() {
 }
 
 void PositionDialog::Show() {
-    label_->setText(Screen(CorrectionLabel(values_.cPolarity, values_.cCorrection)));
+    label_->setText(ToScreen(CorrectionLabel(values_.cPolarity, values_.cCorrection)));
     // No direction is chosen until the user chooses one, or a printer change sets it.
     direction_->setExclusive(false);
     for (QAbstractButton* button : direction_->buttons())
@@ -195,7 +186,7 @@ void PositionDialog::ChangePrinter() {
                  values_.nMultPoint, values_.cPrinter, values_.nBoxCor, values_.nBoxButton);
     values_.cBoxPolarity = values_.nBoxButton == 1 ? "-" : "+";
     values_.nDirection = values_.cPolarity == "-" ? 1 : 2;
-    dialog_->setWindowTitle(Screen(PositionDialogTitle(values_.cPrinter)));
+    dialog_->setWindowTitle(ToScreen(PositionDialogTitle(values_.cPrinter)));
     Show();
 }
 
@@ -205,7 +196,7 @@ void PositionDialog::Apply() {
               values_.nCorrection, values_.cCorrection, values_.nMultPoint, values_.nBoxCor,
               values_.nBoxButton);
     values_.cCorrection = SettingsNumberText(values_.nCorrection, 2, 0, true);
-    label_->setText(Screen(CorrectionLabel(values_.cPolarity, values_.cCorrection)));
+    label_->setText(ToScreen(CorrectionLabel(values_.cPolarity, values_.cCorrection)));
     label_->repaint();
     MsgInfo(kApplied);
 }
