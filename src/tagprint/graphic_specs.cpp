@@ -66,12 +66,12 @@ bool HasGraphicTag(std::string_view text) {
     });
 }
 
-GraphicPages::GraphicPages(tagtext::TextPieces text, const tagtext::TextSurvey& survey,
-                           std::function<void()> step)
-    : text_(std::move(text)),
-      remaining_(survey.size),
-      finished_(!survey.graphics),
-      step_(std::move(step)) {}
+GraphicPages::GraphicPages(tagtext::TextPieces text, std::function<void()> step)
+    : text_(std::move(text)), step_(std::move(step)) {
+    const tagtext::TextSurvey survey = tagtext::SurveyTags(text_);
+    remaining_ = survey.size;
+    finished_ = !survey.graphics;
+}
 
 // Reads the next line's graphics; false once the text has no more lines to read.
 bool GraphicPages::ReadLine() {
@@ -175,9 +175,12 @@ std::vector<GraphicSpec> GraphicPages::Rest() {
 
 std::vector<GraphicSpec> ReadGraphicSpecs(std::string_view text,
                                           const std::function<void()>& step) {
-    auto pieces = tagtext::TextPieces::OfText(text);
-    const auto survey = tagtext::Survey(pieces);
-    auto specs = GraphicPages(std::move(pieces), survey, step).Rest();
+    return ReadGraphicSpecs(tagtext::TextPieces::OfText(text), step);
+}
+
+std::vector<GraphicSpec> ReadGraphicSpecs(tagtext::TextPieces text,
+                                          const std::function<void()>& step) {
+    auto specs = GraphicPages(std::move(text), step).Rest();
     // The list is never empty: an empty spec stands for no graphics.
     if (specs.empty()) specs.emplace_back();
     return specs;

@@ -44,9 +44,8 @@ bool HasGraphicTag(std::string_view text);
 // are ReadGraphicSpecs'.
 class GraphicPages {
   public:
-    // `survey` is the text's own. `step` runs after every tag and every line.
-    GraphicPages(tagtext::TextPieces text, const tagtext::TextSurvey& survey,
-                 std::function<void()> step = {});
+    // `step` runs after every tag and every line.
+    explicit GraphicPages(tagtext::TextPieces text, std::function<void()> step = {});
 
     // The graphics of page `page`; pages are asked for in rising order.
     std::vector<GraphicSpec> Page(int page);
@@ -90,6 +89,8 @@ class GraphicPages {
 // The list always holds at least one spec: the empty spec alone when there are no graphics.
 // `step` runs after every tag and every line (the job keeps its windows responsive there).
 std::vector<GraphicSpec> ReadGraphicSpecs(std::string_view text,
+                                          const std::function<void()>& step = {});
+std::vector<GraphicSpec> ReadGraphicSpecs(tagtext::TextPieces text,
                                           const std::function<void()>& step = {});
 
 // How one graphic is drawn, in inches from the paper's top-left corner.

@@ -159,10 +159,7 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
     CalibrationSettings settings(cIniFileW, Section());
     // The graphics are read a page ahead of the printing, from a reading of the text of their own.
     ++nPass;
-    auto text = OpenText();
-    const auto survey = tagtext::Survey(text);
-    pageGraphics_ =
-        std::make_unique<graphics::GraphicPages>(std::move(text), survey, [] { SysRefresh(); });
+    pageGraphics_ = std::make_unique<graphics::GraphicPages>(OpenText(), [] { SysRefresh(); });
     aBoxSpecs.clear();
 
     if (lLpt1 && !IsPrinter()) {
@@ -230,11 +227,7 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
 
 std::vector<graphics::GraphicSpec> TTagPrint::BoxSpecs() {
     ++nPass;
-    auto text = OpenText();
-    const auto survey = tagtext::Survey(text);
-    auto specs = graphics::GraphicPages(std::move(text), survey, [] { SysRefresh(); }).Rest();
-    if (specs.empty()) specs.emplace_back();
-    return specs;
+    return graphics::ReadGraphicSpecs(OpenText(), [] { SysRefresh(); });
 }
 
 void TTagPrint::BoxWork() {

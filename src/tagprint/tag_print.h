@@ -14,10 +14,6 @@ class TFont;
 class TPrinter;
 class TReport;
 class ReportDevice;
-namespace tagtext {
-class MemoLineWindow;
-class TextPieces;
-}  // namespace tagtext
 
 // The print job of one tagged text: a text or text file (or a list of spool files printed one
 // after another) laid out line by line on printer pages in up to seven fonts, with the page
@@ -28,9 +24,10 @@ class TextPieces;
 class TTagPrint {
   public:
     // cTextfile: a tagged text file (OEM code page), read as it prints, never held whole;
-    // cText: the text itself, used instead of the file when not empty; aFonts: fonts 2 to 7 (default: six empty entries); aSpool: spool files
-    // printed instead of the text, each deleted once printed; lPreview: preview instead of
-    // printing; nLmargin: when not 0, the left x of the report's column in device pixels.
+    // cText: the text itself, used instead of the file when not empty; aFonts: fonts 2 to 7
+    // (default: six empty entries); aSpool: spool files printed instead of the text, each deleted
+    // once printed; lPreview: preview instead of printing; nLmargin: when not 0, the left x of the
+    // report's column in device pixels.
     static std::shared_ptr<TTagPrint> New(const std::string& cTextfile = {},
                                           const std::string& cText = {},
                                           std::optional<FontTable> aFonts = std::nullopt,

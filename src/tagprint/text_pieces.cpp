@@ -107,7 +107,9 @@ int TextSurvey::Width() const {
     return fontTags ? kTaggedWidth : kPlainWidth;
 }
 
-TextSurvey Survey(TextPieces& pieces) {
+namespace {
+
+TextSurvey Read(TextPieces& pieces, bool countLines) {
     TextSurvey survey;
     bool tTag = false;
     bool graphicTag = false;
@@ -116,11 +118,21 @@ TextSurvey Survey(TextPieces& pieces) {
         survey.fontTags = survey.fontTags || LineWidthFor(piece) == kTaggedWidth;
         tTag = tTag || piece.find("<t>") != std::string_view::npos;
         graphicTag = graphicTag || graphics::HasGraphicTag(piece);
-        survey.plainLines += MlCount(piece, kPlainWidth);
+        if (countLines) survey.plainLines += MlCount(piece, kPlainWidth);
     }
     survey.graphics = tTag && graphicTag;
     pieces.Rewind();
     return survey;
+}
+
+}  // namespace
+
+TextSurvey Survey(TextPieces& pieces) {
+    return Read(pieces, true);
+}
+
+TextSurvey SurveyTags(TextPieces& pieces) {
+    return Read(pieces, false);
 }
 
 MemoLineWindow::MemoLineWindow(TextPieces pieces, int width)

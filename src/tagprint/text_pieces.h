@@ -61,6 +61,8 @@ struct TextSurvey {
 };
 // Reads the text through and rewinds it.
 TextSurvey Survey(TextPieces& pieces);
+// The same without the line count (left 0), which costs a cutting of the whole text.
+TextSurvey SurveyTags(TextPieces& pieces);
 
 // The memo lines of a text given in pieces, cut piece by piece as they are asked for. Lines are
 // numbered from 1 across the whole text; asking for a line cuts the pieces up to it, and Forget

@@ -203,9 +203,7 @@ TEST(GraphicPages, PageByPageAsTheWholeText) {
 
     for (std::size_t size : {std::size_t{1}, std::size_t{20}, tagtext::TextPieces::kPieceSize}) {
         SCOPED_TRACE("piece size " + std::to_string(size));
-        auto pieces = tagtext::TextPieces::OfText(text, size);
-        const auto survey = tagtext::Survey(pieces);
-        GraphicPages pages(std::move(pieces), survey);
+        GraphicPages pages(tagtext::TextPieces::OfText(text, size));
         for (int page = 1; page <= 6; ++page) {
             const auto it = whole.find(page);
             EXPECT_EQ(pages.Page(page), it == whole.end() ? std::vector<GraphicSpec>{} : it->second)
@@ -234,9 +232,7 @@ TEST(GraphicPages, RandomTextsPageByPage) {
         for (int i = random() % 40; i > 0; --i) text += lines[random() % lines.size()] + "\r\n";
         SCOPED_TRACE("round " + std::to_string(round));
         const auto whole = ByPage(ReadGraphicSpecs(text));
-        auto pieces = tagtext::TextPieces::OfText(text, 1 + random() % 30);
-        const auto survey = tagtext::Survey(pieces);
-        GraphicPages pages(std::move(pieces), survey);
+        GraphicPages pages(tagtext::TextPieces::OfText(text, 1 + random() % 30));
         for (int page = 1; page <= 12; ++page) {
             const auto it = whole.find(page);
             ASSERT_EQ(pages.Page(page), it == whole.end() ? std::vector<GraphicSpec>{} : it->second)
