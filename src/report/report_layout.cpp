@@ -80,33 +80,9 @@ bool NeedNewPage(bool tagPrint, double row, double stdLineHeight, double bottomR
 
 RuleBand PrinterRule(RuleStyle style, RulePosition position, double horzPenWidth) {
     RuleBand band;
-    if (style == RuleStyle::Single) {
-        const double b = Int(10 * horzPenWidth);
-        const double half = Int(b * 0.5);
-        band.height = b;
-        band.rows = {half};
-        switch (position) {
-            case RulePosition::Closing:
-                band.gridTop = 0;
-                band.gridHeight = half;
-                break;
-            case RulePosition::Opening:
-                band.gridTop = half;
-                band.gridHeight = half;
-                break;
-            case RulePosition::Crossing:
-                band.gridTop = 0;
-                band.gridHeight = b;
-                break;
-        }
-    } else if (style == RuleStyle::Double) {
-        // The band keeps its fraction: the rows below a double rule stay fractional until the
-        // device truncates them.
-        const double b = 10 * horzPenWidth;
-        const double upper = Int(b * 0.4);
-        const double lower = Int(b * 0.6);
-        band.height = b;
-        band.rows = {upper, lower};
+    // Where the columns' grid lines run within the band: from its top for a closing rule, from
+    // the (upper) rule for an opening one, through all of it for a crossing one.
+    auto gridFor = [&band, position](double upper, double lower) {
         switch (position) {
             case RulePosition::Closing:
                 band.gridTop = 0;
@@ -118,9 +94,25 @@ RuleBand PrinterRule(RuleStyle style, RulePosition position, double horzPenWidth
                 break;
             case RulePosition::Crossing:
                 band.gridTop = 0;
-                band.gridHeight = b;
+                band.gridHeight = band.height;
                 break;
         }
+    };
+    if (style == RuleStyle::Single) {
+        const double b = Int(10 * horzPenWidth);
+        const double half = Int(b * 0.5);
+        band.height = b;
+        band.rows = {half};
+        gridFor(half, half);
+    } else if (style == RuleStyle::Double) {
+        // The band keeps its fraction: the rows below a double rule stay fractional until the
+        // device truncates them.
+        const double b = 10 * horzPenWidth;
+        const double upper = Int(b * 0.4);
+        const double lower = Int(b * 0.6);
+        band.height = b;
+        band.rows = {upper, lower};
+        gridFor(upper, lower);
     }
     return band;
 }

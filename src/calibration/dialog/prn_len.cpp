@@ -57,11 +57,11 @@ int LineAdjustment(double correction, const std::string& polarity) {
 void PrnAdjust(int& nLineAdj, const std::string&, int nDirection, int nCount,
                std::string& cPolarity, double& nCorrection, const std::string&, double nMultPoint,
                double nBoxCor, int nBoxButton) {
-    // "-" counts lines removed and "+" lines added: removing lowers the signed count of lines,
-    // adding raises it.
-    double corrected = nCorrection + nCount;
-    if (nDirection == 1) corrected = cPolarity == "+" ? nCorrection - nCount : nCorrection + nCount;
-    if (nDirection == 2) corrected = cPolarity == "-" ? nCorrection - nCount : nCorrection + nCount;
+    // "-" counts lines removed and "+" lines added. The size shrinks when lines are removed from
+    // added ones or added to removed ones; otherwise, and without a direction, it grows.
+    const bool shrinks =
+        (nDirection == 1 && cPolarity == "+") || (nDirection == 2 && cPolarity == "-");
+    double corrected = shrinks ? nCorrection - nCount : nCorrection + nCount;
     if (corrected < 0) {
         cPolarity = cPolarity == "-" ? "+" : "-";
         corrected = -corrected;
