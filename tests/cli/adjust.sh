@@ -13,11 +13,14 @@ grep -q 'page length: as measured (line adjustment 0)' shown.txt
 # Three lines added, then five removed: two lines fewer.
 printf '[MyApp]\r\nPrnLinCor=3\r\nPrnLinPol=+\r\n' > MyApp.ini
 "$TAGPRINT" adjust --remove 5 > shown.txt
-[ "$(key PrnLinCor)" = 2 ] && [ "$(key PrnLinPol)" = - ]
+[ "$(key PrnLinCor)" = 2 ]
+[ "$(key PrnLinPol)" = - ]
 grep -q 'page length: 2 lines fewer (line adjustment 48)' shown.txt
 
 "$TAGPRINT" adjust --multpoint 1.5 --graphics-down .05 > shown.txt
-[ "$(key MultPoint)" = 1.50 ] && [ "$(key BoxCor)" = 0.05 ] && [ "$(key BoxCorPol)" = + ]
+[ "$(key MultPoint)" = 1.50 ]
+[ "$(key BoxCor)" = 0.05 ]
+[ "$(key BoxCorPol)" = + ]
 [ "$(key PrnLinCor)" = 2 ]
 
 # Bad values are refused before anything is written.
@@ -32,6 +35,8 @@ done
 # Another printer is calibrated afresh; the default printer stays what it was.
 "$TAGPRINT" default Cal600 > /dev/null
 "$TAGPRINT" adjust --printer Cal300 > shown.txt
-[ "$(key PrinterSpecs)" = Cal300 ] && [ "$(key MultPoint)" = 1.00 ] && [ "$(key PrnUpd)" = T ]
+[ "$(key PrinterSpecs)" = Cal300 ]
+[ "$(key MultPoint)" = 1.00 ]
+[ "$(key PrnUpd)" = T ]
 grep -q 'printer: Cal300' shown.txt
 "$TAGPRINT" printers | grep -q $'^Cal600\t.*\t\\*$'

@@ -38,7 +38,8 @@ show() {  # show COMMAND... : runs a preview, checks its window, closes it
   fi
   read -r id width height <<< "$found"
   read -r screenWidth screenHeight <<< "$(python3 "$x11" screen)"
-  [ "$width" -eq "$screenWidth" ] && [ "$height" -eq "$screenHeight" ]
+  [ "$width" -eq "$screenWidth" ]
+  [ "$height" -eq "$screenHeight" ]
   python3 "$x11" state "$id" | grep -q _NET_WM_STATE_MAXIMIZED_VERT
   pages=$(ls -A "$TEMP" | grep -c '^fwp.*\.emf$')
   python3 "$x11" close "$id"

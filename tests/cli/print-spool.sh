@@ -20,7 +20,8 @@ if "$TAGPRINT" print --spool a.spl b.spl c.spl d.spl > said.txt 2> err.txt; then
 grep -q 'Error: spool file not on disk.' err.txt
 [ "$(tail -n 1 err.txt)" = "tagprint print: spool file not on disk: b.spl" ]
 [ ! -e a.spl ]
-[ -e c.spl ] && [ -e d.spl ]
+[ -e c.spl ]
+[ -e d.spl ]
 pdftotext -layout Spool.pdf text.txt
 grep -q 'first' text.txt
 if grep -q 'third' text.txt; then exit 1; fi

@@ -14,6 +14,7 @@
 #include "platform/drawobj.h"
 #include "platform/printers.h"
 #include "platform/selection.h"
+#include "support/scoped_env.h"
 
 namespace tp {
 namespace {
@@ -75,10 +76,10 @@ class PrinterContextTest : public ::testing::Test {
         root = dir_.path().toStdString();
         fs::create_directories(root + "/sys");
         fs::create_directories(root + "/work");
-        Set("TAGPRINT_SYSDIR", root + "/sys");
-        Set("TAGPRINT_PRINTERS", root + "/printers.ini");
-        Set("CUPS_SERVER", root + "/no-spooler.sock");
-        Set("TEMP", root);
+        env_.Set("TAGPRINT_SYSDIR", root + "/sys");
+        env_.Set("TAGPRINT_PRINTERS", root + "/printers.ini");
+        env_.Set("CUPS_SERVER", root + "/no-spooler.sock");
+        env_.Set("TEMP", root);
         std::ofstream(root + "/printers.ini")
             << "[Laser600]\nResolution=600\nPaperWidth=215.9\nPaperHeight=279.4\n"
                "MarginLeft=4.2333\nMarginTop=4.2333\nMarginRight=4.2333\nMarginBottom=4.2333\n"
@@ -94,20 +95,7 @@ class PrinterContextTest : public ::testing::Test {
     }
     void TearDown() override {
         fs::current_path(previousDir_);
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
         PrinterInit();
-    }
-    void Set(const std::string& name, const std::string& value) {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        ::setenv(name.c_str(), value.c_str(), 1);
     }
     static PrinterSelection Select(const std::string& name) {
         PrinterSelection selection;
@@ -120,7 +108,7 @@ class PrinterContextTest : public ::testing::Test {
   private:
     QTemporaryDir dir_;
     fs::path previousDir_;
-    std::map<std::string, std::optional<std::string>> saved_;
+    testing::ScopedEnv env_;
 };
 
 TEST_F(PrinterContextTest, VirtualPrinterGeometryFollowsTheDeviceMode) {

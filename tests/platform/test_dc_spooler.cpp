@@ -12,6 +12,7 @@
 #include "platform/dc.h"
 #include "platform/drawobj.h"
 #include "platform/selection.h"
+#include "support/scoped_env.h"
 
 // A printer context on a spooler queue, printing through a private cupsd with one PDF queue
 // (tests/support/private_cupsd.sh), never the machine's own spooler.
@@ -56,27 +57,14 @@ class SpoolerContextTest : public ::testing::Test {
             GTEST_SKIP() << "the private cupsd did not start";
         }
         ASSERT_TRUE(sys_.isValid());
-        Remember("CUPS_SERVER");
-        Remember("TAGPRINT_PRINTERS");
-        Remember("TAGPRINT_SYSDIR");
-        ::setenv("CUPS_SERVER", server_.c_str(), 1);
-        ::setenv("TAGPRINT_SYSDIR", sys_.path().toLocal8Bit().constData(), 1);
-        ::setenv("TAGPRINT_PRINTERS", (sys_.path() + "/printers.ini").toLocal8Bit().constData(), 1);
+        env_.Set("CUPS_SERVER", server_);
+        env_.Set("TAGPRINT_SYSDIR", sys_.path().toStdString());
+        env_.Set("TAGPRINT_PRINTERS", (sys_.path() + "/printers.ini").toStdString());
         PrinterInit();
     }
     void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
         PrinterInit();
         if (!dir_.empty()) Shell("bash '" + kScript.string() + "' stop '" + dir_ + "'");
-    }
-    void Remember(const std::string& name) {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
     }
 
     std::string queue;
@@ -86,7 +74,7 @@ class SpoolerContextTest : public ::testing::Test {
     std::string server_;
     std::string dir_;
     QTemporaryDir sys_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    testing::ScopedEnv env_;
 };
 
 TEST_F(SpoolerContextTest, DocumentGoesToTheQueueAndComesOutWithItsText) {

@@ -20,6 +20,7 @@
 #include "preview/preview.h"
 #include "preview/preview_window.h"
 #include "printer/printer.h"
+#include "support/scoped_env.h"
 
 namespace tp::test {
 
@@ -38,14 +39,10 @@ class PreviewFixture : public ::testing::Test {
         temp = root + "/tmp";
         MakeDir(temp);
         MakeDir(root + "/sys");
-        Remember("TAGPRINT_SYSDIR");
-        Remember("TAGPRINT_PRINTERS");
-        Remember("CUPS_SERVER");
-        Remember("TEMP");
-        setenv("TAGPRINT_SYSDIR", (root + "/sys").c_str(), 1);
-        setenv("TAGPRINT_PRINTERS", (root + "/sys/printers.ini").c_str(), 1);
-        setenv("CUPS_SERVER", (root + "/no-spooler.sock").c_str(), 1);
-        setenv("TEMP", temp.c_str(), 1);
+        env_.Set("TAGPRINT_SYSDIR", root + "/sys");
+        env_.Set("TAGPRINT_PRINTERS", root + "/sys/printers.ini");
+        env_.Set("CUPS_SERVER", root + "/no-spooler.sock");
+        env_.Set("TEMP", temp);
         WriteFileAtomic(root + "/sys/printers.ini", kPrinters);
         PrinterInit();
         ClearMessageLog();
@@ -60,13 +57,6 @@ class PreviewFixture : public ::testing::Test {
         PrinterInit();
         SetPreviewLook(PreviewLook::Themed);
         if (!previousDir_.empty()) (void)chdir(previousDir_.c_str());
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
     }
 
     // A recorded job of `pages` pages; page n shows "Page n" near its top-left corner and a
@@ -102,11 +92,6 @@ class PreviewFixture : public ::testing::Test {
 
     static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
-    void Remember(const std::string& name) {
-        const char* value = getenv(name.c_str());
-        saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-
     static constexpr const char* kPrinters =
         "[Letter150]\r\nResolution=150\r\nPaperWidth=215.9\r\nPaperHeight=279.4\r\n"
         "MarginLeft=4.2333\r\nMarginTop=4.2333\r\nMarginRight=4.2333\r\nMarginBottom=4.2333\r\n"
@@ -121,7 +106,7 @@ class PreviewFixture : public ::testing::Test {
   private:
     QTemporaryDir dir_;
     std::string previousDir_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    testing::ScopedEnv env_;
 };
 
 }  // namespace tp::test
