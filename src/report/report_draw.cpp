@@ -83,12 +83,7 @@ void TReport::Say(int nColumn, const Value& xText, int nFont, int nPad, std::opt
         SetSayPosition(0);
         return;
     }
-    // Held weakly: the position must not keep a device or font of a report that is gone.
-    SetSayPositionAfter(anchor,
-                        [device = std::weak_ptr(oDevice), text, font = std::weak_ptr(font)] {
-                            const auto d = device.lock();
-                            return d ? layout::Int(d->GetTextWidth(text, font.lock())) : 0.0;
-                        });
+    SetSayPositionAfter(anchor, oDevice, text, font);
 }
 
 void TReport::SayBitmap(double nRowPos, double nCol, const std::string& cBitmap, double nBmpWidth,

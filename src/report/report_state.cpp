@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 
+#include "report/report_device.h"
+#include "report/report_layout.h"
+
 namespace tp {
 
 namespace {
@@ -30,7 +33,12 @@ namespace {
 
 struct RunningPosition {
     double x = 0;
-    std::function<double()> width;  // still to be added to x
+    // A text whose width is still to be added to x. Kept between pieces, so that its buffer
+    // is reused rather than allocated for every piece printed.
+    bool pending = false;
+    std::weak_ptr<ReportDevice> device;
+    std::string text;
+    std::weak_ptr<TFont> font;
 };
 
 RunningPosition& Running() {
@@ -42,20 +50,32 @@ RunningPosition& Running() {
 
 double SayPosition() {
     RunningPosition& r = Running();
-    if (r.width) {
-        const auto width = std::move(r.width);
-        r.width = nullptr;
-        r.x += width();
+    if (r.pending) {
+        r.pending = false;
+        if (const auto device = r.device.lock())
+            r.x += layout::Int(device->GetTextWidth(r.text, r.font.lock()));
+        r.device.reset();
+        r.font.reset();
     }
     return r.x;
 }
 
 void SetSayPosition(double x) {
-    Running() = {x, nullptr};
+    RunningPosition& r = Running();
+    r.x = x;
+    r.pending = false;
+    r.device.reset();
+    r.font.reset();
 }
 
-void SetSayPositionAfter(double anchor, std::function<double()> width) {
-    Running() = {anchor, std::move(width)};
+void SetSayPositionAfter(double anchor, const std::shared_ptr<ReportDevice>& device,
+                         const std::string& text, const std::shared_ptr<TFont>& font) {
+    RunningPosition& r = Running();
+    r.x = anchor;
+    r.pending = true;
+    r.device = device;
+    r.text = text;
+    r.font = font;
 }
 
 }  // namespace tp

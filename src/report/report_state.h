@@ -1,12 +1,16 @@
 #pragma once
 
-#include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 
 // State the report engine shares across every report of the process: the re-entrancy guards of
 // the callbacks and the running text position of TReport::Say. The engine runs on the
 // user-interface thread only; these are plain flags, not locks.
 namespace tp {
+
+class ReportDevice;
+class TFont;
 
 // One guard per kind of callback. While a guard is set the callbacks it covers are skipped and
 // everything else in the operation still happens, so a callback that triggers its own operation
@@ -49,7 +53,9 @@ void CallGuarded(ReportGuard guard, const Callback& callback, Args&&... args) {
 // and measuring a text costs as much as printing it).
 double SayPosition();
 void SetSayPosition(double x);
-// The position `anchor` plus whatever `width` measures, when it is asked for.
-void SetSayPositionAfter(double anchor, std::function<double()> width);
+// The position `anchor` plus the width of `text` in `font` on `device`, measured when it is
+// asked for. Device and font are held weakly: the position keeps no report's objects alive.
+void SetSayPositionAfter(double anchor, const std::shared_ptr<ReportDevice>& device,
+                         const std::string& text, const std::shared_ptr<TFont>& font);
 
 }  // namespace tp
