@@ -31,7 +31,7 @@ struct DeviceContext::Saved {
 
 namespace {
 
-using dc_detail::AnsiToQString;
+using dc_detail::ApiTextToQString;
 
 // Metrics of one font on one measuring device. Reports measure every line they print, mostly
 // in a handful of fonts, so the metrics object and the widths of repeated texts are kept.
@@ -43,7 +43,7 @@ struct FontMeasure {
     double Width(const std::string& text) {
         auto it = widths.find(text);
         if (it != widths.end()) return it->second;
-        const double width = metrics.horizontalAdvance(AnsiToQString(text));
+        const double width = metrics.horizontalAdvance(ApiTextToQString(text));
         if (widths.size() >= kMaxWidths) widths.clear();
         widths.emplace(text, width);
         return width;
@@ -355,7 +355,7 @@ void DeviceContext::ExtTextOut(double row, double col, const std::optional<QRect
     if (opaque) p->fillRect(QRectF(left, top, width, m.height), ToQColor(bkColor_));
     const QColor ink = ToQColor(textColor_);
     if (p->pen().style() != Qt::SolidLine || p->pen().color() != ink) p->setPen(QPen(ink));
-    p->drawText(QPointF(left, top + m.ascent), AnsiToQString(text));
+    p->drawText(QPointF(left, top + m.ascent), ApiTextToQString(text));
     if (keepState) p->restore();
 }
 

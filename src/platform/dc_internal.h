@@ -8,9 +8,9 @@ class QPaintDevice;
 // Helpers shared by the device-context sources; not part of the platform interface.
 namespace tp::dc_detail {
 
-// ANSI (CP1252) bytes as text to draw. Bytes CP1252 leaves undefined keep their code points,
-// so nothing a report holds is dropped from a line.
-QString AnsiToQString(std::string_view ansi);
+// An application's text as text to draw: UTF-8, with bytes that are not UTF-8 read as CP1252
+// (see DecodeApiText), so nothing a report holds is dropped from a line.
+QString ApiTextToQString(std::string_view text);
 
 // A small image at a printer's resolution that text is measured on. One per resolution for
 // the life of the process: every context of that resolution measures alike, and a page

@@ -127,7 +127,7 @@ class PrinterContext final : public DeviceContext {
     bool StartDoc(const std::string& documentName) override {
         if (docOpen_) return false;
         const std::string name = documentName.substr(0, kMaxDocumentName);
-        const QString title = dc_detail::AnsiToQString(name);
+        const QString title = dc_detail::ApiTextToQString(name);
         std::string output;
         if (entry_.kind == PrinterKind::Spooler) {
             if (!printer_) return false;

@@ -1,38 +1,17 @@
 #include <QImage>
-#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <utility>
 
 #include "platform/dc_internal.h"
+#include "platform/text.h"
 
 namespace tp::dc_detail {
 
-namespace {
-
-// CP1252 0x80..0x9F; the rest of the code page is Latin-1.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-constexpr std::array<char16_t, 256> MakeTable() {
-    std::array<char16_t, 256> table{};
-    for (int i = 0; i < 256; ++i) table[i] = static_cast<char16_t>(i);
-    for (int i = 0; i < 32; ++i) table[0x80 + i] = kHighControls[i];
-    return table;
-}
-
-constexpr std::array<char16_t, 256> kCp1252 = MakeTable();
-
-}  // namespace
-
-QString AnsiToQString(std::string_view ansi) {
-    QString text(static_cast<qsizetype>(ansi.size()), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (unsigned char c : ansi) *out++ = QChar(kCp1252[c]);
-    return text;
+QString ApiTextToQString(std::string_view text) {
+    const std::u32string decoded = DecodeApiText(text);
+    return QString::fromUcs4(decoded.data(), static_cast<qsizetype>(decoded.size()));
 }
 
 QPaintDevice* MeasuringDevice(double dpiX, double dpiY) {

@@ -3,13 +3,25 @@
 #include <string>
 #include <string_view>
 
-// Small text rules every area shares. Texts are bytes (ANSI); only the letters A to Z change
-// case, whatever the locale, so that a name compares the same on every machine.
+// Small text rules every area shares. Only the letters A to Z change case, whatever the locale,
+// so that a name compares the same on every machine.
 namespace tp {
 
 std::string Upper(std::string text);
 std::string Lower(std::string text);
 // `text` without the characters of `blanks` at either end.
 std::string Trim(std::string_view text, std::string_view blanks = " ");
+
+// Texts applications hand us are UTF-8. A byte that does not begin a well-formed UTF-8 sequence
+// (a stray continuation byte, an overlong form, a surrogate, a cut sequence) is read as one
+// character of the ANSI code page (CP1252), so applications that still pass ANSI texts print
+// what they meant.
+std::u32string DecodeApiText(std::string_view text);
+// The same reading, written back as well-formed UTF-8.
+std::string ApiTextToUtf8(std::string_view text);
+// One code point as UTF-8 (U+FFFD for what is not a Unicode scalar value).
+void AppendUtf8(std::string& out, char32_t c);
+// The character CP1252 gives `byte`; bytes the code page leaves undefined keep their code point.
+char32_t Cp1252Char(unsigned char byte);
 
 }  // namespace tp

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kScript =
-    fs::path(__FILE__).parent_path().parent_path() / "support" / "private_cupsd.sh";
+    fs::path(TAGPRINT_SOURCE_DIR) / "tests/support/private_cupsd.sh";
 
 std::string Shell(const std::string& command, int* status = nullptr) {
     std::string out;

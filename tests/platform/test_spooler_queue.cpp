@@ -21,7 +21,7 @@ namespace {
 using testing::PrinterTestEnv;
 
 const std::filesystem::path kScript =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "support" / "private_cupsd.sh";
+    std::filesystem::path(TAGPRINT_SOURCE_DIR) / "tests/support/private_cupsd.sh";
 
 std::string Run(const std::string& command, int* status) {
     std::string output;

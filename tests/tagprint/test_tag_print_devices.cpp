@@ -10,7 +10,7 @@ namespace tp::testing {
 namespace {
 
 const std::filesystem::path kSamples =
-    std::filesystem::path(__FILE__).parent_path() / "../../resources/samples";
+    std::filesystem::path(TAGPRINT_SOURCE_DIR) / "resources/samples";
 
 // Preview jobs record their pages in page files, handed to the preview at the end.
 class PreviewTest : public TagPrintTest {

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "platform/text.h"
+
+namespace tp {
+namespace {
+
+TEST(ApiText, WellFormedUtf8IsKeptAndOtherBytesReadAsCp1252) {
+    struct Case {
+        const char* what;
+        std::string in;
+        std::u32string decoded;
+    };
+    const Case cases[] = {
+        {"ascii", "Seeds", U"Seeds"},
+        {"two-byte letters", "Zo\xC3\xAB \xC5\x9F", U"Zo\u00EB \u015F"},
+        {"cyrillic and cjk", "\xD0\x96 \xE6\x9D\xB1", U"\u0416 \u6771"},
+        {"outside the bmp", "\xF0\x9F\x98\x80", U"\U0001F600"},
+        {"ansi e-diaeresis", "Zo\xEB", U"Zo\u00EB"},
+        {"ansi euro and quotes", "\x80 \x93x\x94", U"\u20AC \u201Cx\u201D"},
+        {"undefined cp1252 byte keeps its code", "\x81", U"\u0081"},
+        {"cut sequence at the end", "a\xC3", U"a\u00C3"},
+        {"stray continuation byte", "\xA9x", U"\u00A9x"},
+        {"overlong slash", "\xC0\xAF", U"\u00C0\u00AF"},
+        {"surrogate", "\xED\xA0\x80", U"\u00ED\u00A0\u20AC"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", U"\u00F4\u0090\u20AC\u20AC"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeApiText(c.in), c.decoded) << c.what;
+        // The UTF-8 form decodes to the same characters and is itself left alone.
+        const std::string utf8 = ApiTextToUtf8(c.in);
+        EXPECT_EQ(DecodeApiText(utf8), c.decoded) << c.what;
+        EXPECT_EQ(ApiTextToUtf8(utf8), utf8) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace tp
