@@ -16,7 +16,7 @@
 #include <QToolButton>
 #include <functional>
 
-#include "calibration/dialog/prn_len.h"
+#include "calibration_ui/prn_len.h"
 #include "calibration/host.h"
 #include "calibration/print_adj.h"
 #include "platform/kit.h"

@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "report/numtext.h"
+#include "platform/numtext.h"
 
 namespace tp {
 

@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/geometry.h"
+#include "platform/numtext.h"
 #include "platform/text.h"
 
 namespace tp {
@@ -33,29 +34,6 @@ constexpr std::string_view kIniBlanks = " \t\r\n";
 std::string WithoutCommas(std::string s) {
     s.erase(std::remove(s.begin(), s.end(), ','), s.end());
     return s;
-}
-
-// The leading decimal number of a text, 0 when it starts with none.
-double LeadingNumber(const std::string& text) {
-    std::size_t i = text.find_first_not_of(" \t");
-    if (i == std::string::npos) return 0;
-    std::string number;
-    if (text[i] == '+' || text[i] == '-') number += text[i++];
-    bool point = false;
-    bool digits = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            number += c;
-            digits = true;
-        } else if (c == '.' && !point) {
-            number += c;
-            point = true;
-        } else {
-            break;
-        }
-    }
-    return digits ? std::strtod(number.c_str(), nullptr) : 0;
 }
 
 // ---- printers.ini ----
@@ -98,14 +76,14 @@ std::vector<IniSection> ParseIni(const std::string& text) {
 double PositiveValue(const IniSection& s, const char* key, double fallback) {
     const auto it = s.values.find(key);
     if (it == s.values.end()) return fallback;
-    const double v = LeadingNumber(it->second);
+    const double v = ReadNumber(it->second);
     return v > 0 ? v : fallback;
 }
 
 double MarginValue(const IniSection& s, const char* key) {
     const auto it = s.values.find(key);
     if (it == s.values.end()) return 0;
-    return std::max(0.0, LeadingNumber(it->second));
+    return std::max(0.0, ReadNumber(it->second));
 }
 
 PrinterEntry VirtualFromSection(const IniSection& s) {
@@ -133,7 +111,7 @@ PrinterEntry VirtualFromSection(const IniSection& s) {
     const auto out = s.values.find("output");
     p.output = (out != s.values.end() && !out->second.empty()) ? out->second : "%n.pdf";
     const auto ready = s.values.find("ready");
-    p.ready = ready == s.values.end() || LeadingNumber(ready->second) != 0;
+    p.ready = ready == s.values.end() || ReadNumber(ready->second) != 0;
     return e;
 }
 
@@ -147,7 +125,7 @@ IniPrinters ReadIniPrinters(const std::string& text) {
     for (const IniSection& s : ParseIni(text)) {
         if (Lower(s.name) == "options") {
             const auto it = s.values.find("builtin");
-            if (it != s.values.end()) result.builtIn = LeadingNumber(it->second) != 0;
+            if (it != s.values.end()) result.builtIn = ReadNumber(it->second) != 0;
             continue;
         }
         if (s.name.empty()) continue;

@@ -5,7 +5,7 @@
 
 #include "errors/error_record.h"
 #include "platform/files.h"
-#include "report/numtext.h"
+#include "platform/numtext.h"
 
 namespace tp {
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "report/numtext.h"
+#include "platform/numtext.h"
 
 namespace tp {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/kit.h"
-#include "report/numtext.h"
+#include "platform/numtext.h"
 
 namespace tp {
 

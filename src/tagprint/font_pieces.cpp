@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "report/numtext.h"
+#include "platform/numtext.h"
 
 namespace tp::pieces {
 

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <optional>
 
-#include "report/numtext.h"
+#include "platform/numtext.h"
 #include "tagprint/tag_text.h"
 
 namespace tp::graphics {

@@ -15,7 +15,7 @@
 #include "platform/text.h"
 #include "printer/print_functions.h"
 #include "printer/printer.h"
-#include "report/numtext.h"
+#include "platform/numtext.h"
 #include "report/progress_dialog.h"
 #include "report/record_source.h"
 #include "report/report.h"

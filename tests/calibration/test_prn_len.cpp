@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "calibration/dialog/position_dialog.h"
-#include "calibration/dialog/prn_len.h"
+#include "calibration_ui/position_dialog.h"
+#include "calibration_ui/prn_len.h"
 #include "calibration/host.h"
 #include "calibration/private_env.h"
 #include "calibration/settings_file.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "report/numtext.h"
+#include "platform/numtext.h"
 #include "report/value.h"
 
 namespace tp {

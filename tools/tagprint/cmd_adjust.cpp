@@ -3,14 +3,14 @@
 #include <iostream>
 #include <regex>
 
-#include "calibration/dialog/position_dialog.h"
-#include "calibration/dialog/prn_len.h"
+#include "calibration_ui/position_dialog.h"
+#include "calibration_ui/prn_len.h"
 #include "calibration/host.h"
 #include "calibration/settings_file.h"
 #include "command.h"
 #include "platform/files.h"
 #include "printer_for_run.h"
-#include "report/numtext.h"
+#include "platform/numtext.h"
 
 namespace tp::cli {
 

@@ -15,7 +15,7 @@
 #include "printer/print_functions.h"
 #include "printer/printer.h"
 #include "printer_for_run.h"
-#include "report/numtext.h"
+#include "platform/numtext.h"
 #include "tagprint/tag_print.h"
 
 namespace tp::cli {

@@ -1,4 +1,4 @@
-#include "report/numtext.h"
+#include "platform/numtext.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "calibration/dialog/prn_len.h"
+#include "calibration_ui/prn_len.h"
 
 #include <cmath>
 
-#include "calibration/dialog/position_dialog.h"
+#include "calibration_ui/position_dialog.h"
 #include "calibration/host.h"
 #include "calibration/print_adj.h"
 #include "calibration/settings_file.h"

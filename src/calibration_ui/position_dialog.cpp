@@ -1,4 +1,4 @@
-#include "calibration/dialog/position_dialog.h"
+#include "calibration_ui/position_dialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -10,14 +10,14 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
-#include "calibration/dialog/prn_len.h"
+#include "calibration_ui/prn_len.h"
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/launch.h"
 #include "platform/resources.h"
 #include "platform/selection.h"
 #include "platform/text.h"
-#include "report/numtext.h"
+#include "platform/numtext.h"
 #include "tagprint/font_table.h"
 #include "tagprint/tag_print.h"
 
