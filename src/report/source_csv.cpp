@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "errors/error_record.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/numtext.h"
 
@@ -132,16 +133,23 @@ CsvSource::CsvSource(const std::string& fileName, std::string alias)
     if (!content) {
         throw CsvError(1, "Cannot read the file; check that it exists and may be read", fileName);
     }
-    std::string_view data(*content);
-    if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);
-    std::vector<CsvRow> rows = ParseCsv(data, fileName);
+    std::string_view bytes(*content);
+    std::string encoding;
+    if (const auto mark = FindByteOrderMark(bytes)) {
+        encoding = mark->encoding;
+        bytes.remove_prefix(mark->length);
+    } else {
+        encoding = IsValidUtf8(bytes) ? "UTF-8" : "CP1252";
+    }
+    const std::string text = DecodeText(bytes, encoding).value_or(std::string());
+    std::vector<CsvRow> rows = ParseCsv(text, fileName);
     if (rows.empty()) {
         bof_ = true;
         return;
     }
 
     for (std::size_t k = 0; k < rows[0].fields.size(); ++k) {
-        std::string name = Trimmed(Utf8ToAnsi(rows[0].fields[k]));
+        std::string name = Trimmed(rows[0].fields[k]);
         if (name.empty()) name = "FIELD" + std::to_string(k + 1);
         names_.push_back(std::move(name));
     }
@@ -186,7 +194,7 @@ CsvSource::CsvSource(const std::string& fileName, std::string alias)
             if (types_[k] == FieldType::Number) {
                 values.push_back(Value::Number(ReadNumber(f), decimals[k] > 0 ? decimals[k] : -1));
             } else {
-                values.push_back(SourceText(Utf8ToAnsi(f)));
+                values.push_back(SourceText(f));
             }
         }
         rows_.push_back(std::move(values));

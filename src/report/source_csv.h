@@ -8,8 +8,9 @@
 namespace tp {
 
 // A CSV file read as a table (RFC 4180): the first row names the fields; fields may be quoted,
-// with "" for a quote and commas and line breaks inside the quotes; rows end with CR LF or LF;
-// a leading UTF-8 byte order mark is skipped. Text is UTF-8 and is held as ANSI. A field whose
+// with "" for a quote and commas and line breaks inside the quotes; rows end with CR LF or LF.
+// The file is decoded into UTF-8 from the encoding its byte-order mark names, else from UTF-8
+// when it is well-formed UTF-8 throughout, else from ANSI (CP1252). A field whose
 // every non-empty value reads wholly as a number is numeric, its empty values read as 0 and all
 // its values show the most decimals any of them was written with. Texts with line breaks or
 // longer than kLongTextLength are long text.

@@ -174,7 +174,7 @@ TEST_F(Sources, CsvQuotingBomAndLineEnds) {
     EXPECT_EQ(s.Field("Code"), Value("001"));
     s.Skip();
     EXPECT_EQ(s.Field(1), Value("Say \"hi\""));
-    EXPECT_EQ(s.Field(2), Value("M\xFCnchen"));  // held as ANSI
+    EXPECT_EQ(s.Field(2), Value("M\xC3\xBCnchen"));  // held as UTF-8
     EXPECT_DOUBLE_EQ(s.Field(3).AsNumber(), 2.25);
     s.Skip();
     EXPECT_EQ(s.Field(1).AsText(), "two\r\nlines");
@@ -289,7 +289,7 @@ TEST_F(SqliteSources, TypedColumns) {
     EXPECT_EQ(s.Field("active"), Value(false));
     EXPECT_TRUE(s.Field("notes").IsLongText());
     s.Skip();
-    EXPECT_EQ(s.Field("name"), Value("M\xFCller"));  // UTF-8 in the database, ANSI here
+    EXPECT_EQ(s.Field("name"), Value("M\xC3\xBCller"));  // UTF-8 in the database and here
 }
 
 // Parameters travel as bound values: text that looks like SQL stays text.
