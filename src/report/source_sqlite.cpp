@@ -195,7 +195,12 @@ void SqliteSource::ReadRow() {
                 break;
             }
             case SQLITE_NULL:
-                row_.push_back(EmptyValueOf(declared));
+                // A missing number is no 0: it prints and counts as nothing.
+                if (declared == FieldType::Number) {
+                    row_.emplace_back();
+                } else {
+                    row_.push_back(EmptyValueOf(declared));
+                }
                 break;
             default:
                 row_.emplace_back();  // binary data has no printed form
