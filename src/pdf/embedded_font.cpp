@@ -99,6 +99,45 @@ void AppendHex(std::string& out, char32_t value, int digits) {
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
 }
 
+// The start of a CMap over our code space: one byte 00-7F, two bytes 8000-FFFF.
+std::string CMapHead(std::string_view ordering, std::string_view name, int type) {
+    std::string head = "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n";
+    head += "/CIDSystemInfo<</Registry(Adobe)/Ordering(";
+    head += ordering;
+    head += ")/Supplement 0>>def\n/CMapName/";
+    head += name;
+    head += " def\n/CMapType ";
+    head += static_cast<char>('0' + type);
+    head += " def\n2 begincodespacerange\n<00><7F>\n<8000><FFFF>\nendcodespacerange\n";
+    return head;
+}
+
+constexpr std::string_view kCMapTail =
+    "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
+
+// `entries` as blocks of at most 100 "<code> value" lines, as CMaps allow.
+template <typename Entry, typename Value>
+void AppendEntries(std::string& to, const std::vector<Entry>& entries, std::string_view kind,
+                   Value value) {
+    for (std::size_t i = 0; i < entries.size(); i += 100) {
+        const std::size_t n = std::min<std::size_t>(100, entries.size() - i);
+        syntax::AppendInteger(to, static_cast<long long>(n));
+        to += " begin";
+        to += kind;
+        to += '\n';
+        for (std::size_t k = i; k < i + n; ++k) {
+            to += '<';
+            AppendHex(to, entries[k].code, entries[k].code < 0x80 ? 2 : 4);
+            to += "> ";
+            value(to, entries[k]);
+            to += '\n';
+        }
+        to += "end";
+        to += kind;
+        to += '\n';
+    }
+}
+
 void AppendUtf16Hex(std::string& out, char32_t c) {
     if (c >= 0x10000) {
         c -= 0x10000;
@@ -112,14 +151,28 @@ void AppendUtf16Hex(std::string& out, char32_t c) {
 }  // namespace
 
 EmbeddedFont::EmbeddedFont(const Face& face, int number)
-    : face_(face), number_(number), characters_(std::max(face.GlyphCount(), 1), 0) {}
+    : face_(face), number_(number), codes_(std::max(face.GlyphCount(), 1), 0) {}
 
-bool EmbeddedFont::Write(Output& out, int type0, bool subset, std::string& error) const {
+bool EmbeddedFont::Write(Output& out, bool subset, std::string& error) const {
     const Face::Impl& f = face_.impl();
-    std::vector<std::uint16_t> glyphs{0};
-    for (std::size_t g = 1; g < characters_.size(); ++g) {
-        if (characters_[g] != 0) glyphs.push_back(static_cast<std::uint16_t>(g));
+    // Every code with the glyph it shows and the character it stands for, in code order.
+    struct Entry {
+        std::uint16_t code, glyph;
+        char32_t character;
+    };
+    std::vector<Entry> entries;
+    for (char32_t c = 0x20; c < 0x7F; ++c) {
+        if (ascii_[c]) entries.push_back({static_cast<std::uint16_t>(c), ascii_[c], c});
     }
+    for (std::size_t k = 0; k < wide_.size(); ++k) {
+        entries.push_back(
+            {static_cast<std::uint16_t>(0x8000 + k), wide_[k].glyph, wide_[k].character});
+    }
+    std::vector<std::uint16_t> glyphs{0};
+    for (const Entry& e : entries) glyphs.push_back(e.glyph);
+    std::sort(glyphs.begin(), glyphs.end());
+    glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+
     Blob file(hb_blob_create_from_file_or_fail(f.file.c_str()));
     if (!file) {
         error = "cannot read the font file " + f.file;
@@ -134,19 +187,21 @@ bool EmbeddedFont::Write(Output& out, int type0, bool subset, std::string& error
         error = "cannot embed the font " + f.postScriptName + " from " + f.file;
         return false;
     }
-
-    // Codes in the order a reader looks them up.
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> codes;  // code, glyph
-    for (std::uint16_t g : glyphs) codes.emplace_back(f.Code(g), g);
-    std::sort(codes.begin(), codes.end());
+    // CIDs with their glyphs, in the order a reader looks them up.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> cids;
+    for (std::uint16_t g : glyphs) cids.emplace_back(f.Code(g), g);
+    std::sort(cids.begin(), cids.end());
 
     const std::string name = (subset ? Tag(f.postScriptName, glyphs) + "+" : "") + f.postScriptName;
     const int descendant = out.NewObject(), descriptor = out.NewObject();
-    const int program_object = out.NewObject(), toUnicode = out.NewObject();
+    const int programObject = out.NewObject(), encoding = out.NewObject();
+    const int toUnicode = out.NewObject();
     const int cidToGid = !f.cff && !newGlyph.empty() ? out.NewObject() : 0;
 
-    std::string& t0 = out.BeginObject(type0);
-    t0 += "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding/Identity-H/DescendantFonts[";
+    std::string& t0 = out.BeginObject(object);
+    t0 += "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding ";
+    syntax::AppendInteger(t0, encoding);
+    t0 += " 0 R/DescendantFonts[";
     syntax::AppendInteger(t0, descendant);
     t0 += " 0 R]/ToUnicode ";
     syntax::AppendInteger(t0, toUnicode);
@@ -171,15 +226,15 @@ bool EmbeddedFont::Write(Output& out, int type0, bool subset, std::string& error
     }
     // Widths exactly as measured, so readers space text as the layout did.
     cid += "/W[";
-    for (std::size_t i = 0; i < codes.size();) {
-        syntax::AppendInteger(cid, codes[i].first);
+    for (std::size_t i = 0; i < cids.size();) {
+        syntax::AppendInteger(cid, cids[i].first);
         cid += '[';
         std::size_t j = i;
         do {
             if (j > i) cid += ' ';
-            syntax::AppendNumber(cid, f.AdvanceUnits(codes[j].second) * perUnit);
+            syntax::AppendNumber(cid, f.AdvanceUnits(cids[j].second) * perUnit);
             ++j;
-        } while (j < codes.size() && codes[j].first == codes[j - 1].first + 1);
+        } while (j < cids.size() && cids[j].first == cids[j - 1].first + 1);
         cid += ']';
         i = j;
     }
@@ -205,7 +260,7 @@ bool EmbeddedFont::Write(Output& out, int type0, bool subset, std::string& error
     d += "/StemV ";
     syntax::AppendInteger(d, 50 + f.weight * f.weight / 4000);
     d += f.cff ? "/FontFile3 " : "/FontFile2 ";
-    syntax::AppendInteger(d, program_object);
+    syntax::AppendInteger(d, programObject);
     d += " 0 R>>";
     out.EndObject();
 
@@ -218,36 +273,31 @@ bool EmbeddedFont::Write(Output& out, int type0, bool subset, std::string& error
         dictionary = "/Length1 ";
         syntax::AppendInteger(dictionary, static_cast<long long>(program.size()));
     }
-    out.Stream(program_object, dictionary, program);
+    out.Stream(programObject, dictionary, program);
 
-    std::string cmap =
-        "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
-        "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
-    std::vector<std::pair<std::uint16_t, char32_t>> mapped;
-    for (const auto& [code, glyph] : codes) {
-        if (glyph != 0) mapped.emplace_back(code, characters_[glyph]);
-    }
-    for (std::size_t i = 0; i < mapped.size(); i += 100) {
-        const std::size_t n = std::min<std::size_t>(100, mapped.size() - i);
-        syntax::AppendInteger(cmap, static_cast<long long>(n));
-        cmap += " beginbfchar\n";
-        for (std::size_t k = i; k < i + n; ++k) {
-            cmap += '<';
-            AppendHex(cmap, mapped[k].first, 4);
-            cmap += "><";
-            AppendUtf16Hex(cmap, mapped[k].second);
-            cmap += ">\n";
-        }
-        cmap += "endbfchar\n";
-    }
-    cmap += "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
-    out.Stream(toUnicode, {}, cmap);
+    const std::string cmapName = "TP-" + name;
+    std::string encodingCMap = CMapHead("Identity", cmapName, 1);
+    AppendEntries(encodingCMap, entries, "cidchar", [&](std::string& to, const Entry& e) {
+        syntax::AppendInteger(to, f.Code(e.glyph));
+    });
+    encodingCMap += kCMapTail;
+    out.Stream(encoding,
+               "/Type/CMap/CMapName/" + cmapName +
+                   "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>",
+               encodingCMap);
+
+    std::string unicodeCMap = CMapHead("UCS", "Adobe-Identity-UCS", 2);
+    AppendEntries(unicodeCMap, entries, "bfchar", [](std::string& to, const Entry& e) {
+        to += '<';
+        AppendUtf16Hex(to, e.character);
+        to += '>';
+    });
+    unicodeCMap += kCMapTail;
+    out.Stream(toUnicode, {}, unicodeCMap);
 
     if (cidToGid) {
-        std::string map(2 * (static_cast<std::size_t>(codes.back().first) + 1), '\0');
-        for (const auto& [code, glyph] : codes) {
+        std::string map(2 * (static_cast<std::size_t>(cids.back().first) + 1), '\0');
+        for (const auto& [code, glyph] : cids) {
             const std::uint16_t n = glyph < newGlyph.size() ? newGlyph[glyph] : 0;
             map[2 * code] = static_cast<char>(n >> 8);
             map[2 * code + 1] = static_cast<char>(n & 0xFF);

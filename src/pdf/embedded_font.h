@@ -5,20 +5,28 @@
 #include <vector>
 
 #include "pdf/face.h"
+#include "pdf/face_impl.h"
 #include "pdf/output.h"
+#include "pdf/syntax.h"
 
 namespace tp::pdf {
 
-// One face as a document uses it: a composite font (Identity-H, two-byte codes) whose glyphs
-// are collected while pages are written and embedded at Close, subset by HarfBuzz.
+// One face as a document uses it: a composite font whose glyphs are collected while pages are
+// written and embedded at Close, subset by HarfBuzz.
 //
-// A content stream holds each glyph's code as the face gives it (Face::Impl::Code: the glyph id,
-// or the CID of a CID-keyed CFF font), so pages can be written before the subset exists:
-// - TrueType: the subsetter renumbers glyphs and a CIDToGIDMap leads each code to its new id;
-// - CID-keyed CFF: the subsetter keeps each glyph's CID in the font's charset, and the CFF
-//   program is embedded bare (CIDFontType0C), where every reader looks CIDs up in the charset;
-// - other CFF: glyph ids are kept (empty slots are a few bytes each in such small fonts) and the
-//   OpenType program is embedded, where readers take codes for glyph ids.
+// Text is written in a code of the font's own (an embedded CMap): a printable ASCII character
+// is the one byte it is in ASCII, so most report text reads and compresses like plain text;
+// every other glyph gets a two-byte code from 0x8000 on, in the order of first use. A font
+// holds 32,768 such codes; the writer opens another font for the same face past that.
+//
+// The codes lead to CIDs, which the font program resolves the way it was made, so that pages can
+// be written before the subset exists:
+// - TrueType: CID = the face's glyph id; the subsetter renumbers glyphs and a CIDToGIDMap leads
+//   each CID to its new id;
+// - CID-keyed CFF: CID = the glyph's CID, which the subsetter keeps in the font's charset; the
+//   CFF program is embedded bare (CIDFontType0C), where every reader looks CIDs up there;
+// - other CFF: CID = glyph id, and ids are kept (empty slots are a few bytes each in such small
+//   fonts); the OpenType program is embedded, where readers take CIDs for glyph ids.
 class EmbeddedFont {
   public:
     EmbeddedFont(const Face& face, int number);
@@ -29,24 +37,47 @@ class EmbeddedFont {
     const Face& face() const { return face_; }
     int number() const { return number_; }  // its resource name is /F<number>
 
-    // Records that `glyph` is drawn for the character `c`.
-    void Use(std::uint16_t glyph, char32_t c) {
-        if (glyph < characters_.size() && characters_[glyph] == 0) {
-            characters_[glyph] = c ? c : 0xFFFD;
-            ++used_;
+    // False when `glyph` would need a two-byte code and none is left.
+    bool CanShow(std::uint16_t glyph, char32_t c) const {
+        return (c >= 0x20 && c < 0x7F) || (glyph < codes_.size() && codes_[glyph] != 0) ||
+               wide_.size() < kWideCodes;
+    }
+    // Writes the code for `glyph`, drawn for the character `c`, escaped for a literal string,
+    // at `to`, which has room for four bytes; returns the end of what it wrote.
+    char* Show(char* to, std::uint16_t glyph, char32_t c) {
+        if (c >= 0x20 && c < 0x7F && glyph != 0) {
+            if (ascii_[c] == 0) ascii_[c] = glyph;
+            if (c == '(' || c == ')' || c == '\\') *to++ = '\\';
+            *to++ = static_cast<char>(c);
+            return to;
         }
+        if (glyph >= codes_.size()) glyph = 0;
+        std::uint16_t& code = codes_[glyph];
+        if (code == 0) {
+            code = static_cast<std::uint16_t>(0x8000 + wide_.size());
+            wide_.push_back({glyph, c});
+        }
+        return syntax::WriteCode(to, code);
     }
 
     // Writes the font's objects, the Type0 font under `object`. False, with `error` set, when the
     // face cannot be read again or subset.
-    bool Write(Output& out, int object, bool subset, std::string& error) const;
-    std::size_t HeldBytes() const { return characters_.capacity() * sizeof(char32_t); }
+    bool Write(Output& out, bool subset, std::string& error) const;
+    std::size_t HeldBytes() const {
+        return codes_.capacity() * sizeof(std::uint16_t) + wide_.capacity() * sizeof(Wide);
+    }
 
   private:
+    static constexpr std::size_t kWideCodes = 0x8000;
+    struct Wide {
+        std::uint16_t glyph;
+        char32_t character;
+    };
     const Face& face_;
     int number_;
-    std::vector<char32_t> characters_;  // by glyph id; 0 where unused
-    int used_ = 0;
+    std::uint16_t ascii_[0x80] = {};    // glyph by one-byte code; 0 where unused
+    std::vector<std::uint16_t> codes_;  // two-byte code by glyph; 0 where none
+    std::vector<Wide> wide_;            // by two-byte code - 0x8000
 };
 
 }  // namespace tp::pdf

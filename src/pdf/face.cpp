@@ -60,7 +60,7 @@ std::uint16_t Face::Impl::LookUp(char32_t c) const {
     return g <= 0xFFFF ? static_cast<std::uint16_t>(g) : 0;
 }
 
-std::uint16_t Face::Impl::Glyph(char32_t c) const {
+std::uint16_t Face::Impl::SlowGlyph(char32_t c) const {
     if (c < 0x10000) {
         auto& block = blocks[c >> 8];
         if (!block) {

@@ -35,7 +35,12 @@ struct Face::Impl {
     int glyphCount = 0;
 
     ~Impl();
-    std::uint16_t Glyph(char32_t c) const;
+    std::uint16_t Glyph(char32_t c) const {
+        if (c < 0x10000) {
+            if (const std::uint16_t* block = blocks[c >> 8].get()) return block[c & 0xFF];
+        }
+        return SlowGlyph(c);
+    }
     std::uint16_t AdvanceUnits(std::uint16_t glyph) const {
         if (advanceUnits.empty()) BuildAdvances();
         return glyph < advanceUnits.size() ? advanceUnits[glyph] : 0;
@@ -52,6 +57,7 @@ struct Face::Impl {
     void BuildAdvances() const;
     void BuildCids() const;
     std::uint16_t LookUp(char32_t c) const;
+    std::uint16_t SlowGlyph(char32_t c) const;
 
     mutable std::vector<std::uint16_t> advanceUnits;
     mutable bool cidsBuilt = false;

@@ -7,9 +7,10 @@
 namespace tp::pdf {
 
 namespace {
-// Measured on ledger pages (bench/README.md): level 6 costs twice level 1's time for streams
-// a quarter smaller; the writer spends most of its time elsewhere either way.
-constexpr int kCompressionLevel = 6;
+// Measured on ledger pages (bench/README.md): libdeflate's level 1 compresses three times as
+// fast as its level 6 for content streams a tenth larger; at 6 the writer spent nearly half its
+// time compressing.
+constexpr int kCompressionLevel = 1;
 }  // namespace
 
 Output::Output(std::unique_ptr<Sink> sink, bool compress)

@@ -1,13 +1,16 @@
 #include "pdf/sink.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace tp::pdf {
 
@@ -19,13 +22,44 @@ std::string Reason(int error) {
     return std::strerror(error);
 }
 
+// A reader that went away (the spooler, a pager) must end the job with a message, not kill the
+// program: SIGPIPE is held back while writing to a pipe or socket, and one that the write raised
+// is taken off again so that it is never delivered.
+class PipeSignalHeld {
+  public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~PipeSignalHeld() {
+        if (broken && !wasPending_) {
+            const timespec now{};
+            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    bool broken = false;
+
+  private:
+    sigset_t pipe_, old_;
+    bool wasPending_ = false;
+};
+
 // Writes to a file descriptor; with a part file, Finish renames it over the target.
 class DescriptorSink : public Sink {
   public:
     // `name` is what messages call the output; `part` the part file to rename over `target`
     // (both empty when the output is written directly).
     DescriptorSink(int fd, std::string name, std::string part = {}, std::string target = {})
-        : fd_(fd), name_(std::move(name)), part_(std::move(part)), target_(std::move(target)) {}
+        : fd_(fd), name_(std::move(name)), part_(std::move(part)), target_(std::move(target)) {
+        struct stat st {};
+        pipe_ = ::fstat(fd_, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    }
     explicit DescriptorSink(std::string error) : error_(std::move(error)) {}
     ~DescriptorSink() override {
         if (!finished_) Abandon();
@@ -33,10 +67,16 @@ class DescriptorSink : public Sink {
 
     bool Write(std::string_view bytes) override {
         if (!error_.empty() || fd_ < 0) return Fail("cannot write " + name_ + ": it is closed");
+        std::optional<PipeSignalHeld> held;
+        if (pipe_) held.emplace();
         while (!bytes.empty()) {
             const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return Fail("cannot write " + name_ + ": " + Reason(n < 0 ? errno : EIO));
+            if (n <= 0) {
+                const int error = n < 0 ? errno : EIO;
+                if (held) held->broken = error == EPIPE;
+                return Fail("cannot write " + name_ + ": " + Reason(error));
+            }
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
         return true;
@@ -86,7 +126,7 @@ class DescriptorSink : public Sink {
 
     int fd_ = -1;
     std::string name_, part_, target_, error_;
-    bool finished_ = false;
+    bool pipe_ = false, finished_ = false;
 };
 
 class StringSink : public Sink {

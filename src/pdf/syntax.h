@@ -17,19 +17,21 @@ void AppendLiteral(std::string& out, std::string_view bytes);
 // A text string (document information): literal when printable ASCII, else UTF-16BE with a
 // byte order mark. `utf8` that is not well-formed gives U+FFFD for each bad byte.
 void AppendTextString(std::string& out, std::string_view utf8);
-// A character code as two bytes, big-endian, escaped for a literal string.
-inline void AppendCode(std::string& out, std::uint16_t code) {
+// A character code as two bytes, big-endian, escaped for a literal string, at `to`, which has
+// room for four bytes; returns the end of what it wrote.
+inline char* WriteCode(char* to, std::uint16_t code) {
     for (const unsigned char byte :
          {static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 0xFF)}) {
         if (byte == '(' || byte == ')' || byte == '\\') {
-            out += '\\';
-            out += static_cast<char>(byte);
+            *to++ = '\\';
         } else if (byte == '\r') {
-            out += "\\r";  // a bare CR would be read as an end of line
-        } else {
-            out += static_cast<char>(byte);
+            *to++ = '\\';  // a bare CR would be read as an end of line
+            *to++ = 'r';
+            continue;
         }
+        *to++ = static_cast<char>(byte);
     }
+    return to;
 }
 // UTF-8 to code points; a byte that does not begin a well-formed sequence becomes U+FFFD.
 std::u32string DecodeUtf8(std::string_view utf8);

@@ -177,14 +177,26 @@ struct Writer::Impl {
     EmbeddedFont* FontFor(const Face* face) {
         if (face == lastFace) return lastFont;
         auto& font = fontOf[face];
-        if (!font) {
-            fonts.push_back(
-                std::make_unique<EmbeddedFont>(*face, static_cast<int>(fonts.size()) + 1));
-            font = fonts.back().get();
-        }
+        if (!font) font = NewFont(face);
         lastFace = face;
         lastFont = font;
         return font;
+    }
+    // A font for `face`, also when the face's font has run out of codes.
+    EmbeddedFont* NewFont(const Face* face) {
+        fonts.push_back(std::make_unique<EmbeddedFont>(*face, static_cast<int>(fonts.size()) + 1));
+        if (face == lastFace) lastFont = fonts.back().get();
+        return fonts.back().get();
+    }
+    static void SelectFont(std::string& to, State& s, const EmbeddedFont* font, double size) {
+        if (font == s.font && size == s.fontSize) return;
+        to += "/F";
+        syntax::AppendInteger(to, font->number());
+        to += ' ';
+        syntax::AppendNumber(to, size);
+        to += " Tf\n";
+        s.font = font;
+        s.fontSize = size;
     }
 
     // Shows `placed` (laid out from `text`) in runs of one face each, continuing where the text
@@ -193,22 +205,28 @@ struct Writer::Impl {
         for (std::size_t i = 0; i < placed.size();) {
             const Face* face = placed[i].face;
             EmbeddedFont* font = FontFor(face);
-            if (font != s.font || size != s.fontSize) {
-                to += "/F";
-                syntax::AppendInteger(to, font->number());
-                to += ' ';
-                syntax::AppendNumber(to, size);
-                to += " Tf\n";
-                s.font = font;
-                s.fontSize = size;
-            }
-            const Face::Impl& f = face->impl();
-            to += '(';
+            SelectFont(to, s, font, size);
+            // Each glyph takes at most four bytes; the run is written in place and trimmed.
+            std::size_t used = to.size();
+            auto open = [&] {
+                to.resize(used + 1 + 4 * (placed.size() - i) + 8);
+                to[used++] = '(';
+            };
+            open();
             for (; i < placed.size() && placed[i].face == face; ++i) {
                 const PlacedGlyph& g = placed[i];
-                font->Use(g.glyph, text[g.index]);
-                syntax::AppendCode(to, f.Code(g.glyph));
+                const char32_t c = text[g.index];
+                if (!font->CanShow(g.glyph, c)) {
+                    to.resize(used);
+                    to += ")Tj\n";
+                    font = fontOf[face] = NewFont(face);
+                    SelectFont(to, s, font, size);
+                    used = to.size();
+                    open();
+                }
+                used = font->Show(to.data() + used, g.glyph, c) - to.data();
             }
+            to.resize(used);
             to += ")Tj\n";
         }
     }
@@ -586,7 +604,7 @@ bool Writer::Close() {
     for (const auto& d : m.deferred) m.WriteDeferred(d, count);
     for (const auto& font : m.fonts) {
         font->object = m.out.NewObject();
-        if (m.error.empty() && !font->Write(m.out, font->object, m.options.subsetFonts, m.error)) {
+        if (m.error.empty() && !font->Write(m.out, m.options.subsetFonts, m.error)) {
             break;
         }
     }
