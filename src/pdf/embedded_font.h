@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/face.h"
@@ -39,24 +40,20 @@ class EmbeddedFont {
 
     // False when `glyph` would need a two-byte code and none is left.
     bool CanShow(std::uint16_t glyph, char32_t c) const {
-        return (c >= 0x20 && c < 0x7F) || (glyph < codes_.size() && codes_[glyph] != 0) ||
-               wide_.size() < kWideCodes;
+        return IsAscii(c, glyph) || Existing(glyph, c) != 0 || wide_.size() < kWideCodes;
     }
     // Writes the code for `glyph`, drawn for the character `c`, escaped for a literal string,
     // at `to`, which has room for four bytes; returns the end of what it wrote.
     char* Show(char* to, std::uint16_t glyph, char32_t c) {
-        if (c >= 0x20 && c < 0x7F && glyph != 0) {
+        if (IsAscii(c, glyph)) {
             if (ascii_[c] == 0) ascii_[c] = glyph;
             if (c == '(' || c == ')' || c == '\\') *to++ = '\\';
             *to++ = static_cast<char>(c);
             return to;
         }
         if (glyph >= codes_.size()) glyph = 0;
-        std::uint16_t& code = codes_[glyph];
-        if (code == 0) {
-            code = static_cast<std::uint16_t>(0x8000 + wide_.size());
-            wide_.push_back({glyph, c});
-        }
+        std::uint16_t code = Existing(glyph, c);
+        if (code == 0) code = Assign(glyph, c);
         return syntax::WriteCode(to, code);
     }
 
@@ -69,6 +66,26 @@ class EmbeddedFont {
 
   private:
     static constexpr std::size_t kWideCodes = 0x8000;
+    static bool IsAscii(char32_t c, std::uint16_t glyph) { return c >= 0x20 && c < 0x7F && glyph; }
+    // The code already given to `glyph` drawn for `c`, or 0. Characters that share a glyph (a
+    // compatibility ideograph and its unified twin) get a code each, so each reads back as itself.
+    std::uint16_t Existing(std::uint16_t glyph, char32_t c) const {
+        if (glyph >= codes_.size()) glyph = 0;
+        const std::uint16_t code = codes_[glyph];
+        if (code == 0 || wide_[code - 0x8000].character == c) return code;
+        const auto it = shared_.find(static_cast<std::uint64_t>(glyph) << 32 | c);
+        return it == shared_.end() ? 0 : it->second;
+    }
+    std::uint16_t Assign(std::uint16_t glyph, char32_t c) {
+        const auto code = static_cast<std::uint16_t>(0x8000 + wide_.size());
+        wide_.push_back({glyph, c});
+        if (codes_[glyph] == 0) {
+            codes_[glyph] = code;
+        } else {
+            shared_.emplace(static_cast<std::uint64_t>(glyph) << 32 | c, code);
+        }
+        return code;
+    }
     struct Wide {
         std::uint16_t glyph;
         char32_t character;
@@ -78,6 +95,7 @@ class EmbeddedFont {
     std::uint16_t ascii_[0x80] = {};    // glyph by one-byte code; 0 where unused
     std::vector<std::uint16_t> codes_;  // two-byte code by glyph; 0 where none
     std::vector<Wide> wide_;            // by two-byte code - 0x8000
+    std::unordered_map<std::uint64_t, std::uint16_t> shared_;  // glyph << 32 | character
 };
 
 }  // namespace tp::pdf

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 
 #include "pdf/embedded_font.h"
@@ -134,7 +135,7 @@ struct Writer::Impl {
     std::unordered_map<ImageKey, int, ImageKeyHash> imageByKey;
     std::vector<int> imageObjects;
     std::vector<Deferred> deferred;
-    std::unordered_map<std::string, int> deferredByKey;
+    std::unordered_map<std::uint64_t, int> deferredByKey;  // by a hash of the text and font
 
     void Number(double v) {
         syntax::AppendNumber(content, v);
@@ -549,14 +550,23 @@ void Writer::DeferredText(double x, double baseline, double anchor, const Face& 
     horizontalScale = Rounded(horizontalScale * 1000) / 1000;
     anchor = std::clamp(anchor, 0.0, 1.0);
     // One form for every use of the same text in the same font, each placed where it is drawn.
-    std::string key(reinterpret_cast<const char*>(&face), sizeof &face);
+    std::uint64_t key = std::hash<std::u32string>()(text);
     for (const double v : {sizePt, horizontalScale, anchor}) {
-        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+        key = key * 0x100000001B3ull ^ std::hash<double>()(v);
     }
-    key += {static_cast<char>(color.r), static_cast<char>(color.g), static_cast<char>(color.b)};
-    key.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char32_t));
-    auto [it, added] = m.deferredByKey.emplace(std::move(key), static_cast<int>(m.deferred.size()));
-    if (added) {
+    key = key * 0x100000001B3ull ^ std::hash<const Face*>()(&face);
+    key = key * 0x100000001B3ull ^ (color.r << 16 | color.g << 8 | color.b);
+    int index = -1;
+    if (auto it = m.deferredByKey.find(key); it != m.deferredByKey.end()) {
+        const Impl::Deferred& d = m.deferred[it->second];
+        if (d.face == &face && d.size == sizePt && d.horizontalScale == horizontalScale &&
+            d.anchor == anchor && d.color == color && d.text == text) {
+            index = it->second;
+        }
+    }
+    if (index < 0) {
+        index = static_cast<int>(m.deferred.size());
+        m.deferredByKey.emplace(key, index);
         m.deferred.push_back(
             {&face, sizePt, horizontalScale, anchor, std::move(text), color, m.out.NewObject()});
     }
@@ -565,7 +575,7 @@ void Writer::DeferredText(double x, double baseline, double anchor, const Face& 
     m.Number(x);
     m.Number(baseline);
     m.content += "cm /D";
-    syntax::AppendInteger(m.content, it->second + 1);
+    syntax::AppendInteger(m.content, index + 1);
     m.content += " Do Q\n";
 }
 
