@@ -58,8 +58,10 @@ struct FontLibrary::Impl {
     std::unordered_map<std::uint64_t, const Face*> fallbackByChar;
     std::unordered_map<const Face*, std::vector<const Face*>> fallbacksOf;
     std::vector<PlacedGlyph> scratch;
+    FcCharSet* anyFont = nullptr;  // the characters of every installed font, made on first need
 
     ~Impl() {
+        if (anyFont) FcCharSetDestroy(anyFont);
         faces.clear();
         if (ft) FT_Done_FreeType(ft);
     }
@@ -141,6 +143,30 @@ struct FontLibrary::Impl {
         return found;
     }
 
+    // Whether any installed font has `c`: a character no font has is known at once, without
+    // sorting every font for it (text from data can hold thousands of such characters).
+    bool AnyFontHas(char32_t c) {
+        if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return false;
+        if (!anyFont) {
+            anyFont = FcCharSetCreate();
+            FcPattern* pattern = FcPatternCreate();
+            FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+            if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+                for (int i = 0; i < set->nfont; ++i) {
+                    FcCharSet* chars = nullptr;
+                    if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) ==
+                        FcResultMatch) {
+                        FcCharSetMerge(anyFont, chars, nullptr);
+                    }
+                }
+                FcFontSetDestroy(set);
+            }
+            FcObjectSetDestroy(objects);
+            FcPatternDestroy(pattern);
+        }
+        return FcCharSetHasChar(anyFont, c);
+    }
+
     const Face* Fallback(const Face& base, char32_t c, FontLibrary& library) {
         const std::uint64_t key =
             (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&base)) << 21) ^ c;
@@ -154,7 +180,7 @@ struct FontLibrary::Impl {
                 break;
             }
         }
-        if (!found && c >= 0x20) {
+        if (!found && c >= 0x20 && AnyFontHas(c)) {
             FcPattern* pattern = RequestPattern(base.Family(), base.Weight(), base.Italic());
             FcCharSet* chars = FcCharSetCreate();
             FcCharSetAddChar(chars, c);

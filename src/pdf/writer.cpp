@@ -216,7 +216,8 @@ struct Writer::Impl {
             open();
             for (; i < placed.size() && placed[i].face == face; ++i) {
                 const PlacedGlyph& g = placed[i];
-                const char32_t c = text[g.index];
+                char32_t c = text[g.index];
+                if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = 0xFFFD;  // not a character
                 if (!font->CanShow(g.glyph, c)) {
                     to.resize(used);
                     to += ")Tj\n";
