@@ -36,6 +36,7 @@ class Face {
     double Advance(std::uint16_t glyph) const;
     int GlyphCount() const;
 
+    // Font units, outline kind and glyph codes, for the writer's own use (pdf/face_impl.h).
     struct Impl;
     const Impl& impl() const { return *impl_; }
 

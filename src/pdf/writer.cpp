@@ -66,7 +66,7 @@ ImageKey HashImage(const Image& image) {
             word(w);
         }
         std::uint64_t tail = 0;
-        std::memcpy(&tail, v.data() + i, v.size() - i);
+        if (i < v.size()) std::memcpy(&tail, v.data() + i, v.size() - i);
         word(tail);
     };
     word(static_cast<std::uint64_t>(image.width) << 32 | static_cast<std::uint32_t>(image.height));
@@ -272,10 +272,9 @@ struct Writer::Impl {
         std::string form = "BT\n";
         State s;
         AppendColor(form, d.color, "rg");
-        if (d.horizontalScale != 1) {
-            syntax::AppendNumber(form, d.horizontalScale * 100);
-            form += " Tz\n";
-        }
+        // A form inherits the text state of the page it is drawn on: its scale is set always.
+        syntax::AppendNumber(form, d.horizontalScale * 100);
+        form += " Tz\n";
         form += "1 0 0 -1 ";
         syntax::AppendNumber(form, left);
         form += " 0 Tm\n";

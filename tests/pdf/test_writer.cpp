@@ -257,7 +257,8 @@ TEST(PdfWriter, PageCountIsFilledInWhenTheDocumentEnds) {
     Writer writer(FileSink(path), "Count", "tests");
     for (int page = 1; page <= 3; ++page) {
         writer.BeginPage(400, 300);
-        writer.Text(20, 40, Arial(), 12, 1, U"Body", {});
+        // narrowed: the footers must not inherit the page's text scale
+        writer.Text(20, 40, Arial(), 12, 0.5, U"Body", {});
         const std::u32string footer = U"Page " + std::u32string(1, U'0' + page) + U" of {pages}";
         writer.DeferredText(200, 280, 0.5, Arial(), 10, 1, footer, {0, 0, 0});
         writer.DeferredText(390, 280, 1, Arial(), 10, 1, U"{pages}/{pages}", {0, 0, 0});
