@@ -8,6 +8,7 @@
 #include "command.h"
 #include "platform/files.h"
 #include "platform/kit.h"
+#include "platform/numtext.h"
 #include "platform/printers.h"
 #include "platform/selection.h"
 #include "platform/text.h"
@@ -15,7 +16,7 @@
 #include "printer/print_functions.h"
 #include "printer/printer.h"
 #include "printer_for_run.h"
-#include "platform/numtext.h"
+#include "shared_options.h"
 #include "tagprint/tag_print.h"
 
 namespace tp::cli {
@@ -89,10 +90,8 @@ void Report(const std::string& what, const Printed& printed, bool preview) {
     if (preview) WaitForPreview();
 }
 
-int Print(const Args& args) {
-    Options options(args, {"printer", "fonts", "name"}, {"spool", "keep-printer", "preview"});
+int Print(const Options& options) {
     const auto& files = options.positional();
-    if (files.empty()) throw Failure{"no file to print (see tagprint print --help)", 2};
     const bool spool = options.has("spool");
     const bool keepPrinter = options.has("keep-printer");
     const bool preview = options.has("preview");
@@ -137,28 +136,34 @@ int Print(const Args& args) {
 }
 
 TP_COMMAND(
-    "print", "print tagged texts or spool files",
-    "usage: tagprint print FILE... [--printer NAME] [--spool] [--fonts FILE] [--name SETTINGS]\n"
-    "                              [--keep-printer] [--preview]\n"
-    "Prints each tagged text FILE (OEM code page) as one job, through the tagged-text job:\n"
-    "fonts and positions from its font tags, boxes, shading, lines and bitmaps from its\n"
-    "graphic tags, calibrated by the application's settings file.\n"
-    "\n"
-    "  --printer NAME   print on NAME: it is the default printer while the command runs\n"
-    "                   (the default printer otherwise; the built-in \"PDF\" when there is\n"
-    "                   no other)\n"
-    "  --spool          the FILEs are spool files, printed one after another into one\n"
-    "                   document and deleted once printed; a missing one stops the job\n"
-    "  --fonts FILE     the font table: one font a line, \"face, width, height, style\"\n"
-    "                   (points, a negative height is a character height; style BOLD,\n"
-    "                   ITALIC, UNDERLINE or empty); an empty face is Courier New 12.\n"
-    "                   Without it, the demonstration program's table\n"
-    "  --name SETTINGS  the settings name: SETTINGS.ini holds the calibration (default\n"
-    "                   MyApp)\n"
-    "  --keep-printer   do not switch to the printer named in the settings file\n"
-    "  --preview        show the pages in the preview window instead of printing them; the\n"
-    "                   command ends when the window is closed (at once without a display)\n",
-    Print);
+    "print",
+    {.summary = "print tagged texts or spool files",
+     .description =
+         "Prints each tagged text FILE (OEM code page) as one job, through the tagged-text job: "
+         "fonts and positions from its font tags, boxes, shading, lines and bitmaps from its "
+         "graphic tags, calibrated by the application's settings file.",
+     .operands = OperandSpec{"FILE", true, true},
+     .options =
+         {
+             PrinterOption("print on NAME: it is the default printer while the command runs (the "
+                           "default printer otherwise; the built-in \"PDF\" when there is no "
+                           "other)"),
+             {{"--spool"},
+              "",
+              "the FILEs are spool files, printed one after another into one document and "
+              "deleted once printed; a missing one stops the job"},
+             {{"--fonts"},
+              "FILE",
+              "the font table: one font a line, \"face, width, height, style\" (points, a "
+              "negative height is a character height; style BOLD, ITALIC, UNDERLINE or empty); an "
+              "empty face is Courier New 12. Without it, the demonstration program's table",
+              Completion::File},
+             SettingsNameOption(
+                 "the settings name: SETTINGS.ini holds the calibration (default MyApp)"),
+             {{"--keep-printer"}, "", "do not switch to the printer named in the settings file"},
+             PreviewOption(),
+         },
+     .run = Print});
 
 }  // namespace
 

@@ -13,39 +13,11 @@
 #include "report/source_csv.h"
 #include "report/source_sqlite.h"
 #include "report/table_report.h"
+#include "shared_options.h"
 
 namespace tp::cli {
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: tagprint report (--csv FILE | --sqlite DB --query SQL [--param VALUE]...)\n"
-    "                       [--columns LIST] [--group FIELD]... [--title TEXT] [--header TEXT]\n"
-    "                       [--footer TEXT] [--printer NAME | --text FILE] [--auto-landscape]\n"
-    "                       [--cells] [--preview]\n"
-    "Prints the records of a CSV file (the first row names the fields) or of an SQLite query\n"
-    "as a banded report: column titles between double rules, one line per record, page totals\n"
-    "and the grand total.\n"
-    "  --query SQL        the query; --param values are bound to its placeholders in order,\n"
-    "                     as text, never pasted into the SQL\n"
-    "  --columns LIST     field[:picture[:total|nototal]],... (default: every field in order);\n"
-    "                     numbers are right-aligned and total unless \"nototal\"; put a picture\n"
-    "                     holding commas in double quotes: Amount:\"999,999.99\"\n"
-    "  --group FIELD      a new group whenever the field changes, with a header and a\n"
-    "                     \"Total...\" footer holding the group's sums; repeat for inner groups\n"
-    "                     (a CSV file's records are sorted by the groups, keeping their order\n"
-    "                     within a group; a query's come in its own order: ORDER BY them)\n"
-    "  --title, --header, --footer TEXT\n"
-    "                     the report title and the page header and footer lines\n"
-    "  --printer NAME     print on that printer (default: the default printer)\n"
-    "  --text FILE        write a text file instead: pages of 64 lines ended by CR LF and a\n"
-    "                     form feed, rules in the OEM box-drawing characters\n"
-    "  --auto-landscape   turn the page to landscape when the report is wider than the page\n"
-    "  --cells            draw the report as a table of cells\n"
-    "  --preview          show the pages in the preview window instead of printing them; the\n"
-    "                     command ends when the window is closed (at once without a display)\n"
-    "Text columns are as wide as their longest value, up to 48 characters; longer texts are cut.\n"
-    "A report wider than the page, without --auto-landscape, is not printed.\n";
 
 std::string BaseName(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
@@ -85,13 +57,7 @@ std::string LastMessage() {
     return log.empty() ? std::string() : AnsiToUtf8(log.back().text);
 }
 
-int Report(const Args& args) {
-    Options options(args,
-                    {"csv", "sqlite", "query", "param", "columns", "group", "title", "header",
-                     "footer", "printer", "text"},
-                    {"auto-landscape", "cells", "preview"});
-    if (!options.positional().empty())
-        throw Failure{"unexpected argument " + options.positional()[0], 2};
+int Report(const Options& options) {
     if (options.has("printer") && options.has("text"))
         throw Failure{"give either --printer NAME or --text FILE, not both", 2};
     const bool preview = options.has("preview");
@@ -184,7 +150,54 @@ int Report(const Args& args) {
     return 0;
 }
 
-TP_COMMAND("report", "print a CSV file or an SQLite query as a banded report", kUsage, Report);
+TP_COMMAND(
+    "report",
+    {.summary = "print a CSV file or an SQLite query as a banded report",
+     .description =
+         "Prints the records of a CSV file (the first row names the fields) or of an SQLite "
+         "query as a banded report: column titles between double rules, one line per record, "
+         "page totals and the grand total. Give either --csv FILE or --sqlite DB --query SQL.",
+     .options =
+         {
+             {{"--csv"}, "FILE", "the CSV file (RFC 4180)", Completion::File},
+             {{"--sqlite"}, "DB", "the SQLite database, opened read-only", Completion::File},
+             {{"--query"},
+              "SQL",
+              "the query; --param values are bound to its placeholders in order, as text, never "
+              "pasted into the SQL"},
+             {{"--param"}, "VALUE", "a value for the query's next placeholder", {}, {}, true},
+             {{"--columns"},
+              "LIST",
+              "field[:picture[:total|nototal]],... (default: every field in order); numbers are "
+              "right-aligned and total unless \"nototal\"; put a picture holding commas in double "
+              "quotes: Amount:\"999,999.99\""},
+             {{"--group"},
+              "FIELD",
+              "a new group whenever the field changes, with a header and a \"Total...\" footer "
+              "holding the group's sums; repeat for inner groups (a CSV file's records are sorted "
+              "by the groups, keeping their order within a group; a query's come in its own "
+              "order: ORDER BY them)",
+              {},
+              {},
+              true},
+             {{"--title"}, "TEXT", "the report title"},
+             {{"--header"}, "TEXT", "the page header line"},
+             {{"--footer"}, "TEXT", "the page footer line"},
+             PrinterOption("print on that printer (default: the default printer)"),
+             {{"--text"},
+              "FILE",
+              "write a text file instead: pages of 64 lines ended by CR LF and a form feed, rules "
+              "in the OEM box-drawing characters",
+              Completion::File},
+             {{"--auto-landscape"},
+              "",
+              "turn the page to landscape when the report is wider than the page"},
+             {{"--cells"}, "", "draw the report as a table of cells"},
+             PreviewOption(),
+         },
+     .notes = "Text columns are as wide as their longest value, up to 48 characters; longer texts "
+              "are cut. A report wider than the page, without --auto-landscape, is not printed.",
+     .run = Report});
 
 }  // namespace
 
