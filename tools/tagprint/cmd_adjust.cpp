@@ -10,6 +10,7 @@
 #include "command.h"
 #include "platform/files.h"
 #include "platform/numtext.h"
+#include "platform/selection.h"
 #include "printer_for_run.h"
 #include "shared_options.h"
 
@@ -82,9 +83,7 @@ int Adjust(const Options& options) {
         boxCor = Fraction(options, "graphics-down");
         boxButton = 2;
     }
-    const std::string printer = options.value("printer");
-    if (!printer.empty() && !FindPrinter(printer))
-        throw Failure{"unknown printer \"" + printer + "\" (see tagprint printers)"};
+    const std::string printer = CheckedPrinter(options.value("printer"));
 
     HostFunctions host;
     host.getIniNam = [name] { return name; };
@@ -94,7 +93,7 @@ int Adjust(const Options& options) {
     int lineAdjustment = LineAdjustment(v.nCorrection, v.cPolarity);
     if (!printer.empty()) {
         // A new printer is calibrated afresh: its automatic values replace every correction.
-        PrinterForRun run(printer);
+        ProgramPrinter run(printer);
         PrinterSpecs(lineAdjustment, v.cPolarity, v.nCorrection, v.cCorrection, v.nMultPoint,
                      v.cPrinter, v.nBoxCor, v.nBoxButton);
     }

@@ -55,37 +55,25 @@ FontTable ReadFontTable(const std::string& path) {
     return table;
 }
 
-struct Printed {
-    int pages = 0;
-    std::string output;  // where the document went, when the printer says
-};
-
-// Runs one job, showing its page count while it prints and keeping hold of its printer context
-// so that the place the document went can be told afterwards.
-Printed RunJob(TTagPrint& job, bool keepPrinter, const std::string& label) {
-    HDC context;
+// Runs one job, showing its page count on a terminal while it prints.
+void RunJob(TTagPrint& job, bool keepPrinter, const std::string& label) {
     QTimer ticker;
     ticker.setInterval(200);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (!context && job.oDevice && job.oDevice->hDC) context = job.oDevice->hDC;
-        Progress(label + ": page " + std::to_string(job.nPage));
-    });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { Progress(label + ": page " + std::to_string(job.nPage)); });
     ticker.start();
     const bool printed = job.Activate(keepPrinter);
     ticker.stop();
     ProgressDone();
     if (!printed) throw Failure{"the printer is not ready; nothing was printed"};
     if (job.nPage == 0) throw Failure{"nothing was printed (no printer could be opened)"};
-    Printed result{job.nPage, {}};
-    if (!context && job.oDevice) context = job.oDevice->hDC;
-    if (context) result.output = context->OutputDescription();
-    return result;
 }
 
-void Report(const std::string& what, const Printed& printed, bool preview) {
-    std::cout << what << ": " << printed.pages << (printed.pages == 1 ? " page" : " pages")
-              << (preview ? " in the preview of " : " printed on ") << PrnGetName()
-              << (printed.output.empty() ? "" : " (" + printed.output + ")") << "\n";
+// The printer, the pages and where they went, as the job's device told when the document ended.
+void Report(const std::string& what, const TTagPrint& job, bool preview) {
+    std::cout << what << ": " << job.nPage << (job.nPage == 1 ? " page" : " pages")
+              << (preview ? " in the preview of " : " printed on ") << job.cPrinterUsed
+              << (job.cOutput.empty() ? "" : " (" + job.cOutput + ")") << "\n";
     // The preview window shows the pages until it is closed, which deletes them.
     if (preview) WaitForPreview();
 }
@@ -93,7 +81,8 @@ void Report(const std::string& what, const Printed& printed, bool preview) {
 int Print(const Options& options) {
     const auto& files = options.positional();
     const bool spool = options.has("spool");
-    const bool keepPrinter = options.has("keep-printer");
+    // The printer asked for decides, whatever printer the settings file names.
+    const bool keepPrinter = options.has("keep-printer") || options.has("printer");
     const bool preview = options.has("preview");
     if (preview) InstallPreview();
     const FontTable fonts =
@@ -107,7 +96,7 @@ int Print(const Options& options) {
         for (const auto& file : files)
             if (!FileExists(file)) throw Failure{"cannot read " + file};
     }
-    PrinterForRun printer(options.value("printer"));
+    ProgramPrinter printer(CheckedPrinter(options.value("printer")));
 
     if (spool) {
         // The job stops at the first spool file that is not on disk, leaving the rest alone.
@@ -120,8 +109,8 @@ int Print(const Options& options) {
         }
         auto job = TTagPrint::New("", "", fonts, files, preview);
         job->cName = "Spool";
-        Printed printed = RunJob(*job, keepPrinter, "spool files");
-        Report(std::to_string(files.size()) + " spool files", printed, preview);
+        RunJob(*job, keepPrinter, "spool files");
+        Report(std::to_string(files.size()) + " spool files", *job, preview);
         if (!missing.empty()) throw Failure{"spool file not on disk: " + missing};
         return 0;
     }
@@ -130,7 +119,8 @@ int Print(const Options& options) {
         std::string name = file.substr(file.find_last_of('/') + 1);
         job->cName = name.substr(0, name.find_last_of('.'));
         if (job->cName.empty()) job->cName = "Report";
-        Report(file, RunJob(*job, keepPrinter, file), preview);
+        RunJob(*job, keepPrinter, file);
+        Report(file, *job, preview);
     }
     return 0;
 }
@@ -145,9 +135,9 @@ TP_COMMAND(
      .operands = OperandSpec{"FILE", true, true},
      .options =
          {
-             PrinterOption("print on NAME: it is the default printer while the command runs (the "
-                           "default printer otherwise; the built-in \"PDF\" when there is no "
-                           "other)"),
+             PrinterOption("print on NAME, whatever printer the settings file names (default: "
+                           "the settings file's printer, else the default printer; the built-in "
+                           "\"PDF\" when there is no other)"),
              {{"--spool"},
               "",
               "the FILEs are spool files, printed one after another into one document and "

@@ -7,8 +7,10 @@
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/printers.h"
+#include "platform/selection.h"
 #include "preview/preview.h"
 #include "printer/printer.h"
+#include "printer_for_run.h"
 #include "report/rfile.h"
 #include "report/source_csv.h"
 #include "report/source_sqlite.h"
@@ -38,17 +40,6 @@ std::unique_ptr<RecordSource> OpenSource(const Options& options) {
     for (const auto& p : options.values("param")) params.push_back(Value(Utf8ToAnsi(p)));
     return std::make_unique<SqliteSource>(options.value("sqlite"),
                                           Utf8ToAnsi(options.value("query")), std::move(params));
-}
-
-// A printer of the printer list by its exact name, as the report's device.
-std::shared_ptr<TPrinter> NamedPrinter(const std::string& name, const std::string& document,
-                                       bool preview) {
-    const auto entry = FindPrinter(name);
-    if (!entry) throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
-    auto printer = TPrinter::New(document, false, preview,
-                                 entry->name + "," + entry->driver + "," + entry->port);
-    if (!printer->hDC) throw Failure{"no printer context could be made for \"" + name + "\""};
-    return printer;
 }
 
 // Why a run printed nothing, from the last message the kit logged.
@@ -82,6 +73,7 @@ int Report(const Options& options) {
                                                                        : options.value("sqlite"))
                                          : table.title;
 
+    ProgramPrinter runPrinter(CheckedPrinter(options.value("printer")));
     std::shared_ptr<TPrinter> printer;
     std::shared_ptr<ReportDevice> device;
     std::string textFile;
@@ -90,9 +82,7 @@ int Report(const Options& options) {
         device = TRFile::New(textFile);
         if (!device->IsReady()) throw Failure{"cannot create the text file " + textFile};
     } else {
-        printer = options.has("printer")
-                      ? NamedPrinter(options.value("printer"), table.document, preview)
-                      : TPrinter::New(table.document, false, preview);
+        printer = TPrinter::New(table.document, false, preview);
         if (!printer->hDC) throw Failure{"no printer context could be made: " + LastMessage()};
         device = AsReportDevice(printer);
     }
@@ -141,8 +131,10 @@ int Report(const Options& options) {
     cleanup.done = true;
     std::string where = textFile;
     if (context) where = context->OutputDescription();
-    std::cout << (preview ? "report in the preview: " : "report printed: ") << report->nPage
-              << (report->nPage == 1 ? " page, " : " pages, ") << records
+    const std::string name = printer ? ModelPrinterName(printer->cModel.value_or("")) : "";
+    std::cout << (preview ? "report in the preview of " + name
+                          : "report printed" + (name.empty() ? "" : " on " + name))
+              << ": " << report->nPage << (report->nPage == 1 ? " page, " : " pages, ") << records
               << (records == 1 ? " record" : " records") << (where.empty() ? "" : " -> " + where)
               << "\n";
     // The preview window shows the pages until it is closed, which deletes them.

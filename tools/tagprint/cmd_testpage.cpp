@@ -5,7 +5,9 @@
 
 #include "command.h"
 #include "platform/printers.h"
+#include "platform/selection.h"
 #include "printer/print_functions.h"
+#include "printer_for_run.h"
 #include "shared_options.h"
 
 namespace tp::cli {
@@ -88,17 +90,8 @@ void DrawTestPage(TPrinter& p) {
 }
 
 int TestPage(const Options& options) {
-    std::optional<PrinterChoice> choice;
-    if (options.has("printer")) {
-        const std::string name = options.value("printer");
-        if (!FindPrinter(name))
-            throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
-        // By position, so that a name which is part of another printer's name picks itself.
-        const auto names = aGetPrinters();
-        for (size_t i = 0; i < names.size(); ++i)
-            if (names[i] == name) choice = static_cast<int>(i + 1);
-    }
-    auto device = PrintBegin("tagprint test page", false, false, choice);
+    ProgramPrinter printer(CheckedPrinter(options.value("printer")));
+    auto device = PrintBegin("tagprint test page");
     if (!device->hDC) throw Failure{"no printer context could be made"};
     HDC dc = device->hDC;
     PageBegin();
@@ -106,7 +99,8 @@ int TestPage(const Options& options) {
     PageEnd();
     PrintEnd();
     const std::string where = dc->OutputDescription();
-    std::cout << "test page printed" << (where.empty() ? "" : ": " + where) << "\n";
+    std::cout << "test page printed on " << ModelPrinterName(device->cModel.value_or(""))
+              << (where.empty() ? "" : ": " + where) << "\n";
     return 0;
 }
 
