@@ -153,7 +153,12 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
 
     // The configured printer is this program's default while the job runs, chosen in memory: the
     // system profile is never written, so a job that stops at any moment leaves it as it was.
-    const std::string configured = settings.Get(key::kPrinterSpecs, "");
+    const std::string configured =
+        oCalibration ? oCalibration->cPrinter : settings.Get(key::kPrinterSpecs, "");
+    if (oCalibration) {
+        nBoxCor = oCalibration->nBoxCor;
+        nBoxCorH = oCalibration->nBoxCorH;
+    }
     ProgramPrinter switched(lKeepPrinter ? std::string() : configured);
 
     std::shared_ptr<ReportDevice> device = oOutput;
@@ -299,7 +304,8 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
     }
 
     const double multPoint =
-        ReadNumber(GetPvProfString(cIniPrefx, key::kMultPoint, "1", cIniFileW));
+        oCalibration ? oCalibration->nMultPoint
+                     : ReadNumber(GetPvProfString(cIniPrefx, key::kMultPoint, "1", cIniFileW));
     CursorWait();
 
     pieces::LineState state;

@@ -73,6 +73,18 @@ class TTagPrint {
     // preview recording (an embedding window, a test surface). Unset: as lPreview says.
     std::shared_ptr<ReportDevice> oOutput;
 
+    // Calibration for this job in place of the settings file's: a job on a printer the file was
+    // not made for takes that printer's automatic values, for itself only, writing nothing. Set
+    // between New and Activate. The job switches to its printer as to the configured one, and
+    // "<Printer>" names it.
+    struct Calibration {
+        std::string cPrinter;
+        double nMultPoint = 1;
+        double nBoxCor = 0;  // signed, as the job uses it
+        double nBoxCorH = 0;
+    };
+    std::optional<Calibration> oCalibration;
+
     // Where the job went, as its device told when the document ended: the printer's name, and
     // the output (a PDF file or the spooler's job; empty for a preview or the application's own
     // device). Empty until a page has started.

@@ -12,6 +12,7 @@
 #include "platform/numtext.h"
 #include "platform/selection.h"
 #include "printer_for_run.h"
+#include "run_settings.h"
 #include "shared_options.h"
 
 namespace tp::cli {
@@ -59,8 +60,7 @@ int Adjust(const Options& options) {
         throw Failure{"give either --remove or --add, not both", 2};
     if (options.has("graphics-up") && options.has("graphics-down"))
         throw Failure{"give either --graphics-up or --graphics-down, not both", 2};
-    const std::string name = options.value("name", GetIniNam());
-    if (name.empty()) throw Failure{"the settings name is empty", 2};
+    const std::string name = UseSettingsName(options);
 
     // Every value is checked before anything is written.
     int direction = 0;
@@ -84,10 +84,6 @@ int Adjust(const Options& options) {
         boxButton = 2;
     }
     const std::string printer = CheckedPrinter(options.value("printer"));
-
-    HostFunctions host;
-    host.getIniNam = [name] { return name; };
-    RegisterHost(host);
 
     PositionValues v = LoadPositionValues(CalibrationSettings(name));
     int lineAdjustment = LineAdjustment(v.nCorrection, v.cPolarity);
@@ -113,7 +109,7 @@ TP_COMMAND(
                     "the adjustment dialog does; every correction is written at once.",
      .options =
          {
-             SettingsNameOption("the settings name, file and section (default MyApp)"),
+             SettingsNameOption("its values are shown and corrected"),
              {{"--remove"}, "N", "print N lines fewer on a page (0 to 99)"},
              {{"--add"}, "N", "print N lines more on a page"},
              {{"--multpoint"}, "X", "the point multiplier of text positions (0 to 9.99)"},

@@ -6,6 +6,7 @@
 #include "calibration/settings_file.h"
 #include "command.h"
 #include "platform/files.h"
+#include "run_settings.h"
 #include "shared_options.h"
 
 namespace tp::cli {
@@ -13,8 +14,7 @@ namespace tp::cli {
 namespace {
 
 int Calibrate(const Options& options) {
-    const std::string name = options.value("name", GetIniNam());
-    if (name.empty()) throw Failure{"the settings name is empty", 2};
+    const std::string name = UseSettingsName(options);
 
     const std::string file = LocateSettingsFile(name);
     const auto before = ReadFile(file);
@@ -50,7 +50,7 @@ TP_COMMAND("calibrate",
                 "once: later runs write nothing until --force.",
             .options =
                 {
-                    SettingsNameOption("the settings name, file and section (default MyApp)"),
+                    SettingsNameOption("the calibration is written there"),
                     {{"--force"}, "", "measure again even when the file says it is done"},
                 },
             .run = Calibrate});

@@ -16,6 +16,7 @@
 #include "printer/print_functions.h"
 #include "printer/printer.h"
 #include "printer_for_run.h"
+#include "run_settings.h"
 #include "shared_options.h"
 #include "tagprint/tag_print.h"
 
@@ -87,16 +88,15 @@ int Print(const Options& options) {
     if (preview) InstallPreview();
     const FontTable fonts =
         options.has("fonts") ? ReadFontTable(options.value("fonts")) : DemoFontTable();
-    if (options.has("name")) {
-        HostFunctions host;
-        host.getIniNam = [name = options.value("name")] { return name; };
-        RegisterHost(host);
-    }
     if (!spool) {
         for (const auto& file : files)
             if (!FileExists(file)) throw Failure{"cannot read " + file};
     }
-    ProgramPrinter printer(CheckedPrinter(options.value("printer")));
+    const std::string asked = CheckedPrinter(options.value("printer"));
+    const std::string settingsName = UseSettingsName(options);
+    CalibrateOnFirstUse(settingsName);
+    ProgramPrinter printer(asked);
+    const auto calibration = CalibrationForJob(settingsName, keepPrinter, "print");
 
     if (spool) {
         // The job stops at the first spool file that is not on disk, leaving the rest alone.
@@ -109,6 +109,7 @@ int Print(const Options& options) {
         }
         auto job = TTagPrint::New("", "", fonts, files, preview);
         job->cName = "Spool";
+        job->oCalibration = calibration;
         RunJob(*job, keepPrinter, "spool files");
         Report(std::to_string(files.size()) + " spool files", *job, preview);
         if (!missing.empty()) throw Failure{"spool file not on disk: " + missing};
@@ -119,6 +120,7 @@ int Print(const Options& options) {
         std::string name = file.substr(file.find_last_of('/') + 1);
         job->cName = name.substr(0, name.find_last_of('.'));
         if (job->cName.empty()) job->cName = "Report";
+        job->oCalibration = calibration;
         RunJob(*job, keepPrinter, file);
         Report(file, *job, preview);
     }
@@ -148,8 +150,8 @@ TP_COMMAND(
               "negative height is a character height; style BOLD, ITALIC, UNDERLINE or empty); an "
               "empty face is Courier New 12. Without it, the demonstration program's table",
               Completion::File},
-             SettingsNameOption(
-                 "the settings name: SETTINGS.ini holds the calibration (default MyApp)"),
+             SettingsNameOption("it holds the calibration, which the first run makes for the "
+                                "default printer"),
              {{"--keep-printer"}, "", "do not switch to the printer named in the settings file"},
              PreviewOption(),
          },

@@ -15,6 +15,7 @@
 #include "report/source_csv.h"
 #include "report/source_sqlite.h"
 #include "report/table_report.h"
+#include "run_settings.h"
 #include "shared_options.h"
 
 namespace tp::cli {
@@ -73,7 +74,10 @@ int Report(const Options& options) {
                                                                        : options.value("sqlite"))
                                          : table.title;
 
-    ProgramPrinter runPrinter(CheckedPrinter(options.value("printer")));
+    const std::string asked = CheckedPrinter(options.value("printer"));
+    // As an application's start-up does, the first run of a settings name calibrates it.
+    CalibrateOnFirstUse(UseSettingsName(options));
+    ProgramPrinter runPrinter(asked);
     std::shared_ptr<TPrinter> printer;
     std::shared_ptr<ReportDevice> device;
     std::string textFile;
@@ -186,6 +190,8 @@ TP_COMMAND(
               "turn the page to landscape when the report is wider than the page"},
              {{"--cells"}, "", "draw the report as a table of cells"},
              PreviewOption(),
+             SettingsNameOption("the first run calibrates the default printer into it, as an "
+                                "application's start does"),
          },
      .notes = "Text columns are as wide as their longest value, up to 48 characters; longer texts "
               "are cut. A report wider than the page, without --auto-landscape, is not printed.",

@@ -11,8 +11,13 @@ inline OptionSpec PrinterOption(std::string help) {
     return {{"-P", "-d", "--printer"}, "NAME", std::move(help), Completion::Printer};
 }
 
-inline OptionSpec SettingsNameOption(std::string help) {
-    return {{"--name"}, "SETTINGS", std::move(help)};
+// `what` says what the command does with the settings.
+inline OptionSpec SettingsNameOption(const std::string& what) {
+    return {{"--name"},
+            "SETTINGS",
+            "the settings name (default MyApp): SETTINGS.ini in the system directory, or the file "
+            "SETTINGS names when it holds a \"/\"; " +
+                what};
 }
 
 inline OptionSpec PreviewOption() {
