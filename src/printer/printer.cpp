@@ -38,7 +38,9 @@ bool SelectModel(const std::string& model) {
     auto entry = FindPrinter(name);
     if (!entry) return false;
     PrinterSelection& selection = CurrentSelection();
-    selection = PrinterSelection{entry->name, entry->driver, entry->port, DeviceMode{}};
+    const SelectionDefaults& defaults = GetSelectionDefaults();
+    selection = PrinterSelection{entry->name, entry->driver, entry->port, defaults.devMode,
+                                 defaults.outputFile};
     return true;
 }
 
