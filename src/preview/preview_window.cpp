@@ -15,6 +15,7 @@
 #include "platform/resources.h"
 #include "preview/page_cache.h"
 #include "preview/page_view.h"
+#include "preview/person_scope.h"
 #include "preview/preview_print.h"
 #include "preview/resource_scope.h"
 #include "preview/thumbnail_panel.h"
@@ -307,6 +308,7 @@ std::unique_ptr<PreviewPrintDialog> PreviewWindow::MakePrintDialog() {
 }
 
 void PreviewWindow::PrintPage() {
+    const PersonAtWindow person(*this);
     if (pageCount() == 1) {
         PrintPrv(nullptr, preview::PrintOption::All, 1, 1);
         return;

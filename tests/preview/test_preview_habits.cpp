@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "preview/page_view.h"
+#include "preview/person_scope.h"
 #include "preview/thumbnail_panel.h"
 #include "preview_fixture.h"
 
@@ -315,6 +316,19 @@ TEST_F(Habits, ThumbnailsFollowAndChooseThePage) {
     EXPECT_FALSE(w->viewerItems().thumbnails->isChecked());
     QApplication::processEvents();
     EXPECT_EQ(w->viewArea()->width(), areaWidth);
+}
+
+TEST_F(Habits, NobodyToAskWhereNobodyCanSeeTheWindow) {
+    PreviewWindow* w = OpenActive(2);
+    ASSERT_NE(w, nullptr);
+    SetInteractive(false);  // as the command line runs
+    {
+        const PersonAtWindow person(*w);
+        EXPECT_FALSE(person.raised());
+        EXPECT_FALSE(IsInteractive());
+    }
+    EXPECT_FALSE(IsInteractive());
+    SetInteractive(true);
 }
 
 }  // namespace
