@@ -1,7 +1,6 @@
 #include "preview/preview.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -12,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/resources.h"
+#include "preview/person_scope.h"
 #include "preview/preview_window.h"
 #include "printer/printer.h"
 
@@ -53,12 +53,6 @@ QFont PreviewFont(QWidget* main) {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(12);
     return font;
-}
-
-// Where nobody can see a window, nobody can close one.
-bool NoDisplay() {
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
 }  // namespace
@@ -164,7 +158,8 @@ const bool kInstalled = [] {
 void WaitForPreview() {
     PreviewWindow* window = CurrentPreview();
     if (!window) return;
-    if (NoDisplay()) {
+    // Where nobody can see a window, nobody can close one.
+    if (!HasScreen()) {
         window->close();
         return;
     }
