@@ -91,8 +91,13 @@ std::vector<std::string> ResourcePath();
 // OEM (TAGPRINT_OEM_CP, CP437 by default) to ANSI (CP1252). Characters without an ANSI form
 // become "?" rather than being lost from the line, so columns keep their places.
 std::string OemToAnsi(std::string_view oem);
-// Text held by the system is ANSI (CP1252) bytes; drawing and the terminal need Unicode.
+// Bytes of the OEM code page (box-drawing characters among them) as UTF-8.
+std::string OemToUtf8(std::string_view oem);
+// Text held by the system is UTF-8; older texts may still hold ANSI (CP1252) bytes, which are read
+// as such where they are not well-formed UTF-8 (see ApiTextToUtf8). The result is UTF-8 for
+// drawing and the terminal.
 std::string AnsiToUtf8(std::string_view ansi);
+// UTF-8 as ANSI (CP1252) bytes, "?" for what the code page lacks.
 std::string Utf8ToAnsi(std::string_view utf8);
 
 }  // namespace tp

@@ -128,7 +128,9 @@ std::string TTagPrint::Section() const {
 
 tagtext::TextPieces TTagPrint::OpenText() const {
     if (!cText.empty()) return tagtext::TextPieces::OfText(cText);
-    if (!cTextfile.empty()) return tagtext::TextPieces::OfFile(cTextfile);
+    if (!cTextfile.empty())
+        return tagtext::TextPieces::OfFile(cTextfile, false, tagtext::TextPieces::kPieceSize,
+                                           cEncoding);
     return {};
 }
 
@@ -294,7 +296,8 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
             MsgAlert(kSpoolMissing);
             return false;
         }
-        text = tagtext::TextPieces::OfFile(aSpool[n - 1], true);
+        text = tagtext::TextPieces::OfFile(aSpool[n - 1], true, tagtext::TextPieces::kPieceSize,
+                                           cEncoding);
         nextSpool = n + 1;
         return true;
     };
