@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <array>
+#include <cstdio>
 
 namespace tp {
 
@@ -154,6 +155,27 @@ std::string ApiTextToUtf8(std::string_view text) {
         } else {
             AppendUtf8(out, Cp1252Char(static_cast<unsigned char>(text[0])));
             text.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
+}  // namespace tp
+
+namespace tp {
+
+std::string EscapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char32_t c : DecodeApiText(text)) {
+        const bool kept = c == '\t' || c == '\n' || c == '\r';
+        if (!kept && (c < 0x20 || (c >= 0x7F && c < 0xA0))) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, c < 0x7F ? "\\x%02x" : "\\u%04x",
+                          static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            AppendUtf8(out, c);
         }
     }
     return out;

@@ -34,6 +34,24 @@ TEST(ApiText, WellFormedUtf8IsKeptAndOtherBytesReadAsCp1252) {
     }
 }
 
+TEST(ApiText, ControlCharactersAreEscapedForMessages) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"plain text, tab\tand lines\r\n", "plain text, tab\tand lines\r\n"},
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {std::string("nul\0bel\x07"
+                     "del\x7f",
+                     12),
+         "nul\\x00bel\\x07del\\u007f"},
+        {"c1 \xC2\x9B in utf-8, \x9B in cp1252 is a quote",
+         "c1 \\u009b in utf-8, \xE2\x80\xBA in cp1252 is a quote"},
+        {"caf\xC3\xA9 \\ kept", "caf\xC3\xA9 \\ kept"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EscapeControls(c.in), c.out) << c.in;
+}
+
 // Widths, cuts and padding count characters; a byte that is no part of a UTF-8 sequence is one.
 TEST(ApiText, CharactersAreCountedAndNeverSplit) {
     struct Case {
