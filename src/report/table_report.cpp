@@ -7,6 +7,7 @@
 #include "errors/error_record.h"
 #include "platform/numtext.h"
 #include "platform/text.h"
+#include "report/page_text.h"
 #include "report/picture.h"
 #include "report/rcolumn.h"
 #include "report/report_builder.h"
@@ -260,16 +261,28 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
     source.GoTop();
     SelectSource(source);
 
-    auto lines = [](const std::string& text) {
-        return text.empty() ? TextLines{} : TextLines{[text] { return text; }};
+    // The line sets learn the page they print on from the report, made below.
+    auto made = std::make_shared<TReport*>(nullptr);
+    const std::string file = options.file;
+    auto lines = [made, file](const std::string& text) {
+        if (text.empty()) return TextLines{};
+        return TextLines{[made, file, text] {
+            return ExpandPlaceholders(text, PageFactsNow(*made ? (*made)->nPage : 0, file));
+        }};
     };
     const bool printer = !device && textFile.empty();
     // The text file counts characters: its columns keep their widths in characters (text columns
     // at most kTableTextWidth, longer texts wrapped). On paper columns are measured in the font.
     const bool textOutput = device ? device->IsTextFile() : !textFile.empty();
+    // Without a footer of its own, every page tells its number and, where the device can fill it
+    // in when the document ends, the number of pages.
+    const bool pageCount = device ? device->CanDeferPageCount() : !textFile.empty();
+    const std::string footer =
+        options.footer.value_or(pageCount ? "Page {page} of {pages}" : "Page {page}");
     auto report =
-        RptBegin(lines(options.title), lines(options.header), lines(options.footer), {}, {}, false,
-                 {}, {}, printer, false, textFile, std::move(device), options.document);
+        RptBegin(lines(options.title), lines(options.header), lines(footer), {}, {}, false, {}, {},
+                 printer, false, textFile, std::move(device), options.document);
+    *made = report.get();
     bool anyTotal = false;
     double firstWidth = 0;
     bool firstTotals = false;
