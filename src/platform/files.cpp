@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <pwd.h>
@@ -373,17 +374,18 @@ std::vector<std::string> ResourcePath() {
         if (colon == std::string::npos) break;
         start = colon + 1;
     }
+    // The library's own folder: an installed copy, or the build tree, which is laid out alike.
     std::error_code ec;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ResourcePath), &info) != 0 && info.dli_fname != nullptr) {
+        const fs::path library = fs::weakly_canonical(info.dli_fname, ec);
+        dirs.push_back((library.parent_path() / TAGPRINT_LIB_TO_DATA).lexically_normal().string());
+    }
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const std::string programDir = exe.parent_path().string();
-        dirs.push_back(programDir);
-        dirs.push_back(JoinPath(programDir, "../share/tagprint"));
+        dirs.push_back(exe.parent_path().string());
+        dirs.push_back((exe.parent_path() / TAGPRINT_BIN_TO_DATA).lexically_normal().string());
     }
-#ifdef TAGPRINT_BUILD_RESOURCES
-    // Programs run from the build tree find the bundles built beside them.
-    dirs.push_back(TAGPRINT_BUILD_RESOURCES);
-#endif
     return dirs;
 }
 

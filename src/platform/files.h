@@ -57,8 +57,9 @@ bool DeleteFile(const std::string& path);
 bool MakeDir(const std::string& path);  // with parents; true when it exists afterwards
 std::string JoinPath(const std::string& dir, const std::string& name);
 
-// Directories searched for resource bundles: $TAGPRINT_RESOURCES, the program's directory,
-// ../share/tagprint beside it.
+// Directories searched for resource bundles: $TAGPRINT_RESOURCES (several, separated by ':'),
+// then the data folder of the installation the library belongs to (share/tagprint beside its
+// lib folder), then the program's own folder and the data folder beside it.
 std::vector<std::string> ResourcePath();
 
 // OEM (TAGPRINT_OEM_CP, CP437 by default) to ANSI (CP1252). Characters without an ANSI form
