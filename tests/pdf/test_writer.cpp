@@ -571,3 +571,28 @@ TEST(PdfWriter, MemoryStaysFlatOverTenThousandPages) {
 
 }  // namespace
 }  // namespace tp::pdf
+
+namespace tp::pdf {
+namespace {
+
+// A font that goes away before the document ends (uninstalled during a long job) fails the
+// document with the font's name, and leaves no file behind.
+TEST(PdfWriter, AFontThatCannotBeReadAgainFailsTheDocument) {
+    ScratchDir dir;
+    const std::string font = dir.File("copy.ttf"), path = dir.File("out.pdf");
+    tools::WriteFile(font, ReadFile(Arial().File()));
+    const Face* face = Fonts().Load(font, 0);
+    ASSERT_NE(face, nullptr);
+    Writer writer(FileSink(path), "Gone", "tests");
+    writer.BeginPage(200, 100);
+    writer.Text(10, 40, *face, 12, 1, U"Gone", {});
+    writer.EndPage();
+    std::filesystem::remove(font);
+    EXPECT_FALSE(writer.Close());
+    EXPECT_TRUE(writer.Failed());
+    EXPECT_EQ(writer.Error(), "cannot read the font file " + font + ": No such file or directory");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
+}  // namespace tp::pdf
