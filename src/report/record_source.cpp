@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "errors/open_tables.h"
+#include "platform/text.h"
 
 namespace tp {
 
@@ -91,8 +92,8 @@ Value EmptyValueOf(FieldType type) {
 }
 
 Value SourceText(std::string text) {
-    const bool isLong =
-        text.size() > kLongTextLength || text.find_first_of("\r\n") != std::string::npos;
+    const bool isLong = text.find_first_of("\r\n") != std::string::npos ||
+                        (text.size() > kLongTextLength && CharCount(text) > kLongTextLength);
     return isLong ? Value::LongText(std::move(text)) : Value(std::move(text));
 }
 
