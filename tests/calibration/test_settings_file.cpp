@@ -44,8 +44,7 @@ TEST(SettingsFile, InTheProgramsOwnDirectory) {
     const std::string file = LocateSettingsFile("MyApp");
     CalibrationSettings settings("MyApp");
     const std::string boxCor = settings.Get("BoxCor", ".0");
-    // A failed write raises: one that returns has written.
-    EXPECT_NO_THROW(settings.Set("PrnUpd", "T"));
+    settings.Set("PrnUpd", "T");  // raises when it cannot write
     SetSettingsDirectory({});
     EXPECT_EQ(file, env.SysDir() + "/MyApp.ini");
     EXPECT_EQ(boxCor, ".0");  // the current directory's file is not read ...
