@@ -259,7 +259,6 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
         source.Skip(1);
     }
     source.GoTop();
-    SelectSource(source);
 
     // The line sets learn the page they print on from the report, made below.
     auto made = std::make_shared<TReport*>(nullptr);
@@ -283,6 +282,7 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
         RptBegin(lines(options.title), lines(options.header), lines(footer), {}, {}, false, {}, {},
                  printer, false, textFile, std::move(device), options.document);
     *made = report.get();
+    report->oSource = &source;
     bool anyTotal = false;
     double firstWidth = 0;
     bool firstTotals = false;
