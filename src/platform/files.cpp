@@ -29,6 +29,8 @@ std::string HomeDir() {
     return "/tmp";
 }
 
+}  // namespace
+
 std::string DirName(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -52,6 +54,8 @@ bool WriteAll(int fd, std::string_view data) {
     }
     return true;
 }
+
+namespace {
 
 // Opens a fresh file beside `target` that nobody else can have opened: O_EXCL refuses a name
 // that exists, so a stale or planted file is never written through.
