@@ -1,6 +1,7 @@
 # Settings writes that fail are errors naming the file and the reason, never a quiet success; a
 # write killed at any moment leaves the file old or new and nothing beside it.
 
+# The settings file is named by its path, so it is this directory's MyApp.ini.
 # The superuser is not bound by permissions: the refusing cases run as "nobody".
 as_user() {
   if [ "$(id -u)" -eq 0 ]; then
@@ -20,7 +21,7 @@ else
   chmod 644 MyApp.ini
   chmod 555 .
   for command in "adjust --remove 2" "calibrate --force"; do
-    if as_user "$TAGPRINT" $command > ../out.txt 2> ../err.txt; then
+    if as_user "$TAGPRINT" $command --name "$PWD/MyApp" > ../out.txt 2> ../err.txt; then
       echo "$command succeeded in a read-only directory"; exit 1
     fi
     grep -q "Settings file not written: Permission denied ($PWD/MyApp.ini)" ../err.txt
@@ -31,7 +32,7 @@ else
   # An unreadable settings file: the reason is that it cannot be read.
   chmod 000 MyApp.ini
   for command in "adjust --remove 2" "adjust" "calibrate" "calibrate --force"; do
-    if as_user "$TAGPRINT" $command > ../out.txt 2> ../err.txt; then
+    if as_user "$TAGPRINT" $command --name "$PWD/MyApp" > ../out.txt 2> ../err.txt; then
       echo "$command succeeded on an unreadable file"; exit 1
     fi
     grep -q "Settings file not read: Permission denied ($PWD/MyApp.ini)" ../err.txt
@@ -44,7 +45,7 @@ fi
 printf '[MyApp]\r\nPrnLinCor=0\r\nPrnLinPol=-\r\nMultPoint=1.00\r\nBoxCor=0.00\r\nBoxCorPol=-\r\n' \
   > MyApp.ini
 for run in $(seq 1 100); do
-  "$TAGPRINT" adjust --multpoint "$((run % 9)).$((run % 7))5" --graphics-up 0.0$((run % 10)) \
+  "$TAGPRINT" adjust --name "$PWD/MyApp" --multpoint "$((run % 9)).$((run % 7))5" --graphics-up 0.0$((run % 10)) \
     > /dev/null 2>&1 &
   sleep "0.0$((RANDOM % 9))$((RANDOM % 10))"
   kill -9 $! 2> /dev/null || true
@@ -56,5 +57,5 @@ for run in $(seq 1 100); do
   [ -z "$others" ] || { echo "run $run left: $others"; exit 1; }
   [ "$(ls -A | grep -c '^\.MyApp\.ini\.tmp')" -le 1 ]
 done
-"$TAGPRINT" adjust --multpoint 2 > /dev/null
+"$TAGPRINT" adjust --name "$PWD/MyApp" --multpoint 2 > /dev/null
 [ "$(ls -A)" = MyApp.ini ]
