@@ -10,6 +10,7 @@
 
 #include "platform/dc.h"
 #include "platform/dc_internal.h"
+#include "platform/painter_canvas.h"
 #include "platform/printers.h"
 #include "platform/selection.h"
 
@@ -119,10 +120,11 @@ class PrinterContext final : public DeviceContext {
     ~PrinterContext() override {
         // A document never ended is abandoned, as deleting a context mid-job cancels it.
         if (docOpen_ && printer_) printer_->abort();
+        canvas_.reset();
         if (painter_ && painter_->isActive()) painter_->end();
     }
 
-    QPainter* surface() override { return pageOpen_ ? painter_.get() : nullptr; }
+    Canvas* surface() override { return pageOpen_ ? canvas_.get() : nullptr; }
 
     bool StartDoc(const std::string& documentName) override {
         if (docOpen_) return false;
@@ -152,9 +154,11 @@ class PrinterContext final : public DeviceContext {
         painter_ = std::make_unique<QPainter>();
         if (!painter_->begin(printer_.get())) {
             painter_.reset();
+            canvas_.reset();
             if (entry_.kind != PrinterKind::Spooler) printer_.reset();
             return false;
         }
+        canvas_ = std::make_unique<PainterCanvas>(*painter_);
         docOpen_ = true;
         pages_ = 0;
         pendingOutput_ = output;
@@ -180,6 +184,7 @@ class PrinterContext final : public DeviceContext {
         if (!docOpen_) return false;
         pageOpen_ = false;
         docOpen_ = false;
+        canvas_.reset();
         const bool ended = painter_->end();
         painter_.reset();
         if (entry_.kind != PrinterKind::Spooler) printer_.reset();
@@ -204,16 +209,12 @@ class PrinterContext final : public DeviceContext {
 
     std::string OutputDescription() const override { return output_; }
 
-  protected:
-    QPaintDevice* measureDevice() const override {
-        return dc_detail::MeasuringDevice(geometry_.dpiX, geometry_.dpiY);
-    }
-
   private:
     PrinterEntry entry_;
     PrinterSelection selection_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<PainterCanvas> canvas_;
     bool docOpen_ = false;
     bool pageOpen_ = false;
     int pages_ = 0;
