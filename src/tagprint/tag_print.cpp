@@ -164,7 +164,11 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
     std::shared_ptr<ReportDevice> device = oOutput;
     if (!device && !lPreview) {
         oDevice = TPrinter::New(cName, true);
-        oDevice->SetPortrait();
+        if (lLandscape) {
+            oDevice->SetLandscape();
+        } else {
+            oDevice->SetPortrait();
+        }
         device = AsReportDevice(oDevice);
     }
 

@@ -55,6 +55,9 @@ class TTagPrint {
     std::string cTextfile;
     bool lLpt1 = true;
     bool lPreview = false;
+    // The printed pages are landscape; otherwise the job prints portrait, whatever the printer
+    // was set to. A preview takes the printer's orientation.
+    bool lLandscape = false;
     bool lPrnstat = true;
     bool lPrntFontN = false;
     double nBoxCor = 0;
