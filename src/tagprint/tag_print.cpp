@@ -7,15 +7,16 @@
 
 #include "calibration/host.h"
 #include "calibration/settings_file.h"
+#include "errors/error_record.h"
 #include "platform/drawobj.h"
 #include "platform/files.h"
 #include "platform/kit.h"
+#include "platform/numtext.h"
 #include "platform/profile.h"
 #include "platform/selection.h"
 #include "platform/text.h"
 #include "printer/print_functions.h"
 #include "printer/printer.h"
-#include "platform/numtext.h"
 #include "report/progress_dialog.h"
 #include "report/record_source.h"
 #include "report/report.h"
@@ -127,7 +128,9 @@ std::string TTagPrint::Section() const {
 
 tagtext::TextPieces TTagPrint::OpenText() const {
     if (!cText.empty()) return tagtext::TextPieces::OfText(cText);
-    if (!cTextfile.empty()) return tagtext::TextPieces::OfFile(cTextfile);
+    if (!cTextfile.empty())
+        return tagtext::TextPieces::OfFile(cTextfile, false, tagtext::TextPieces::kPieceSize,
+                                           cEncoding);
     return {};
 }
 
@@ -146,8 +149,15 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
 
     if (lLpt1 && !IsPrinter()) {
         lPrnstat = MsgYesNo(kNotReady);
-        // Asked once: later jobs of this application go on without the question.
-        if (lPrnstat) settings.Set(key::kLpt1, "F");
+        // Asked once: later jobs of this application go on without the question. Should the
+        // answer not be kept, the job still prints; the user is told why it will be asked again.
+        if (lPrnstat) {
+            try {
+                settings.Set(key::kLpt1, "F");
+            } catch (const ErrorRecord& e) {
+                MsgAlert(e.what());
+            }
+        }
     }
     if (!lPrnstat) return false;
 
@@ -290,7 +300,8 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
             MsgAlert(kSpoolMissing);
             return false;
         }
-        text = tagtext::TextPieces::OfFile(aSpool[n - 1], true);
+        text = tagtext::TextPieces::OfFile(aSpool[n - 1], true, tagtext::TextPieces::kPieceSize,
+                                           cEncoding);
         nextSpool = n + 1;
         return true;
     };

@@ -24,7 +24,8 @@ class ReportDevice;
 // Created with New, activated once, dropped.
 class TTagPrint {
   public:
-    // cTextfile: a tagged text file (OEM code page), read as it prints, never held whole;
+    // cTextfile: a tagged text file (OEM code page unless cEncoding or a byte-order mark says
+    // otherwise), read as it prints, never held whole;
     // cText: the text itself, used instead of the file when not empty; aFonts: fonts 2 to 7
     // (default: six empty entries); aSpool: spool files printed instead of the text, each deleted
     // once printed; lPreview: preview instead of printing; nLmargin: when not 0, the left x of the
@@ -44,6 +45,9 @@ class TTagPrint {
     FontTable aFonts;
     std::vector<std::string> aSpool;
     std::string cCurdir;
+    // The encoding of the text file and spool files when they have no byte-order mark ("UTF-8",
+    // "CP850", "ISO-8859-7" ...); empty: the OEM code page (TAGPRINT_OEM_CP, CP437).
+    std::string cEncoding;
     std::string cIniFile;
     std::string cIniFileW;
     std::string cIniPrefx;

@@ -298,7 +298,7 @@ TEST_F(TagPrintTest, TextFileIsReadFromTheOemCodePage) {
     job = TTagPrint::New(env.WorkDir() + "/text.txt");
     job->oOutput = device;
     job->Activate();
-    EXPECT_EQ(device->Texts(1), std::vector<std::string>{"M\xFCller"});
+    EXPECT_EQ(device->Texts(1), std::vector<std::string>{"M\xC3\xBCller"});  // UTF-8 inside
     // A text given as such is printed instead of the file, unchanged.
     device = std::make_shared<SurfaceDevice>(Legal300());
     job = TTagPrint::New(env.WorkDir() + "/text.txt", "<f1>own\x81\r\n");
