@@ -96,6 +96,7 @@ struct PrintRun {
     bool keepPrinter = false;
     JobSetUp setup;
     std::optional<TTagPrint::Calibration> calibration;
+    bool incomplete = false;  // a bitmap was left out of some page
 
     // Runs one job, showing its page count on a terminal while it prints, and says where it
     // went: the printer, the pages and the output as the job's device told when it ended.
@@ -121,6 +122,11 @@ struct PrintRun {
                           (job.nPage == 1 ? " page" : " pages") + ", none of them in --pages " +
                           PagesText() + "; nothing was printed"};
         if (setup.output) setup.output->Commit();
+        for (const std::string& missing : job.aBitmapsMissing) {
+            std::cerr << "tagprint print: warning: " << what << ": bitmap " << missing
+                      << "; printed without it\n";
+            incomplete = true;
+        }
         std::cout << what << ": " << pages;
         if (pages != job.nPage) std::cout << " of " << job.nPage;
         std::cout << (job.nPage == 1 ? " page" : " pages")
@@ -183,7 +189,7 @@ int Print(const Options& options) {
         job->cName = "Spool";
         run.Run(*job, std::to_string(files.size()) + " spool files");
         if (!missing.empty()) throw Failure{"spool file not on disk: " + missing};
-        return kExitOk;
+        return run.incomplete ? kExitIncomplete : kExitOk;
     }
     for (const auto& file : files) {
         std::optional<StandardInputText> input;
@@ -192,9 +198,11 @@ int Print(const Options& options) {
         std::string name = input ? "stdin" : file.substr(file.find_last_of('/') + 1);
         job->cName = name.substr(0, name.find_last_of('.'));
         if (job->cName.empty()) job->cName = "Report";
+        // The bitmaps of a text from a pipe come from the current directory.
+        if (input) job->cBitmapDir.clear();
         run.Run(*job, file);
     }
-    return kExitOk;
+    return run.incomplete ? kExitIncomplete : kExitOk;
 }
 
 TP_COMMAND(
@@ -204,7 +212,10 @@ TP_COMMAND(
          "Prints each tagged text FILE (OEM code page) as one job, through the tagged-text job: "
          "fonts and positions from its font tags, boxes, shading, lines and bitmaps from its "
          "graphic tags, calibrated by the application's settings file. A FILE \"-\" is the text "
-         "on standard input.",
+         "on standard input.\n\nA graphic's bitmap file is looked for beside the text file, then "
+         "in the current directory, its name in any letter case; a name that is absolute or "
+         "climbs out with \"..\" is not used. A bitmap that is missing or cannot be read is "
+         "named in a warning, the pages are printed without it, and the exit status is 3.",
      .operands = OperandSpec{"FILE", true, true},
      .options = Joined(
          {{
