@@ -68,6 +68,19 @@ void ApplyMode(QPrinter& printer, const DeviceMode& mode) {
     printer.setPageOrientation(mode.orientation == Orientation::Landscape ? QPageLayout::Landscape
                                                                           : QPageLayout::Portrait);
     printer.setCopyCount(std::max(1, mode.copies));
+    switch (mode.duplex) {
+        case Duplex::Simplex:
+            printer.setDuplex(QPrinter::DuplexNone);
+            break;
+        case Duplex::LongEdge:
+            printer.setDuplex(QPrinter::DuplexLongSide);
+            break;
+        case Duplex::ShortEdge:
+            printer.setDuplex(QPrinter::DuplexShortSide);
+            break;
+        case Duplex::Printer:
+            break;
+    }
     // Paper bins by the numbers device modes use; Qt's list follows the same order from 1.
     if (mode.defaultSource >= 1 && mode.defaultSource <= 11) {
         printer.setPaperSource(static_cast<QPrinter::PaperSource>(mode.defaultSource - 1));
@@ -124,52 +137,29 @@ class PrinterContext final : public DeviceContext {
         if (painter_ && painter_->isActive()) painter_->end();
     }
 
-    Canvas* surface() override { return pageOpen_ ? canvas_.get() : nullptr; }
+    // A page left out by the page selection has no surface: what is drawn on it goes nowhere.
+    Canvas* surface() override { return pageOpen_ && !skipping_ ? canvas_.get() : nullptr; }
 
     bool StartDoc(const std::string& documentName) override {
         if (docOpen_) return false;
-        const std::string name = documentName.substr(0, kMaxDocumentName);
-        const QString title = dc_detail::ApiTextToQString(name);
-        // A selection with an output file prints to that file, on any kind of printer.
-        const std::string& file = selection_.outputFile;
-        std::string output;
-        if (entry_.kind == PrinterKind::Spooler) {
-            if (!printer_) return false;
-            output = "job sent to " + entry_.name;
-            if (!file.empty()) {
-                printer_->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(file)));
-                output = file;
-            }
-        } else {
-            output =
-                file.empty() ? VirtualOutputPath(entry_.page.output, title.toStdString()) : file;
-            printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer_->setOutputFormat(QPrinter::PdfFormat);
-            printer_->setResolution(static_cast<int>(std::lround(geometry_.dpiX)));
-            printer_->setFullPage(false);
-            printer_->setPageLayout(PdfLayout(geometry_));
-            printer_->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(output)));
-        }
-        printer_->setDocName(title);
-        painter_ = std::make_unique<QPainter>();
-        if (!painter_->begin(printer_.get())) {
-            painter_.reset();
-            canvas_.reset();
-            if (entry_.kind != PrinterKind::Spooler) printer_.reset();
-            return false;
-        }
-        canvas_ = std::make_unique<PainterCanvas>(*painter_);
-        docOpen_ = true;
+        documentName_ = documentName;
+        documentPage_ = 0;
         pages_ = 0;
-        pendingOutput_ = output;
-        return true;
+        // With a page selection the document begins with its first selected page, so that one
+        // which selects none leaves no file and sends no job.
+        docOpen_ = !selection_.devMode.pages.empty() || Begin();
+        return docOpen_;
     }
 
     bool StartPage() override {
         if (!docOpen_ || pageOpen_) return false;
-        // The painter's first page comes with the document; each later one is asked for.
-        if (pages_ > 0 && !printer_->newPage()) return false;
-        ++pages_;
+        skipping_ = !PageSelected(selection_.devMode.pages, ++documentPage_);
+        if (!skipping_) {
+            if (!painter_ && !Begin()) return false;
+            // The painter's first page comes with the document; each later one is asked for.
+            if (pages_ > 0 && !printer_->newPage()) return false;
+            ++pages_;
+        }
         pageOpen_ = true;
         return true;
     }
@@ -184,6 +174,7 @@ class PrinterContext final : public DeviceContext {
         if (!docOpen_) return false;
         pageOpen_ = false;
         docOpen_ = false;
+        if (!painter_) return true;  // no page was selected: there is nothing to end
         canvas_.reset();
         const bool ended = painter_->end();
         painter_.reset();
@@ -209,6 +200,43 @@ class PrinterContext final : public DeviceContext {
 
     std::string OutputDescription() const override { return output_; }
 
+    // Opens the document's output: the PDF file of a virtual printer or of a print to a file, or
+    // the spooler's job.
+    bool Begin() {
+        const std::string name = documentName_.substr(0, kMaxDocumentName);
+        const QString title = dc_detail::ApiTextToQString(name);
+        // A selection with an output file prints to that file, on any kind of printer.
+        const std::string& file = selection_.outputFile;
+        std::string output;
+        if (entry_.kind == PrinterKind::Spooler) {
+            if (!printer_) return false;
+            output = "job sent to " + entry_.name;
+            if (!file.empty()) {
+                printer_->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(file)));
+                output = file;
+            }
+        } else {
+            output =
+                file.empty() ? VirtualOutputPath(entry_.page.output, title.toStdString()) : file;
+            printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer_->setOutputFormat(QPrinter::PdfFormat);
+            printer_->setResolution(static_cast<int>(std::lround(geometry_.dpiX)));
+            printer_->setFullPage(false);
+            printer_->setPageLayout(PdfLayout(geometry_));
+            printer_->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(output)));
+        }
+        printer_->setDocName(title);
+        painter_ = std::make_unique<QPainter>();
+        if (!painter_->begin(printer_.get())) {
+            painter_.reset();
+            if (entry_.kind != PrinterKind::Spooler) printer_.reset();
+            return false;
+        }
+        canvas_ = std::make_unique<PainterCanvas>(*painter_);
+        pendingOutput_ = output;
+        return true;
+    }
+
   private:
     PrinterEntry entry_;
     PrinterSelection selection_;
@@ -217,7 +245,10 @@ class PrinterContext final : public DeviceContext {
     std::unique_ptr<PainterCanvas> canvas_;
     bool docOpen_ = false;
     bool pageOpen_ = false;
-    int pages_ = 0;
+    bool skipping_ = false;  // the open page is left out by the page selection
+    int pages_ = 0;          // pages printed
+    int documentPage_ = 0;   // pages of the document, printed or left out
+    std::string documentName_;
     std::string pendingOutput_;
     std::string output_;
 };

@@ -13,6 +13,7 @@ as_user() {
 chmod 755 . sys tmp
 mkdir app
 cd app
+export TAGPRINT_SYSDIR="$PWD"  # where the command line keeps MyApp.ini
 if [ "$(id -u)" -eq 0 ] && ! as_user test -x "$TAGPRINT"; then
   echo "nobody cannot run $TAGPRINT: permission cases skipped"
 else
