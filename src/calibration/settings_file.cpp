@@ -1,25 +1,42 @@
 #include "calibration/settings_file.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <system_error>
-
+#include "errors/error_record.h"
 #include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/ini_text.h"
 #include "platform/numtext.h"
+#include "platform/profile.h"
 
 namespace tp {
 
 namespace {
 
-// The copy a batch of keys is written into, beside the file so that renaming it over the file
-// replaces the file in one step.
-std::string BatchCopyPath(const std::string& file) {
-    return file + ".batch-" + std::to_string(::getpid());
+// Generic codes of a failed read and write, as the error trap reports them.
+constexpr int kReadError = 23;
+constexpr int kWriteError = 24;
+
+[[noreturn]] void RaiseFailure(const FileFailure& failure) {
+    const bool reading = failure.step == FileFailure::Step::Read;
+    ErrorRecord error(
+        "SETTINGS", reading ? 1 : 2,
+        std::string(reading ? "Settings file not read: " : "Settings file not written: ") +
+            failure.Reason(),
+        {}, failure.path);
+    error.GenCode = reading ? kReadError : kWriteError;
+    error.CanRetry = true;
+    error.CanDefault = true;
+    throw error;
+}
+
+std::string& SettingsDirectory() {
+    static std::string dir;
+    return dir;
 }
 
 }  // namespace
+
+void SetSettingsDirectory(std::string dir) {
+    SettingsDirectory() = std::move(dir);
+}
 
 std::string SystemSettingsFile(const std::string& name) {
     return JoinPath(GetWinDir(), name + ".ini");
@@ -30,6 +47,7 @@ std::string CurrentDirSettingsFile(const std::string& name) {
 }
 
 std::string LocateSettingsFile(const std::string& name) {
+    if (!SettingsDirectory().empty()) return JoinPath(SettingsDirectory(), name + ".ini");
     std::string systemFile = SystemSettingsFile(name);
     return FileExists(systemFile) ? systemFile : CurrentDirSettingsFile(name);
 }
@@ -60,7 +78,10 @@ CalibrationSettings::CalibrationSettings(std::string file, std::string section)
 
 std::string CalibrationSettings::Get(const std::string& key,
                                      const std::string& defaultValue) const {
-    return GetPvProfString(section_, key, defaultValue, file_);
+    FileFailure failure;
+    const std::optional<std::string> text = ReadFile(file_, &failure);
+    if (!text && !failure.Missing()) RaiseFailure(failure);
+    return ini::GetString(text.value_or(std::string()), section_, key, defaultValue);
 }
 
 double CalibrationSettings::GetNumber(const std::string& key,
@@ -68,33 +89,12 @@ double CalibrationSettings::GetNumber(const std::string& key,
     return ReadNumber(Get(key, defaultValue));
 }
 
-bool CalibrationSettings::Set(const std::string& key, const std::string& value) const {
-    return WritePProString(section_, key, value, file_);
+void CalibrationSettings::Set(const std::string& key, const std::string& value) const {
+    SetAll({{key, value}});
 }
 
-bool CalibrationSettings::SetAll(const Entries& entries) const {
-    const std::string copy = BatchCopyPath(file_);
-    std::error_code ec;
-    std::filesystem::remove(copy, ec);
-    if (FileExists(file_)) {
-        auto content = ReadFile(file_);
-        if (!content || !WriteFileAtomic(copy, *content)) {
-            std::filesystem::remove(copy, ec);
-            return false;
-        }
-    }
-    for (const auto& [key, value] : entries) {
-        if (!WritePProString(section_, key, value, copy)) {
-            std::filesystem::remove(copy, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(copy, file_, ec);
-    if (ec) {
-        std::filesystem::remove(copy, ec);
-        return false;
-    }
-    return true;
+void CalibrationSettings::SetAll(const Entries& entries) const {
+    if (auto failure = WritePProStrings(section_, entries, file_)) RaiseFailure(*failure);
 }
 
 }  // namespace tp

@@ -30,6 +30,11 @@ std::string CurrentDirSettingsFile(const std::string& name);
 // The file in use for `name` now.
 std::string LocateSettingsFile(const std::string& name);
 
+// A program may keep every settings file in one directory of its own instead: the command line
+// keeps them in the system directory, never in whatever directory it is started from. Empty (the
+// default) restores the rule above.
+void SetSettingsDirectory(std::string dir);
+
 // Number text of the settings file: `value` rounded to `decimals` (halves away from zero) and
 // right-aligned in `width` characters, asterisks when it does not fit; `trimmed` drops the
 // leading blanks.
@@ -50,15 +55,21 @@ class CalibrationSettings {
     const std::string& File() const { return file_; }
     const std::string& Section() const { return section_; }
 
+    // A missing file or key gives the default. A file that is there but cannot be read raises
+    // an ErrorRecord naming it and the reason: calibration read from nowhere would print in the
+    // wrong places without a word.
     std::string Get(const std::string& key, const std::string& defaultValue) const;
     double GetNumber(const std::string& key, const std::string& defaultValue) const;
-    bool Set(const std::string& key, const std::string& value) const;
+    // Writes one key. A write that fails (the directory or file is read-only, the disk full, the
+    // file there but unreadable) raises an ErrorRecord naming the file and the reason; the file
+    // is left as it was. Retry writes again; Default goes on without the value.
+    void Set(const std::string& key, const std::string& value) const;
 
-    // Writes several keys as one change: every key is written, in order, into a copy of the file
-    // that then replaces it, so a failure or a stop halfway leaves the file as it was rather than
-    // holding some of the new values with others of the old.
+    // Writes several keys as one change: the file is replaced once, holding all of them, so a
+    // failure or a stop halfway leaves the file as it was rather than holding some of the new
+    // values with others of the old. Failures raise as Set's do.
     using Entries = std::vector<std::pair<std::string, std::string>>;
-    bool SetAll(const Entries& entries) const;
+    void SetAll(const Entries& entries) const;
 
   private:
     std::string file_;

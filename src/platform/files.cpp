@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <pwd.h>
@@ -10,11 +11,16 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+
+#include "platform/encoding.h"
+#include "platform/text.h"
 
 namespace tp {
 
@@ -53,19 +59,80 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-// Opens a fresh file beside `target` that nobody else can have opened: O_EXCL refuses a name
-// that exists, so a stale or planted file is never written through.
-int OpenTempBeside(const std::string& target, mode_t mode, std::string& tempPath) {
+// Temporary names of a replacement: "." + the file's name + ".tmp" + process id + "-" + count.
+std::string TempPrefix(const std::string& base) {
+    return "." + base + ".tmp";
+}
+
+std::string TempName(const std::string& dir, const std::string& base) {
     static std::atomic<unsigned> counter{0};
-    const std::string dir = DirName(target);
-    const std::string base = BaseName(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = JoinPath(dir, "." + base + ".tmp" + std::to_string(getpid()) + "-" +
-                                     std::to_string(counter.fetch_add(1)));
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+    return JoinPath(dir, TempPrefix(base) + std::to_string(getpid()) + "-" +
+                             std::to_string(counter.fetch_add(1)));
+}
+
+// Removes the temporary names of `base` in `dir` whose process is gone: what a replacement
+// killed between naming its new content and renaming it left behind.
+void RemoveStaleTemps(const std::string& dir, const std::string& base) {
+    const std::string prefix = TempPrefix(base);
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const auto dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos ||
+            rest.find_first_not_of("0123456789-") != std::string::npos)
+            continue;
+        const long pid = std::strtol(rest.c_str(), nullptr, 10);
+        if (pid <= 0 || pid == getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        const std::string path = it->path().string();
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlink(path.c_str());
     }
-    return -1;
+}
+
+// Where a path that may be a link (or a chain of them) finally points; the path itself when it
+// is none. A dangling link gives the file it names, so writing creates that file.
+std::string FollowLinks(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+        if (n <= 0) return current;
+        const std::string next(target, static_cast<std::size_t>(n));
+        current = next.front() == '/' ? next : JoinPath(DirName(current), next);
+    }
+    return current;
+}
+
+// The content written into a file without a name in `dir` and given the name `named`, or a
+// failure. Without support for unnamed files (some file systems), a named one is written.
+std::optional<int> WriteUnnamed(const std::string& dir, const std::string& named, mode_t mode,
+                                std::string_view content) {
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+        // O_EXCL refuses a name that exists, so a planted file is never written through.
+        fd = ::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) return errno;
+    }
+    // The umask narrowed the creation mode; the replacement keeps the old file's permissions.
+    int error = 0;
+    if (::fchmod(fd, mode) != 0 || !WriteAll(fd, content) || ::fsync(fd) != 0) error = errno;
+    if (!error && unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            error = errno;
+    }
+    if (::close(fd) != 0 && !error) error = errno;
+    if (error && !unnamed) ::unlink(named.c_str());
+    if (error) return error;
+    return std::nullopt;
 }
 
 void SyncDir(const std::string& dir) {
@@ -122,28 +189,7 @@ const ByteTable& OemTable() {
 // controls of the same number, as Windows does, so that every byte survives a round trip (the
 // soft line break 141 among them).
 const std::array<char32_t, 256>& AnsiCodePoints() {
-    static const std::array<char32_t, 256> table = [] {
-        std::array<char32_t, 256> t{};
-        iconv_t cd = iconv_open("UTF-32LE", "CP1252");
-        for (int b = 0; b < 256; ++b) {
-            t[b] = static_cast<char32_t>(b);
-            if (b < 0x80 || cd == reinterpret_cast<iconv_t>(-1)) continue;
-            char in = static_cast<char>(b);
-            unsigned char out[4];
-            char* inPtr = &in;
-            char* outPtr = reinterpret_cast<char*>(out);
-            std::size_t inLeft = 1;
-            std::size_t outLeft = sizeof out;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
-                outLeft == 0) {
-                t[b] = out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t(out[3]) << 24);
-            }
-        }
-        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-        return t;
-    }();
-    return table;
+    return SingleByteCodePage::Named("CP1252")->Chars();
 }
 
 const std::unordered_map<char32_t, char>& AnsiBytes() {
@@ -154,24 +200,6 @@ const std::unordered_map<char32_t, char>& AnsiBytes() {
         return m;
     }();
     return map;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Decodes one UTF-8 sequence at `i`; a malformed byte reads as one U+FFFD and is skipped alone.
@@ -266,35 +294,58 @@ bool IsDir(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    auto file = InputFile::Open(path);
+std::string FileFailure::Reason() const {
+    return std::strerror(error);
+}
+
+bool FileFailure::Missing() const {
+    return error == ENOENT || error == ENOTDIR;
+}
+
+std::string FileFailure::Text() const {
+    return std::string(step == Step::Read ? "cannot read " : "cannot write ") + path + ": " +
+           Reason();
+}
+
+std::optional<std::string> ReadFile(const std::string& path, FileFailure* failure) {
+    auto file = InputFile::Open(path, failure);
     if (!file) return std::nullopt;
     std::string content;
     content.reserve(file->Size());
     char buffer[65536];
     while (const std::size_t n = file->Read(buffer, sizeof buffer)) content.append(buffer, n);
+    if (file->ReadError() != 0) {
+        if (failure) *failure = {path, file->ReadError()};
+        return std::nullopt;
+    }
     return content;
 }
 
-std::optional<InputFile> InputFile::Open(const std::string& path) {
+std::optional<InputFile> InputFile::Open(const std::string& path, FileFailure* failure) {
+    auto fail = [&](int error) {
+        if (failure) *failure = {path, error};
+        return std::nullopt;
+    };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return fail(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
-        return std::nullopt;
+        return fail(error);
     }
     return InputFile(fd, static_cast<std::size_t>(st.st_size));
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), readError_(other.readError_) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         size_ = other.size_;
+        readError_ = other.readError_;
     }
     return *this;
 }
@@ -309,6 +360,7 @@ std::size_t InputFile::Read(char* into, std::size_t count) {
     do {
         n = ::read(fd_, into, count);
     } while (n < 0 && errno == EINTR);
+    if (n < 0) readError_ = errno;
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
@@ -316,30 +368,39 @@ bool InputFile::Rewind() {
     return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view content) {
-    if (path.empty() || IsDir(path)) return false;
-    // A link stays a link: the file it points to is the one replaced.
-    std::string target = path;
-    if (char resolved[PATH_MAX]; ::realpath(path.c_str(), resolved) != nullptr) target = resolved;
+std::optional<FileFailure> ReplaceFile(const std::string& path, std::string_view content) {
+    if (path.empty()) return FileFailure{path, ENOENT, FileFailure::Step::Write};
+    const std::string target = FollowLinks(path);
+    if (IsDir(target)) return FileFailure{path, EISDIR, FileFailure::Step::Write};
+    const std::string dir = DirName(target);
+    const std::string base = BaseName(target);
 
     struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    const mode_t mode = existed ? (old.st_mode & 07777) : 0666;
-
-    std::string tempPath;
-    const int fd = OpenTempBeside(target, mode, tempPath);
-    if (fd < 0) return false;
-    // The umask narrowed the creation mode; the replacement keeps the old file's permissions.
-    bool ok = !existed || ::fchmod(fd, mode) == 0;
-    ok = ok && WriteAll(fd, content) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tempPath.c_str());
-        return false;
+    mode_t mode = 0;
+    if (::stat(target.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        // A new file gets what the umask leaves of read and write for everybody.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
     }
-    SyncDir(DirName(target));
-    return true;
+
+    RemoveStaleTemps(dir, base);
+    const std::string named = TempName(dir, base);
+    if (const std::optional<int> error = WriteUnnamed(dir, named, mode, content))
+        return FileFailure{path, *error, FileFailure::Step::Write};
+    if (::rename(named.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(named.c_str());
+        return FileFailure{path, error, FileFailure::Step::Write};
+    }
+    SyncDir(dir);
+    return std::nullopt;
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view content) {
+    return !ReplaceFile(path, content);
 }
 
 bool DeleteFile(const std::string& path) {
@@ -373,17 +434,18 @@ std::vector<std::string> ResourcePath() {
         if (colon == std::string::npos) break;
         start = colon + 1;
     }
+    // The library's own folder: an installed copy, or the build tree, which is laid out alike.
     std::error_code ec;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ResourcePath), &info) != 0 && info.dli_fname != nullptr) {
+        const fs::path library = fs::weakly_canonical(info.dli_fname, ec);
+        dirs.push_back((library.parent_path() / TAGPRINT_LIB_TO_DATA).lexically_normal().string());
+    }
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const std::string programDir = exe.parent_path().string();
-        dirs.push_back(programDir);
-        dirs.push_back(JoinPath(programDir, "../share/tagprint"));
+        dirs.push_back(exe.parent_path().string());
+        dirs.push_back((exe.parent_path() / TAGPRINT_BIN_TO_DATA).lexically_normal().string());
     }
-#ifdef TAGPRINT_BUILD_RESOURCES
-    // Programs run from the build tree find the bundles built beside them.
-    dirs.push_back(TAGPRINT_BUILD_RESOURCES);
-#endif
     return dirs;
 }
 
@@ -396,11 +458,13 @@ std::string OemToAnsi(std::string_view oem) {
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {
-    const auto& points = AnsiCodePoints();
-    std::string utf8;
-    utf8.reserve(ansi.size() + ansi.size() / 8);
-    for (const char c : ansi) AppendUtf8(utf8, points[static_cast<unsigned char>(c)]);
-    return utf8;
+    return ApiTextToUtf8(ansi);
+}
+
+std::string OemToUtf8(std::string_view oem) {
+    const SingleByteCodePage* page = SingleByteCodePage::Named(OemCodePage());
+    if (page == nullptr) return ApiTextToUtf8(oem);  // an OEM code page of UTF-8
+    return page->DecodeToUtf8(oem);
 }
 
 std::string Utf8ToAnsi(std::string_view utf8) {

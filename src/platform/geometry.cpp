@@ -3,14 +3,17 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/numtext.h"
+
 namespace tp {
 
 namespace {
 
 // Millimetres to whole device pixels. Every pixel figure of a page goes through here, so the
 // figures of one page add up: offset + printable width + right margin = paper width.
+// A figure no page has saturates instead of overflowing.
 int MmToPixels(double mm, double dpi) {
-    return static_cast<int>(std::lround(mm / kMmPerInch * dpi));
+    return SaturatingInt<int>(std::round(mm / kMmPerInch * dpi));
 }
 
 }  // namespace

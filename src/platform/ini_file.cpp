@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include "platform/files.h"
 #include "platform/ini_text.h"
 #include "platform/profile.h"
@@ -24,14 +26,25 @@ std::string GetPvProfString(const std::string& section, const std::string& key,
 
 bool WritePProString(const std::string& section, const std::string& key, const std::string& value,
                      const std::string& file) {
-    if (file.empty() || !ini::WritableSection(section) || !ini::WritableKey(key)) return false;
-    const std::string path = ProfilePath(file);
-    const auto old = ReadFile(path);
-    if (!old && FileExists(path)) return false;  // there but unreadable: never write over it
-    const std::string text = old ? *old : std::string();
-    const std::string changed = ini::SetString(text, section, key, value);
-    if (old && changed == *old) return true;
-    return WriteFileAtomic(path, changed);
+    return !WritePProStrings(section, {{key, value}}, file);
+}
+
+std::optional<FileFailure> WritePProStrings(const std::string& section,
+                                            const ProfileEntries& entries,
+                                            const std::string& file) {
+    const std::string path = file.empty() ? file : ProfilePath(file);
+    bool writable = !file.empty() && ini::WritableSection(section);
+    for (const auto& entry : entries) writable = writable && ini::WritableKey(entry.first);
+    if (!writable) return FileFailure{path, EINVAL, FileFailure::Step::Write};
+
+    FileFailure failure;
+    const auto old = ReadFile(path, &failure);
+    // There but unreadable: never write over it.
+    if (!old && !failure.Missing()) return failure;
+    std::string text = old.value_or(std::string());
+    for (const auto& [key, value] : entries) text = ini::SetString(text, section, key, value);
+    if (old && text == *old) return std::nullopt;
+    return ReplaceFile(path, text);
 }
 
 }  // namespace tp

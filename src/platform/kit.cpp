@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace tp {
 
@@ -48,7 +49,8 @@ bool HasWidgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-// One line for the log: every line break shown as " / ".
+// One line for the log: every line break shown as " / ", and control characters escaped, so
+// that a text quoted in a message (a line of a file, a file name) cannot drive the terminal.
 std::string OneLine(const std::string& ansi) {
     std::string utf8 = AnsiToUtf8(ansi);
     std::string line;
@@ -62,7 +64,7 @@ std::string OneLine(const std::string& ansi) {
             line += c;
         }
     }
-    return line;
+    return EscapeControls(line);
 }
 
 void Record(MessageKind kind, const std::string& title, const std::string& text) {

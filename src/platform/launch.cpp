@@ -34,6 +34,20 @@ std::vector<std::string> SplitWords(const std::string& text) {
     return words;
 }
 
+// The file an editor command names: everything after the program, as one argument, since a
+// path may hold blanks ("EDIT.COM My Report.txt"); one pair of quotes around it is dropped.
+// A name that starts with "-" is made "./-..." so that the editor cannot take it for an option.
+std::string EditedFile(const std::string& commandLine) {
+    const auto programEnd = commandLine.find_first_of(" \t", commandLine.find_first_not_of(" \t"));
+    std::string file = programEnd == std::string::npos
+                           ? std::string()
+                           : Trim(commandLine.substr(programEnd), " \t");
+    if (file.size() >= 2 && file.front() == '"' && file.back() == '"')
+        file = file.substr(1, file.size() - 2);
+    if (!file.empty() && file.front() == '-') file = "./" + file;
+    return file;
+}
+
 // The program and arguments that stand for the editor: the user's editor with its own
 // arguments, or the desktop's handler.
 std::vector<std::string> EditorCommand() {
@@ -44,9 +58,23 @@ std::vector<std::string> EditorCommand() {
     return {"xdg-open"};
 }
 
+// The words as a log line; a word with blanks or quotes is shown quoted, so that the line tells
+// where each argument ends.
 std::string Joined(const std::vector<std::string>& words) {
     std::string text;
-    for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
+    for (const auto& word : words) {
+        if (!text.empty()) text += ' ';
+        if (!word.empty() && word.find_first_of(" \t\"\\") == std::string::npos) {
+            text += word;
+            continue;
+        }
+        text += '"';
+        for (const char c : word) {
+            if (c == '"' || c == '\\') text += '\\';
+            text += c;
+        }
+        text += '"';
+    }
     return text;
 }
 
@@ -70,7 +98,7 @@ bool WinExec(const std::string& commandLine, ShowState) {
     const std::string program = Upper(words.front());
     if (program == "EDIT.COM" || program == "EDIT") {
         std::vector<std::string> editor = EditorCommand();
-        editor.insert(editor.end(), words.begin() + 1, words.end());
+        if (const std::string file = EditedFile(commandLine); !file.empty()) editor.push_back(file);
         words = std::move(editor);
     }
     State().log.push_back(Joined(words));

@@ -13,8 +13,8 @@ enum class ShowState { Normal = 1, Minimized = 2, Maximized = 3 };
 
 // Starts `commandLine`: a program and its arguments, separated by blanks. The editor "EDIT.COM"
 // (or "EDIT") stands for the user's own editor: $VISUAL, else $EDITOR, else the desktop's
-// handler for the file (xdg-open). True when the program started; when it cannot be started,
-// an alert names it and nothing else changes.
+// handler for the file (xdg-open); what follows it is the one file it edits, blanks and all. True
+// when the program started; when it cannot be started, an alert names it and nothing else changes.
 bool WinExec(const std::string& commandLine, ShowState show = ShowState::Normal);
 
 // The help file of the topics asked for next. "Printpos.hlp" is the page "Printpos.html" found on
@@ -26,8 +26,9 @@ std::string GetHelpFile();
 // message giving the page's path when no browser can be started.
 bool HelpTopic(int topic);
 
-// What was started or opened, in order: "program arg ..." for programs, "page.html#topic" for
-// help (in non-interactive mode, what would have been).
+// What was started or opened, in order: "program arg ..." for programs (an argument holding
+// blanks or quotes shown in quotes), "page.html#topic" for help (in non-interactive mode, what
+// would have been).
 const std::vector<std::string>& LaunchLog();
 void ClearLaunchLog();
 

@@ -17,6 +17,66 @@ std::string ShortestAbs(double v) {
 
 }  // namespace
 
+InputNumber ReadInputNumber(std::string_view text, double min, double max, Exponent exponent) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {NumberStatus::Empty, 0};
+    text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    // The syntax is checked here rather than left to from_chars, which would also take "inf",
+    // "nan" and hexadecimal forms.
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t numberStart = text[0] == '+' ? 1 : 0;  // from_chars takes no "+"
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return {NumberStatus::NotANumber, 0};
+    if (exponent == Exponent::Read && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return {NumberStatus::NotANumber, 0};
+    }
+    if (i != text.size()) return {NumberStatus::NotANumber, 0};
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data() + numberStart, text.data() + text.size(),
+                                              value, std::chars_format::general);
+    // A value too large for a double is out of range whatever the range is.
+    if (error == std::errc::result_out_of_range) return {NumberStatus::OutOfRange, 0};
+    if (error != std::errc() || end != text.data() + text.size())
+        return {NumberStatus::NotANumber, 0};
+    if (!(value >= min && value <= max)) return {NumberStatus::OutOfRange, 0};
+    return {NumberStatus::Ok, value};
+}
+
+std::string MessageNumber(double v) {
+    std::string text = RoundedText(v, 4);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
+std::string InputNumberProblem(const InputNumber& number, double min, double max) {
+    switch (number.status) {
+        case NumberStatus::Ok:
+            return {};
+        case NumberStatus::Empty:
+            return "is empty";
+        case NumberStatus::NotANumber:
+            return "is not a number";
+        case NumberStatus::OutOfRange:
+            break;
+    }
+    return "is out of range (" + MessageNumber(min) + " to " + MessageNumber(max) + ")";
+}
+
 double ReadNumber(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

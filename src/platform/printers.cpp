@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <string_view>
 
@@ -72,18 +73,31 @@ std::vector<IniSection> ParseIni(const std::string& text) {
     return sections;
 }
 
-// A positive figure from the section, else the fallback.
-double PositiveValue(const IniSection& s, const char* key, double fallback) {
-    const auto it = s.values.find(key);
-    if (it == s.values.end()) return fallback;
-    const double v = ReadNumber(it->second);
-    return v > 0 ? v : fallback;
-}
+// The figures a virtual printer may have. A page beyond them would make pixel figures that no
+// device coordinate can hold (a metre of paper at 9600 pixels per inch is 378,000 pixels).
+struct FigureRange {
+    double min;
+    double max;
+};
+constexpr FigureRange kResolutionRange{50, 9600};
+constexpr FigureRange kPaperRange{1, 5000};
+constexpr FigureRange kMarginRange{0, 5000};
 
-double MarginValue(const IniSection& s, const char* key) {
-    const auto it = s.values.find(key);
-    if (it == s.values.end()) return 0;
-    return std::max(0.0, ReadNumber(it->second));
+// A figure of a printer's section, read as its key's range allows. A figure that is not a number
+// or out of range is said on stderr, naming the file, printer and key, and the fallback stands:
+// a typing error must neither make an unusable page nor pass unnoticed.
+double Figure(const IniSection& s, const char* key, FigureRange range, double fallback) {
+    const auto it = s.values.find(Lower(key));
+    if (it == s.values.end()) return fallback;
+    const InputNumber n = ReadInputNumber(it->second, range.min, range.max);
+    if (n.ok()) return n.value;
+    if (n.status != NumberStatus::Empty) {
+        std::cerr << "tagprint: " << EscapeControls(VirtualPrintersFile()) << " ["
+                  << EscapeControls(s.name) << "] " << key << "=" << EscapeControls(it->second)
+                  << " " << InputNumberProblem(n, range.min, range.max) << "; "
+                  << MessageNumber(fallback) << " is used\n";
+    }
+    return fallback;
 }
 
 PrinterEntry VirtualFromSection(const IniSection& s) {
@@ -93,13 +107,13 @@ PrinterEntry VirtualFromSection(const IniSection& s) {
     e.port = WithoutCommas("virtual:" + s.name);
     e.kind = PrinterKind::Virtual;
     VirtualPrinter& p = e.page;
-    p.resolution = PositiveValue(s, "resolution", p.resolution);
-    p.paperWidthMm = PositiveValue(s, "paperwidth", p.paperWidthMm);
-    p.paperHeightMm = PositiveValue(s, "paperheight", p.paperHeightMm);
-    p.marginLeftMm = MarginValue(s, "marginleft");
-    p.marginTopMm = MarginValue(s, "margintop");
-    p.marginRightMm = MarginValue(s, "marginright");
-    p.marginBottomMm = MarginValue(s, "marginbottom");
+    p.resolution = Figure(s, "Resolution", kResolutionRange, p.resolution);
+    p.paperWidthMm = Figure(s, "PaperWidth", kPaperRange, p.paperWidthMm);
+    p.paperHeightMm = Figure(s, "PaperHeight", kPaperRange, p.paperHeightMm);
+    p.marginLeftMm = Figure(s, "MarginLeft", kMarginRange, 0);
+    p.marginTopMm = Figure(s, "MarginTop", kMarginRange, 0);
+    p.marginRightMm = Figure(s, "MarginRight", kMarginRange, 0);
+    p.marginBottomMm = Figure(s, "MarginBottom", kMarginRange, 0);
     // Margins that leave no printable area would give a page of zero or negative size, on which
     // every later division by the page's width or height goes wrong: such margins are dropped.
     if (p.marginLeftMm + p.marginRightMm >= p.paperWidthMm) {

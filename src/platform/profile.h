@@ -1,6 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
 
 // INI profiles: private settings files and the system profile (win.ini in the system directory).
 // Section and key names match without regard to letter case; values are at most 1023 characters;
@@ -20,6 +25,14 @@ std::string GetPvProfString(const std::string& section, const std::string& key,
 // file could not be written.
 bool WritePProString(const std::string& section, const std::string& key, const std::string& value,
                      const std::string& file);
+
+// Writes several keys of `section` in `file` as one change: the file is replaced once, holding
+// all of them or, after a failure, none. A file that exists but cannot be read is never written
+// over. Empty on success, else what failed; a name that cannot be written (a section or key
+// holding a bracket, an equals sign or a line break) fails as EINVAL.
+using ProfileEntries = std::vector<std::pair<std::string, std::string>>;
+std::optional<FileFailure> WritePProStrings(const std::string& section,
+                                            const ProfileEntries& entries, const std::string& file);
 
 // The system profile. Its "Devices" section is the printer list (name = driver,port), built from
 // the printers that exist now; "windows" / "device" is tagprint's own default printer

@@ -145,6 +145,16 @@ void InstallPreview() {
     SetPreviewHandler([](std::shared_ptr<TPrinter> device) { RPreview(std::move(device)); });
 }
 
+namespace {
+
+// A program that links the preview has it, without a call of its own.
+const bool kInstalled = [] {
+    InstallPreview();
+    return true;
+}();
+
+}  // namespace
+
 void WaitForPreview() {
     PreviewWindow* window = CurrentPreview();
     if (!window) return;

@@ -20,6 +20,13 @@ constexpr double kLinesPerInch = 6;
 constexpr double kTopOffsetInches = 0.5 - 0.2;
 constexpr double kShadeInsetInches = 0.01;
 constexpr double kBitmapHeightScale = 1.6;
+// Positions and sizes in a tag are inches; one beyond this lies far off any paper, and is held
+// there rather than carried into pixel figures it would overflow.
+constexpr double kFarthestInches = 1000;
+
+double TagFigure(std::string_view field) {
+    return std::clamp(ReadNumber(field), -kFarthestInches, kFarthestInches);
+}
 
 // The tags read for graphics, in the order they are preferred within a line.
 constexpr std::array<std::string_view, 7> kPreference = {"<b", "<c", "<e>", "<h>",
@@ -50,10 +57,10 @@ GraphicSpec ParseGraphicTag(std::string_view tag) {
         field = rest.substr(0, comma);
         rest = rest.substr(comma + 1);
     }
-    spec.top = ReadNumber(fields[0]);
-    spec.left = ReadNumber(fields[1]);
-    spec.bottom = ReadNumber(fields[2]);
-    spec.right = ReadNumber(fields[3]);
+    spec.top = TagFigure(fields[0]);
+    spec.left = TagFigure(fields[1]);
+    spec.bottom = TagFigure(fields[2]);
+    spec.right = TagFigure(fields[3]);
     spec.pen = ReadNumber(fields[4]);
     spec.text = std::string(fields[5]);
     spec.bitmap = std::string(rest);
@@ -81,13 +88,31 @@ bool GraphicPages::ReadLine() {
         piecePos_ = 0;
     }
     // A last line without CR LF, and a remainder of a few characters, is not read.
-    const auto end =
+    auto end =
         remaining_ > kShortestRemainder ? piece_.find(kLineEnd, piecePos_) : std::string_view::npos;
+    std::string_view lineText;
+    std::string longLine;
+    bool continued = false;
+    if (end == std::string_view::npos && remaining_ > kShortestRemainder &&
+        remaining_ > piece_.size() - piecePos_) {
+        // A line longer than a piece goes on in the next pieces: its graphics are read from its
+        // first piece, the rest of it is passed over.
+        longLine = std::string(piece_.substr(piecePos_));
+        remaining_ -= piece_.size() - piecePos_;
+        for (piece_ = text_.Next(); !piece_.empty(); piece_ = text_.Next()) {
+            end = piece_.find(kLineEnd);
+            if (end != std::string_view::npos) break;
+            remaining_ -= piece_.size();
+        }
+        piecePos_ = 0;
+        lineText = longLine;
+        continued = true;
+    }
     if (end == std::string_view::npos) {
         finished_ = true;
         return false;
     }
-    std::string_view lineText = piece_.substr(piecePos_, end - piecePos_);
+    if (!continued) lineText = piece_.substr(piecePos_, end - piecePos_);
     remaining_ -= end + kLineEnd.size() - piecePos_;
     piecePos_ = end + kLineEnd.size();
 
@@ -203,7 +228,7 @@ std::vector<DrawStep> PageGraphics(const std::vector<GraphicSpec>& specs, int pa
         std::string kind = s.kind;
         for (auto& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
-        int pen = static_cast<int>(s.pen);
+        int pen = SaturatingInt<int>(s.pen);
         if (pen > penCount) pen = 1;
         const bool outlined = pen >= 1;
 

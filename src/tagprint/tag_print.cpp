@@ -7,15 +7,16 @@
 
 #include "calibration/host.h"
 #include "calibration/settings_file.h"
+#include "errors/error_record.h"
 #include "platform/drawobj.h"
 #include "platform/files.h"
 #include "platform/kit.h"
+#include "platform/numtext.h"
 #include "platform/profile.h"
 #include "platform/selection.h"
 #include "platform/text.h"
 #include "printer/print_functions.h"
 #include "printer/printer.h"
-#include "platform/numtext.h"
 #include "report/progress_dialog.h"
 #include "report/record_source.h"
 #include "report/report.h"
@@ -69,24 +70,6 @@ std::string FindBitmapFile(const std::string& name) {
     }
     return name;
 }
-
-// Restores the default printer when the job leaves, however it leaves.
-class DefaultPrinterRestore {
-  public:
-    explicit DefaultPrinterRestore(std::string previous) : previous_(std::move(previous)) {}
-    ~DefaultPrinterRestore() { Restore(); }
-    DefaultPrinterRestore(const DefaultPrinterRestore&) = delete;
-    DefaultPrinterRestore& operator=(const DefaultPrinterRestore&) = delete;
-    void Restore() {
-        if (previous_.empty()) return;
-        SetPrintDefault(previous_);
-        PrinterInit();
-        previous_.clear();
-    }
-
-  private:
-    std::string previous_;
-};
 
 }  // namespace
 
@@ -145,7 +128,9 @@ std::string TTagPrint::Section() const {
 
 tagtext::TextPieces TTagPrint::OpenText() const {
     if (!cText.empty()) return tagtext::TextPieces::OfText(cText);
-    if (!cTextfile.empty()) return tagtext::TextPieces::OfFile(cTextfile);
+    if (!cTextfile.empty())
+        return tagtext::TextPieces::OfFile(cTextfile, false, tagtext::TextPieces::kPieceSize,
+                                           cEncoding);
     return {};
 }
 
@@ -164,17 +149,27 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
 
     if (lLpt1 && !IsPrinter()) {
         lPrnstat = MsgYesNo(kNotReady);
-        // Asked once: later jobs of this application go on without the question.
-        if (lPrnstat) settings.Set(key::kLpt1, "F");
+        // Asked once: later jobs of this application go on without the question. Should the
+        // answer not be kept, the job still prints; the user is told why it will be asked again.
+        if (lPrnstat) {
+            try {
+                settings.Set(key::kLpt1, "F");
+            } catch (const ErrorRecord& e) {
+                MsgAlert(e.what());
+            }
+        }
     }
     if (!lPrnstat) return false;
 
-    DefaultPrinterRestore restore(lKeepPrinter ? std::string() : PrnGetName());
-    const std::string configured = settings.Get(key::kPrinterSpecs, "");
-    if (!configured.empty() && !lKeepPrinter) {
-        SetPrintDefault(configured);
-        PrinterInit();
+    // The configured printer is this program's default while the job runs, chosen in memory: the
+    // system profile is never written, so a job that stops at any moment leaves it as it was.
+    const std::string configured =
+        oCalibration ? oCalibration->cPrinter : settings.Get(key::kPrinterSpecs, "");
+    if (oCalibration) {
+        nBoxCor = oCalibration->nBoxCor;
+        nBoxCorH = oCalibration->nBoxCorH;
     }
+    ProgramPrinter switched(lKeepPrinter ? std::string() : configured);
 
     std::shared_ptr<ReportDevice> device = oOutput;
     if (!device && !lPreview) {
@@ -221,7 +216,10 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
     ReleaseFonts();
     oReport.reset();
     pageGraphics_.reset();
-    restore.Restore();
+    // The document has ended: its context can tell where it went.
+    if (outputContext_) cOutput = outputContext_->OutputDescription();
+    outputContext_.reset();
+    switched.Restore();
     return lPrnstat;
 }
 
@@ -232,6 +230,12 @@ std::vector<graphics::GraphicSpec> TTagPrint::BoxSpecs() {
 
 void TTagPrint::BoxWork() {
     ++nPage;
+    if (oReport && oReport->oDevice) {
+        if (auto printer = oReport->oDevice->Printer()) {
+            cPrinterUsed = ModelPrinterName(printer->cModel.value_or(std::string()));
+            if (printer->hDC) outputContext_ = printer->hDC;
+        }
+    }
     if (pageGraphics_) aBoxSpecs = pageGraphics_->Page(nPage);
     if (!oReport) return;
     const int penCount = std::max<int>(1, static_cast<int>(oReport->aPen.size()));
@@ -292,7 +296,8 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
             MsgAlert(kSpoolMissing);
             return false;
         }
-        text = tagtext::TextPieces::OfFile(aSpool[n - 1], true);
+        text = tagtext::TextPieces::OfFile(aSpool[n - 1], true, tagtext::TextPieces::kPieceSize,
+                                           cEncoding);
         nextSpool = n + 1;
         return true;
     };
@@ -310,7 +315,8 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
     }
 
     const double multPoint =
-        ReadNumber(GetPvProfString(cIniPrefx, key::kMultPoint, "1", cIniFileW));
+        oCalibration ? oCalibration->nMultPoint
+                     : ReadNumber(GetPvProfString(cIniPrefx, key::kMultPoint, "1", cIniFileW));
     CursorWait();
 
     pieces::LineState state;

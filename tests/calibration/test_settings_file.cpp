@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <iterator>
 
 #include "calibration/private_env.h"
 #include "calibration/settings_file.h"
+#include "errors/error_record.h"
 #include "platform/profile.h"
+#include "support/other_user.h"
 
 namespace tp {
 namespace {
@@ -17,7 +22,7 @@ TEST(SettingsFile, CurrentDirectoryUntilTheSystemDirectoryHoldsOne) {
 
     CalibrationSettings first("MyApp");
     EXPECT_EQ(first.Get("BoxCor", ".0"), ".0");  // no file yet: the reader's default
-    ASSERT_TRUE(first.Set("BoxCor", "0.14"));
+    first.Set("BoxCor", "0.14");
     EXPECT_TRUE(std::filesystem::exists(env.WorkDir() + "/MyApp.ini"));
     EXPECT_FALSE(std::filesystem::exists(env.SysDir() + "/MyApp.ini"));
 
@@ -25,9 +30,29 @@ TEST(SettingsFile, CurrentDirectoryUntilTheSystemDirectoryHoldsOne) {
     CalibrationSettings second("MyApp");
     EXPECT_EQ(second.File(), env.SysDir() + "/MyApp.ini");
     EXPECT_EQ(second.Get("BoxCor", ".0"), "0.50");
-    ASSERT_TRUE(second.Set("PrnUpd", "T"));
+    second.Set("PrnUpd", "T");
     EXPECT_EQ(GetPvProfString("MyApp", "PrnUpd", "", env.SysDir() + "/MyApp.ini"), "T");
     EXPECT_EQ(GetPvProfString("MyApp", "PrnUpd", "", env.WorkDir() + "/MyApp.ini"), "");
+}
+
+// A program that keeps its settings in a directory of its own finds and creates them there
+// only, never in the current directory.
+TEST(SettingsFile, InTheProgramsOwnDirectory) {
+    PrivateEnv env;
+    PrivateEnv::WriteText(env.WorkDir() + "/MyApp.ini", "[MyApp]\nBoxCor=0.50\n");
+    SetSettingsDirectory(env.SysDir());
+    const std::string file = LocateSettingsFile("MyApp");
+    CalibrationSettings settings("MyApp");
+    const std::string boxCor = settings.Get("BoxCor", ".0");
+    const bool written = settings.Set("PrnUpd", "T");
+    SetSettingsDirectory({});
+    EXPECT_EQ(file, env.SysDir() + "/MyApp.ini");
+    EXPECT_EQ(boxCor, ".0");  // the current directory's file is not read ...
+    EXPECT_TRUE(written);
+    EXPECT_EQ(GetPvProfString("MyApp", "PrnUpd", "", env.SysDir() + "/MyApp.ini"), "T");
+    EXPECT_EQ(GetPvProfString("MyApp", "PrnUpd", "", env.WorkDir() + "/MyApp.ini"),
+              "");                                                        // nor written
+    EXPECT_EQ(LocateSettingsFile("MyApp"), env.SysDir() + "/MyApp.ini");  // the usual rule again
 }
 
 TEST(SettingsFile, NumberTexts) {
@@ -75,7 +100,7 @@ TEST(SettingsFile, SeveralKeysAreWrittenAsOneChangeAndKeepTheRest) {
     const std::string file = env.WorkDir() + "/MyApp.ini";
     PrivateEnv::WriteText(file, "[Other]\nKey=1\n[MyApp]\nPrintFontN=F\nBoxCor=9.99\n");
     CalibrationSettings settings("MyApp");
-    ASSERT_TRUE(settings.SetAll({{"BoxCor", "0.14"}, {"BoxCorPol", "+"}, {"PrnUpd", "T"}}));
+    settings.SetAll({{"BoxCor", "0.14"}, {"BoxCorPol", "+"}, {"PrnUpd", "T"}});
     EXPECT_EQ(settings.Get("BoxCor", ""), "0.14");
     EXPECT_EQ(settings.Get("BoxCorPol", ""), "+");
     EXPECT_EQ(settings.Get("PrnUpd", ""), "T");
@@ -90,16 +115,93 @@ TEST(SettingsFile, SeveralKeysAreWrittenAsOneChangeAndKeepTheRest) {
     EXPECT_EQ(files, 1);
 }
 
+// What a failed change raises: the message the trap and the command line show, with the file.
+std::string Raised(const std::function<void()>& change) {
+    try {
+        change();
+    } catch (const ErrorRecord& e) {
+        return std::string(e.what()) + (e.CanRetry && e.CanDefault ? " [retry, default]" : "");
+    }
+    return "no error";
+}
+
+// A name too long for the temporary name beside it makes the write fail even for the superuser.
 TEST(SettingsFile, AFailedChangeLeavesTheFileAsItWas) {
     PrivateEnv env;
-    const std::string file = env.WorkDir() + "/MyApp.ini";
-    PrivateEnv::WriteText(file, "[MyApp]\nPrnUpd=F\n");
-    // The copy the keys go into cannot be made: a directory that cannot be removed holds its name.
-    const std::string copy = file + ".batch-" + std::to_string(::getpid());
-    std::filesystem::create_directories(copy + "/busy");
-    CalibrationSettings settings("MyApp");
-    EXPECT_FALSE(settings.SetAll({{"PrnLinCor", "22"}, {"PrnUpd", "T"}}));
-    EXPECT_EQ(PrivateEnv::ReadText(file), "[MyApp]\nPrnUpd=F\n");
+    const std::string name(245, 'N');
+    const std::string file = env.WorkDir() + "/" + name + ".ini";
+    PrivateEnv::WriteText(file, "[" + name + "]\nPrnUpd=F\n");
+    CalibrationSettings settings(name);
+    EXPECT_EQ(Raised([&] {
+                  settings.SetAll({{"PrnLinCor", "22"}, {"PrnUpd", "T"}});
+              }),
+              "Error SETTINGS/2  Settings file not written: File name too long (" + file +
+                  ") [retry, default]");
+    EXPECT_EQ(PrivateEnv::ReadText(file), "[" + name + "]\nPrnUpd=F\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(env.WorkDir()), {}), 1);
+}
+
+// Reads and writes the file refuses (as a user: permissions do not bind the superuser) raise
+// with the file and the system's reason, instead of passing for defaults or for done.
+TEST(SettingsFile, RefusedReadsAndWritesRaiseWithTheReason) {
+    struct Case {
+        const char* what;
+        mode_t dirMode, fileMode;
+        bool write;
+        const char* raised;
+    };
+    const Case cases[] = {
+        {"read-only directory", 0555, 0644, true,
+         "Error SETTINGS/2  Settings file not written: Permission denied ("},
+        {"unreadable file, written", 0777, 0200, true,
+         "Error SETTINGS/1  Settings file not read: Permission denied ("},
+        {"unreadable file, read", 0777, 0200, false,
+         "Error SETTINGS/1  Settings file not read: Permission denied ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateEnv env;
+        const std::string file = env.WorkDir() + "/MyApp.ini";
+        PrivateEnv::WriteText(file, "[MyApp]\nPrnUpd=F\n");
+        ::chmod(env.Root().c_str(), 0755);
+        ::chmod(file.c_str(), c.fileMode);
+        ::chmod(env.WorkDir().c_str(), c.dirMode);
+        const CalibrationSettings settings(file, "MyApp");
+        const std::string said = testing::AsOtherUser([&] {
+            return Raised([&] {
+                if (c.write) {
+                    settings.Set("PrnUpd", "T");
+                } else {
+                    settings.Get("PrnUpd", "F");
+                }
+            });
+        });
+        ::chmod(env.WorkDir().c_str(), 0755);
+        ::chmod(file.c_str(), 0644);
+        EXPECT_EQ(said, c.raised + file + ") [retry, default]");
+        EXPECT_EQ(PrivateEnv::ReadText(file), "[MyApp]\nPrnUpd=F\n");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(env.WorkDir()), {}), 1);
+    }
+    PrivateEnv env;
+    EXPECT_EQ(CalibrationSettings("MyApp").Get("PrnUpd", "F"), "F") << "a missing file is none";
+}
+
+// Several keys at once used to go through a copy renamed over the file, which turned a private
+// file into one anybody may read and a link into a plain file.
+TEST(SettingsFile, ChangesKeepTheFilesModeAndLink) {
+    PrivateEnv env;
+    const std::string real = env.SysDir() + "/MyApp.ini";
+    PrivateEnv::WriteText(real, "[MyApp]\nPrnUpd=F\n");
+    ::chmod(real.c_str(), 0600);
+    const std::string link = env.WorkDir() + "/MyApp.ini";
+    std::filesystem::create_symlink(real, link);
+    const CalibrationSettings settings(link, "MyApp");
+    settings.SetAll({{"PrnUpd", "T"}, {"MultPoint", "2.00"}});
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(PrivateEnv::ReadText(real), "[MyApp]\nPrnUpd=T\nMultPoint=2.00\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <filesystem>
 
 #include "platform/base_env.h"
 #include "platform/files.h"
+#include "support/other_user.h"
 
 namespace tp {
 namespace {
@@ -98,14 +100,16 @@ TEST(Files, JoinPath) {
     EXPECT_EQ(JoinPath("/a", ""), "/a");
 }
 
-TEST(Files, ResourcePathStartsWithTheEnvironment) {
+TEST(Files, ResourcePathStartsWithTheEnvironmentThenTheLibrarysInstallation) {
     ScratchDir scratch;
     scratch.env().Set("TAGPRINT_RESOURCES", "/r1:/r2");
     const std::vector<std::string> dirs = ResourcePath();
-    ASSERT_GE(dirs.size(), 4u);
+    ASSERT_GE(dirs.size(), 5u);
     EXPECT_EQ(dirs[0], "/r1");
     EXPECT_EQ(dirs[1], "/r2");
-    EXPECT_EQ(dirs[3], JoinPath(dirs[2], "../share/tagprint"));
+    // The build tree is laid out as an installation: the bundles are found beside the library
+    // without a build path compiled in.
+    EXPECT_TRUE(FileExists(JoinPath(dirs[2], "prev32.rcc"))) << dirs[2];
 }
 
 TEST(WriteFileAtomic, ReplacesContentKeepingPermissions) {
@@ -163,14 +167,101 @@ TEST(WriteFileAtomic, FailingHalfwayLeavesTheOldFileIntact) {
     EXPECT_EQ(scratch.EntryCount(), 1u) << "the partial file was removed";
 }
 
+// Permissions refuse the write (run as a user, since they do not bind the superuser): the
+// failure names the file and the system's reason, and the old file stays as it was.
 TEST(WriteFileAtomic, ReadOnlyDirectoryLeavesTheOldFileIntact) {
-    if (::geteuid() == 0) GTEST_SKIP() << "directory permissions do not bind the superuser";
     ScratchDir scratch;
     const std::string path = scratch.Write("locked/a.ini", "old");
+    ::chmod(scratch.Root().c_str(), 0755);
+    ::chmod(path.c_str(), 0666);
     ::chmod(scratch.Path("locked").c_str(), 0555);
-    EXPECT_FALSE(WriteFileAtomic(path, "new"));
+    const std::string said = testing::AsOtherUser([&] {
+        const std::optional<FileFailure> failure = ReplaceFile(path, "new");
+        return failure ? failure->Text() : std::string("written");
+    });
     ::chmod(scratch.Path("locked").c_str(), 0755);
+    EXPECT_EQ(said, "cannot write " + path + ": Permission denied");
     EXPECT_EQ(scratch.Read("locked/a.ini"), "old");
+    EXPECT_EQ(scratch.EntryCount("locked"), 1u);
+}
+
+TEST(WriteFileAtomic, RewritesKeepModeAndLinks) {
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool link;        // written through a link to the file
+        bool dangling;    // the link names a file that is not there yet
+        mode_t expected;  // of the file the link names
+    };
+    const Case cases[] = {
+        {"private file", 0600, false, false, 0600},
+        {"group-readable file", 0640, false, false, 0640},
+        {"link to a private file", 0600, true, false, 0600},
+        {"dangling link", 0, true, true, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        const std::string target = scratch.Path("real.ini");
+        if (!c.dangling) {
+            scratch.Write("real.ini", "old");
+            ::chmod(target.c_str(), c.mode);
+        }
+        std::string path = target;
+        if (c.link) {
+            path = scratch.Path("link.ini");
+            std::filesystem::create_symlink("real.ini", path);  // relative, as people make them
+        }
+        const mode_t mask = ::umask(022);
+        const std::optional<FileFailure> failure = ReplaceFile(path, "new");
+        ::umask(mask);
+        ASSERT_FALSE(failure) << failure->Text();
+        EXPECT_EQ(scratch.Read("real.ini"), "new");
+        EXPECT_EQ(std::filesystem::is_symlink(path), c.link);
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        EXPECT_EQ(scratch.EntryCount(), c.link ? 2u : 1u) << "no temporary name left";
+    }
+}
+
+// A replacement killed after naming its new content and before renaming it leaves a temporary
+// name; the next replacement in that directory removes it once its process is gone, and leaves
+// those of running processes alone.
+TEST(WriteFileAtomic, TemporaryNamesOfGoneProcessesAreRemoved) {
+    ScratchDir scratch;
+    const std::string path = scratch.Write("MyApp.ini", "old");
+    pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = ".MyApp.ini.tmp" + std::to_string(gone) + "-0";
+    const std::string running = ".MyApp.ini.tmp1-0";  // process 1 is always there
+    const std::string other = ".Other.ini.tmp" + std::to_string(gone) + "-0";
+    for (const std::string& name : {stale, running, other}) scratch.Write(name, "partial");
+    ASSERT_TRUE(WriteFileAtomic(path, "new"));
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path(stale)));
+    EXPECT_TRUE(std::filesystem::exists(scratch.Path(running)));
+    EXPECT_TRUE(std::filesystem::exists(scratch.Path(other))) << "another file's names stay";
+    EXPECT_EQ(scratch.Read("MyApp.ini"), "new");
+}
+
+TEST(ReadFile, TellsWhyItCannotRead) {
+    ScratchDir scratch;
+    const std::string secret = scratch.Write("secret.ini", "x");
+    ::chmod(scratch.Root().c_str(), 0755);
+    ::chmod(secret.c_str(), 0);
+    const std::string said = testing::AsOtherUser([&] {
+        FileFailure failure;
+        return ReadFile(secret, &failure) ? std::string("read") : failure.Text();
+    });
+    EXPECT_EQ(said, "cannot read " + secret + ": Permission denied");
+    FileFailure missing;
+    EXPECT_FALSE(ReadFile(scratch.Path("none.ini"), &missing));
+    EXPECT_TRUE(missing.Missing());
+    FileFailure directory;
+    EXPECT_FALSE(ReadFile(scratch.Root(), &directory));
+    EXPECT_FALSE(directory.Missing());
+    EXPECT_EQ(directory.Reason(), "Is a directory");
 }
 
 TEST(OemToAnsi, Cp437ToCp1252) {

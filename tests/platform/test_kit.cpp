@@ -60,6 +60,21 @@ TEST_F(KitTest, MessagesAreLoggedAndWrittenAsOneLine) {
     EXPECT_EQ(MessageLog()[2].text, "caf\xE9\nready") << "the log keeps the ANSI text as given";
 }
 
+// A message that quotes a line of a file must not drive the terminal it is written to.
+TEST_F(KitTest, ControlCharactersInMessagesAreShownEscaped) {
+    ::testing::internal::CaptureStderr();
+    using namespace std::string_literals;
+    MsgAlert(
+        "Error: \">\" code missing at end of font spec.\r\n<f1\x1b]0;owned\x07"
+        "x\0y\x9b"s,
+        "Ti\x1btle");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "tagprint: Ti\\x1btle: Error: \">\" code missing at end of font spec. / "
+              "<f1\\x1b]0;owned\\x07x\\x00y\xE2\x80\xBA\n")
+        << "0x9b in an ANSI message is a quotation mark, not a control";
+}
+
 TEST_F(KitTest, QuestionsTakeScriptedAnswersInOrderThenTheirDefault) {
     ::testing::internal::CaptureStderr();
     PushAnswer(Answer::Yes);

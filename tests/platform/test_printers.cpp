@@ -96,6 +96,52 @@ TEST(PrinterList, VirtualPrintersAreReadFromPrintersIni) {
     }
 }
 
+// Figures no paper or printer has are refused with a message naming the file, printer and key,
+// before any of them reaches a pixel figure it would overflow; exponents are read, so 1e9 is a
+// billion millimetres, not one.
+TEST(PrinterList, FiguresOutOfRangeAreRefusedByName) {
+    struct Case {
+        const char* line;
+        double resolution, paperWidthMm, paperHeightMm, marginLeftMm;
+        const char* message;  // "" when the figure is taken
+    };
+    const Case cases[] = {
+        {"PaperWidth=1000000000", 600, 215.9, 279.4, 0,
+         "[Big] PaperWidth=1000000000 is out of range (1 to 5000); 215.9 is used"},
+        {"MarginLeft=127000000", 600, 215.9, 279.4, 0,
+         "[Big] MarginLeft=127000000 is out of range"},
+        {"Resolution=99999999999999999999", 600, 215.9, 279.4, 0,
+         "Resolution=99999999999999999999 is out of range (50 to 9600)"},
+        {"PaperHeight=2000000000", 600, 215.9, 279.4, 0, "PaperHeight=2000000000 is out of range"},
+        {"PaperWidth=1e9", 600, 215.9, 279.4, 0, "PaperWidth=1e9 is out of range"},
+        {"PaperWidth=1e999", 600, 215.9, 279.4, 0, "PaperWidth=1e999 is out of range"},
+        {"Resolution=nan", 600, 215.9, 279.4, 0, "Resolution=nan is not a number"},
+        {"Resolution=0x258", 600, 215.9, 279.4, 0, "Resolution=0x258 is not a number"},
+        {"PaperWidth=2.1e2", 600, 210, 279.4, 0, ""},
+        {"Resolution=+1200", 1200, 215.9, 279.4, 0, ""},
+        {"MarginLeft=.5E1", 600, 215.9, 279.4, 5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        PrinterTestEnv env;
+        env.WritePrinters(std::string("[Big]\n") + c.line + "\n");
+        ::testing::internal::CaptureStderr();
+        const std::optional<PrinterEntry> big = FindPrinter("Big");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(big.has_value());
+        EXPECT_DOUBLE_EQ(big->page.resolution, c.resolution);
+        EXPECT_DOUBLE_EQ(big->page.paperWidthMm, c.paperWidthMm);
+        EXPECT_DOUBLE_EQ(big->page.paperHeightMm, c.paperHeightMm);
+        EXPECT_DOUBLE_EQ(big->page.marginLeftMm, c.marginLeftMm);
+        if (*c.message) {
+            EXPECT_NE(said.find(env.PrintersFile()), std::string::npos) << said;
+            EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+}
+
 TEST(PrinterList, BuiltInPrinterIsLastAndCanBeRemoved) {
     PrinterTestEnv env;
     env.WritePrinters("[A]\n[B]\n");

@@ -34,5 +34,46 @@ TEST(ApiText, WellFormedUtf8IsKeptAndOtherBytesReadAsCp1252) {
     }
 }
 
+TEST(ApiText, ControlCharactersAreEscapedForMessages) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"plain text, tab\tand lines\r\n", "plain text, tab\tand lines\r\n"},
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {std::string("nul\0bel\x07"
+                     "del\x7f",
+                     12),
+         "nul\\x00bel\\x07del\\u007f"},
+        {"c1 \xC2\x9B in utf-8, \x9B in cp1252 is a quote",
+         "c1 \\u009b in utf-8, \xE2\x80\xBA in cp1252 is a quote"},
+        {"caf\xC3\xA9 \\ kept", "caf\xC3\xA9 \\ kept"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EscapeControls(c.in), c.out) << c.in;
+}
+
+// Widths, cuts and padding count characters; a byte that is no part of a UTF-8 sequence is one.
+TEST(ApiText, CharactersAreCountedAndNeverSplit) {
+    struct Case {
+        std::string text;
+        std::size_t count;
+        std::size_t offsetOf2;  // bytes of the first two characters
+        std::string fitTo3;
+    } cases[] = {
+        {"abcd", 4, 2, "abc"},
+        {"\xCE\xA9\xCE\xB1x", 3, 4, "\xCE\xA9\xCE\xB1x"},
+        {"\xE6\x9D\xB1", 1, 3, "\xE6\x9D\xB1  "},
+        {"Zo\xEB\xEB", 4, 2, "Zo\xEB"},
+        {"\xCE", 1, 1, "\xCE  "},  // a cut sequence is one character
+        {"", 0, 0, "   "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CharCount(c.text), c.count) << c.text;
+        EXPECT_EQ(CharOffset(c.text, 2), c.offsetOf2) << c.text;
+        EXPECT_EQ(CharPrefix(c.text, 2), c.text.substr(0, c.offsetOf2)) << c.text;
+        EXPECT_EQ(FitToChars(c.text, 3), c.fitTo3) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace tp

@@ -243,5 +243,29 @@ TEST(GraphicSpecs, PensTheReportDoesNotHave) {
                                                               "fill 1.01,0.81 to 1.99,0.99"}));
 }
 
+// Figures no paper has must neither overflow on their way to pixels nor turn into other figures:
+// a pen number past the int range is still a pen the report lacks (drawn with pen 1), and
+// positions are held a thousand inches out.
+TEST(GraphicSpecs, FiguresBeyondAnyPaper) {
+    struct Case {
+        const char* what;
+        std::string tag;
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {"pen past the int range",
+         "<l 0,0.5,1,7,3333333333,,>",
+         {"line 0.5,0.6333 to 7,1.633 pen 1"}},
+        {"pen far below zero", "<l 0,0.5,1,7,-3333333333,,>", {}},
+        {"positions of twenty digits",
+         "<b 0," + std::string(20, '9') + ",1,-" + std::string(20, '9') + ",1,,>",
+         {"box 1000,0.6333 to -1000,1.633 pen 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Draw(ReadGraphicSpecs(Text({"<t>", c.tag})), 1, 0, 0), c.drawn);
+    }
+}
+
 }  // namespace
 }  // namespace tp::graphics
