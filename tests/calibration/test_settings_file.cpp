@@ -44,11 +44,10 @@ TEST(SettingsFile, InTheProgramsOwnDirectory) {
     const std::string file = LocateSettingsFile("MyApp");
     CalibrationSettings settings("MyApp");
     const std::string boxCor = settings.Get("BoxCor", ".0");
-    const bool written = settings.Set("PrnUpd", "T");
+    EXPECT_NO_THROW(settings.Set("PrnUpd", "T"));  // a write that fails raises
     SetSettingsDirectory({});
     EXPECT_EQ(file, env.SysDir() + "/MyApp.ini");
     EXPECT_EQ(boxCor, ".0");  // the current directory's file is not read ...
-    EXPECT_TRUE(written);
     EXPECT_EQ(GetPvProfString("MyApp", "PrnUpd", "", env.SysDir() + "/MyApp.ini"), "T");
     EXPECT_EQ(GetPvProfString("MyApp", "PrnUpd", "", env.WorkDir() + "/MyApp.ini"),
               "");                                                        // nor written
