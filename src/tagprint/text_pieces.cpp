@@ -33,7 +33,10 @@ TextPieces TextPieces::OfText(std::string_view text, std::size_t pieceSize) {
 
 TextPieces TextPieces::OfFile(const std::string& path, bool toFirstEndsp, std::size_t pieceSize) {
     TextPieces pieces;
-    pieces.file_ = InputFile::Open(path);
+    FileFailure failure;
+    pieces.file_ = InputFile::Open(path, &failure);
+    if (!pieces.file_) pieces.failure_ = failure;
+    pieces.path_ = path;
     pieces.toFirstEndsp_ = toFirstEndsp;
     pieces.pieceSize_ = std::max<std::size_t>(pieceSize, kLineEnd.size());
     return pieces;
@@ -65,6 +68,7 @@ bool TextPieces::ReadMore(std::size_t count) {
     const std::size_t n = file_->Read(pending_.data() + before, count);
     pending_.resize(before + n);
     if (n == 0) fileEnded_ = true;
+    if (file_->ReadError() != 0) failure_ = FileFailure{path_, file_->ReadError()};
     return n > 0;
 }
 

@@ -2,17 +2,11 @@
 # write killed at any moment leaves the file old or new and nothing beside it.
 
 # The superuser is not bound by permissions: the refusing cases run as "nobody".
-as_user() {
-  if [ "$(id -u)" -eq 0 ]; then
-    setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$PWD" "$@"
-  else
-    "$@"
-  fi
-}
+source "$TESTS/support/as_user.bash"
 chmod 755 . sys tmp
 mkdir app
 cd app
-if [ "$(id -u)" -eq 0 ] && ! as_user test -x "$TAGPRINT"; then
+if ! can_run_as_user; then
   echo "nobody cannot run $TAGPRINT: permission cases skipped"
 else
   # A read-only settings directory: adjust and calibrate --force fail and change nothing.

@@ -105,25 +105,21 @@ int Print(const Args& args) {
         RegisterHost(host);
     }
     if (!spool) {
-        for (const auto& file : files)
-            if (!FileExists(file)) throw Failure{"cannot read " + file};
+        for (const auto& file : files) {
+            FileFailure failure;
+            if (!InputFile::Open(file, &failure)) throw Failure{failure.Text()};
+        }
     }
     PrinterForRun printer(options.value("printer"));
 
     if (spool) {
-        // The job stops at the first spool file that is not on disk, leaving the rest alone.
-        std::string missing;
-        for (const auto& file : files) {
-            if (!FileExists(file)) {
-                missing = file;
-                break;
-            }
-        }
+        // The job stops at the first spool file that is not on disk or cannot be read, leaving
+        // it and the rest alone.
         auto job = TTagPrint::New("", "", fonts, files, preview);
         job->cName = "Spool";
         Printed printed = RunJob(*job, keepPrinter, "spool files");
         Report(std::to_string(files.size()) + " spool files", printed, preview);
-        if (!missing.empty()) throw Failure{"spool file not on disk: " + missing};
+        if (!job->cFailure.empty()) throw Failure{job->cFailure};
         return 0;
     }
     for (const auto& file : files) {
@@ -132,6 +128,7 @@ int Print(const Args& args) {
         job->cName = name.substr(0, name.find_last_of('.'));
         if (job->cName.empty()) job->cName = "Report";
         Report(file, RunJob(*job, keepPrinter, file), preview);
+        if (!job->cFailure.empty()) throw Failure{job->cFailure};
     }
     return 0;
 }
