@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QDoubleValidator>
 #include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -23,18 +25,13 @@ namespace tp {
 
 namespace {
 
-// The kit places dialogs and their controls in text cells of 16 pixels a row and 8 a column;
-// control sizes are in pixels.
-constexpr double kRowPixels = 16;
-constexpr double kColumnPixels = 8;
-
-QPoint CellPoint(double row, double column) {
-    return {qRound(column * kColumnPixels), qRound(row * kRowPixels)};
-}
-
-QRect CellRect(double row, double column, int width, int height) {
-    return {CellPoint(row, column), QSize(width, height)};
-}
+// The dialog is as wide as the kit's text cells from column 20 to 59.5 (8 pixels a column);
+// its controls keep their order (prompt, then the picture and the field, then Ok and Cancel)
+// and take the room their text needs, so nothing overlaps or is cut off at any font size.
+constexpr int kDialogWidth = 316;
+constexpr int kBitmapSize = 20;
+constexpr int kFieldWidth = 120;
+constexpr int kButtonWidth = 35;
 
 QString Screen(const std::string& ansi) {
     return QString::fromStdString(AnsiToUtf8(ansi));
@@ -221,19 +218,20 @@ QString FieldState(QWidget* field) {
     return {};
 }
 
-void AddBitmap(QDialog& dialog, const QString& objectName, const QImage& image) {
-    auto* bitmap = new QLabel(&dialog);
+// Both pictures, when both are given, lie on one place.
+void AddBitmap(QWidget& place, const QString& objectName, const QImage& image) {
+    auto* bitmap = new QLabel(&place);
     bitmap->setObjectName(objectName);
     bitmap->setFrameStyle(QFrame::NoFrame);
     bitmap->setScaledContents(true);  // stretched to the place, whatever the picture's size
     bitmap->setPixmap(QPixmap::fromImage(image));
-    bitmap->setGeometry(CellRect(1, 1, 20, 20));
+    bitmap->setGeometry(0, 0, kBitmapSize, kBitmapSize);
 }
 
-QPushButton* AddButton(QDialog& dialog, const char* objectName, const char* text, double column) {
+QPushButton* AddButton(QDialog& dialog, const char* objectName, const char* text) {
     auto* button = new QPushButton(QString::fromLatin1(text), &dialog);
     button->setObjectName(QString::fromLatin1(objectName));
-    button->setGeometry(CellRect(2.3, column, 35, 12));
+    button->setMinimumWidth(kButtonWidth);
     return button;
 }
 
@@ -255,38 +253,58 @@ std::unique_ptr<QDialog> MakeMsgGetDialog(const std::string& cTitle, const std::
     QDialog& dialog = *owned;
     dialog.setModal(true);
     dialog.setWindowTitle(Screen(cTitle));
-    // Only the size is fixed: the dialog is centred over its parent (or the screen) when shown.
-    const QPoint from = CellPoint(10, 20);
-    const QPoint to = CellPoint(18, 59.5);
-    dialog.setFixedSize(to.x() - from.x(), to.y() - from.y());
     QFont font = dialog.font();
     font.setPixelSize(10);
     dialog.setFont(font);
+
+    // Three rows: the prompt over the field; the picture left of the field; Ok and Cancel.
+    auto* grid = new QGridLayout(&dialog);
+    grid->setColumnMinimumWidth(0, kBitmapSize);
+    grid->setColumnStretch(2, 1);
 
     auto* prompt = new QLabel(&dialog);
     prompt->setObjectName("prompt");
     prompt->setTextFormat(Qt::PlainText);
     prompt->setText(Screen(cPrompt));
-    prompt->setGeometry(CellRect(0.5, 6, 250, 10));
+    prompt->setWordWrap(true);
+    grid->addWidget(prompt, 0, 1, 1, 2);
 
-    if (!cBmpFile.empty()) {
-        AddBitmap(dialog, "bitmapFile",
-                  QImage(QFile::decodeName(QByteArray::fromStdString(cBmpFile))));
-    }
-    if (!cResName.empty()) {
-        AddBitmap(dialog, "bitmapResource", LoadResourceImage(GetResources(), cResName));
+    if (!cBmpFile.empty() || !cResName.empty()) {
+        auto* place = new QWidget(&dialog);
+        place->setObjectName("bitmaps");
+        place->setFixedSize(kBitmapSize, kBitmapSize);
+        if (!cBmpFile.empty()) {
+            AddBitmap(*place, "bitmapFile",
+                      QImage(QFile::decodeName(QByteArray::fromStdString(cBmpFile))));
+        }
+        if (!cResName.empty()) {
+            AddBitmap(*place, "bitmapResource", LoadResourceImage(GetResources(), cResName));
+        }
+        grid->addWidget(place, 1, 0, Qt::AlignTop);
     }
 
     const ValueField field = MakeField(uValue, &dialog);
     field.widget->setObjectName("value");
-    field.widget->setGeometry(CellRect(1.6, 4, 120, 12));
+    field.widget->setMinimumWidth(kFieldWidth);
+    grid->addWidget(field.widget, 1, 1, Qt::AlignLeft);
     field.widget->setFocus();
     const QString untouched = FieldState(field.widget);
 
-    QPushButton* ok = AddButton(dialog, "ok", "&Ok", 7.5);
+    QPushButton* ok = AddButton(dialog, "ok", "&Ok");
     ok->setDefault(true);
-    QPushButton* cancel = AddButton(dialog, "cancel", "&Cancel", 16.5);
+    QPushButton* cancel = AddButton(dialog, "cancel", "&Cancel");
     cancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 2, 0, 1, 3);
+
+    // Only the size is fixed: the dialog is centred over its parent (or the screen) when shown.
+    const int width = std::max(kDialogWidth, dialog.sizeHint().width());
+    const int height =
+        dialog.hasHeightForWidth() ? dialog.heightForWidth(width) : dialog.sizeHint().height();
+    dialog.setFixedSize(width, height);
 
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog, &uValue, field, untouched] {
         // A field nobody edited gives the value back as it came, not as its shown form reads.

@@ -27,7 +27,16 @@ constexpr int kWriteError = 24;
     throw error;
 }
 
+std::string& SettingsDirectory() {
+    static std::string dir;
+    return dir;
+}
+
 }  // namespace
+
+void SetSettingsDirectory(std::string dir) {
+    SettingsDirectory() = std::move(dir);
+}
 
 std::string SystemSettingsFile(const std::string& name) {
     return JoinPath(GetWinDir(), name + ".ini");
@@ -38,6 +47,7 @@ std::string CurrentDirSettingsFile(const std::string& name) {
 }
 
 std::string LocateSettingsFile(const std::string& name) {
+    if (!SettingsDirectory().empty()) return JoinPath(SettingsDirectory(), name + ".ini");
     std::string systemFile = SystemSettingsFile(name);
     return FileExists(systemFile) ? systemFile : CurrentDirSettingsFile(name);
 }

@@ -30,6 +30,11 @@ std::string CurrentDirSettingsFile(const std::string& name);
 // The file in use for `name` now.
 std::string LocateSettingsFile(const std::string& name);
 
+// A program may keep every settings file in one directory of its own instead: the command line
+// keeps them in the system directory, never in whatever directory it is started from. Empty (the
+// default) restores the rule above.
+void SetSettingsDirectory(std::string dir);
+
 // Number text of the settings file: `value` rounded to `decimals` (halves away from zero) and
 // right-aligned in `width` characters, asterisks when it does not fit; `trimmed` drops the
 // leading blanks.

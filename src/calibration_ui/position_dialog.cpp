@@ -14,10 +14,10 @@
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/launch.h"
+#include "platform/numtext.h"
 #include "platform/resources.h"
 #include "platform/selection.h"
 #include "platform/text.h"
-#include "platform/numtext.h"
 #include "tagprint/font_table.h"
 #include "tagprint/tag_print.h"
 
@@ -42,7 +42,8 @@ FontTable TestGridFonts() {
             {"", 0, 0, ""}};
 }
 
-// Field templates: "99" a whole number of two digits, "9.99" one digit and two decimals.
+// Field templates: "99" a whole number of two digits, "9.99" one digit and two decimals. What
+// does not fit a field cannot be typed into it, so no value is ever stored as asterisks.
 QValidator* WholeOfTwoDigits(QObject* parent) {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), parent);
 }
@@ -212,8 +213,11 @@ void PositionDialog::Exec() {
 bool PositionDialog::eventFilter(QObject* watched, QEvent* event) {
     auto* field = qobject_cast<QLineEdit*>(watched);
     if (field && event->type() == QEvent::FocusIn) {
-        // Typing starts at the field's first character.
-        QTimer::singleShot(0, field, [field] { field->setCursorPosition(0); });
+        // The whole value is selected, so what is typed replaces it: tabbing to a line count of
+        // 0 and typing 2 gives 2, not 20 or 02, and a full field like 1.00 takes a new value.
+        QTimer::singleShot(0, field, [field] {
+            if (field->hasFocus()) field->selectAll();
+        });
     }
     return false;
 }

@@ -36,6 +36,22 @@ std::string PadTo(const std::string& s, std::size_t width) {
     return s + Spaces(width - s.size());
 }
 
+// A field of `width` characters, text to the right; a longer text widens it.
+std::string RightAligned(const std::string& text, int width) {
+    if (static_cast<int>(text.size()) >= width) return text;
+    return Spaces(static_cast<std::size_t>(width) - text.size()) + text;
+}
+
+// Digits with commas between thousands: "45,056".
+std::string Grouped(const std::string& digits) {
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 std::string FlagText(bool flag) {
     return flag ? ".T." : ".F.";
 }
@@ -153,30 +169,37 @@ void AddMemorySection(Lines& out, const ErrorReportFacts& facts) {
             " bytes");
     out.Empty();
     out.Add("   Dynamic memory consume:");
-    out.Add("      Actual  Value: " + NumberIn(m.nInUse, 10) + " bytes");
-    out.Add("      Highest Value: " + NumberIn(m.nHighest, 10) + " bytes");
+    out.Add("      Actual  Value: " + SizeIn(m.nInUse, 10) + " bytes");
+    out.Add("      Highest Value: " + SizeIn(m.nHighest, 10) + " bytes");
 }
 
 }  // namespace
 
 std::string NumberIn(long long n, int width) {
-    std::string s = std::to_string(n);
-    if (static_cast<int>(s.size()) > width) return std::string(width, '*');
-    return Spaces(width - s.size()) + s;
+    return RightAligned(std::to_string(n), width);
+}
+
+std::string SizeIn(long long bytes, int width, bool grouped) {
+    constexpr const char* kUnits[] = {"", "K", "M", "G", "T", "P"};
+    const bool negative = bytes < 0;
+    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(bytes)
+                                                  : static_cast<unsigned long long>(bytes);
+    std::string text;
+    for (std::size_t unit = 0; unit < std::size(kUnits); ++unit) {
+        // Rounded to the nearest whole unit of 1024 to the power `unit`.
+        const unsigned long long divisor = 1ULL << (10 * unit);
+        const unsigned long long value =
+            unit == 0 ? magnitude : (magnitude + divisor / 2) / divisor;
+        std::string digits = std::to_string(value);
+        if (grouped) digits = Grouped(digits);
+        text = (negative ? "-" : "") + digits + kUnits[unit];
+        if (static_cast<int>(text.size()) <= width) break;
+    }
+    return RightAligned(text, width);
 }
 
 std::string SizeWithCommas(long long bytes) {
-    constexpr int kWidth = 9;
-    const bool negative = bytes < 0;
-    std::string digits = std::to_string(negative ? -bytes : bytes);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    if (negative) grouped = "-" + grouped;
-    if (static_cast<int>(grouped.size()) > kWidth) return std::string(kWidth, '*');
-    return Spaces(kWidth - grouped.size()) + grouped;
+    return SizeIn(bytes, 9, true);
 }
 
 std::string ErrorMessage(const ErrorRecord& error) {

@@ -99,8 +99,12 @@ std::string ReportApplicationSection(const ErrorRecord& error, const ErrorReport
 // The whole report, every line ended by CR LF.
 std::string ErrorReportText(const ErrorRecord& error, const ErrorReportFacts& facts);
 
-// Helpers of the report's number notations, shared with its tests.
-std::string NumberIn(long long n, int width);  // right-aligned, asterisks when too wide
-std::string SizeWithCommas(long long bytes);   // "9,999,999" field of nine characters
+// Helpers of the report's number notations, shared with its tests. A report is read when
+// something has gone wrong, so no figure in it is ever hidden behind asterisks: a count too
+// wide for its field widens the field, and a size too wide is written in K, M, G ... (1024 each,
+// rounded), the first unit that fits.
+std::string NumberIn(long long n, int width);  // right-aligned in `width`, wider when it must
+std::string SizeIn(long long bytes, int width, bool grouped = false);  // "97656250K"
+std::string SizeWithCommas(long long bytes);  // a field of nine: "9,999,999", "  976,563K"
 
 }  // namespace tp

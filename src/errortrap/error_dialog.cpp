@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <optional>
 
@@ -16,18 +19,17 @@ namespace tp {
 
 namespace {
 
-// Controls are placed in units of two pixels in both directions; the dialog's own size is in
-// pixels.
+// Buttons stand at their columns, in units of two pixels; the dialog's own size is in pixels.
+// The texts above them are laid out one under another, each as high as it needs (the
+// description wraps), and the dialog widens for an e-mail line that does not fit, up to most
+// of the screen.
 constexpr int kUnit = 2;
 constexpr int kWidth = 320;
 constexpr int kHeight = 250;
-constexpr int kButtonRow = 108;
 constexpr int kButtonWidth = 30;
 constexpr int kButtonHeight = 12;
-
-QRect UnitRect(int top, int left, int bottom, int right) {
-    return QRect(left * kUnit, top * kUnit, (right - left) * kUnit, (bottom - top) * kUnit);
-}
+constexpr int kListWidth = 145;
+constexpr int kListHeight = 62;
 
 QString Screen(const std::string& oem) {
     return QString::fromStdString(AnsiToUtf8(OemToAnsi(oem)));
@@ -86,38 +88,53 @@ std::unique_ptr<QDialog> MakeErrorDialog(const ErrorDialogContent& content, Dial
     QDialog& dialog = *owned;
     dialog.setModal(true);
     dialog.setWindowTitle(Screen("Program Error Report"));
-    dialog.setFixedSize(kWidth, kHeight);
     QFont font("MS Sans Serif");
     font.setPixelSize(10);
     dialog.setFont(font);
+    auto* column = new QVBoxLayout(&dialog);
 
     auto* description = new QLabel(&dialog);
     description->setObjectName("description");
     description->setTextFormat(Qt::PlainText);
     description->setText(Screen(content.cDescription));
     description->setFrameStyle(QFrame::Box | QFrame::Plain);
-    description->setGeometry(UnitRect(4, 5, 17, 156));
+    description->setWordWrap(true);
+    description->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(description);
 
     auto* email = new QLabel(&dialog);
+    email->setObjectName("email");
     email->setTextFormat(Qt::PlainText);
     email->setText(ScreenAnsi(EmailLine(content)));
-    email->move(6 * kUnit, 21 * kUnit);
+    email->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(email);
 
     auto* listLabel = new QLabel(
         Screen("&Stack List - note 1st item with non-zero number in parenthesis:"), &dialog);
-    listLabel->move(6 * kUnit, 30 * kUnit);
+    listLabel->setObjectName("stackLabel");
+    listLabel->setWordWrap(true);
+    column->addWidget(listLabel);
 
     auto* list = new QListWidget(&dialog);
     list->setObjectName("stack");
-    list->setGeometry(UnitRect(45, 7, 45 + 62, 7 + 145));
+    list->setMinimumSize(kListWidth * kUnit, kListHeight * kUnit);
     for (const std::string& line : content.aStackLines) list->addItem(ScreenAnsi(line));
     if (list->count() > 0) list->setCurrentRow(0);
     listLabel->setBuddy(list);
+    column->addWidget(list, 1);
 
+    // The buttons' strip: each button at its column, as wide as its text needs.
+    auto* strip = new QWidget(&dialog);
+    strip->setObjectName("buttons");
+    int stripHeight = kButtonHeight * kUnit;
+    int stripWidth = 0;
     for (const DialogButton& b : buttons) {
-        auto* button = new QPushButton(Screen(b.cText), &dialog);
-        button->setGeometry(
-            UnitRect(kButtonRow, b.nColumn, kButtonRow + kButtonHeight, b.nColumn + kButtonWidth));
+        auto* button = new QPushButton(Screen(b.cText), strip);
+        const QSize size =
+            button->sizeHint().expandedTo(QSize(kButtonWidth * kUnit, kButtonHeight * kUnit));
+        button->setGeometry(QRect(QPoint(b.nColumn * kUnit, 0), size));
+        stripHeight = std::max(stripHeight, size.height());
+        stripWidth = std::max(stripWidth, button->geometry().right() + 1);
         button->setDefault(b.lDefault);
         button->setAutoDefault(b.lDefault);
         button->setObjectName(QString::fromStdString(ChoiceName(b.nChoice)));
@@ -127,6 +144,23 @@ std::unique_ptr<QDialog> MakeErrorDialog(const ErrorDialogContent& content, Dial
             dialog.accept();
         });
     }
+    strip->setFixedHeight(stripHeight);
+    strip->setMinimumWidth(stripWidth);
+    column->addWidget(strip);
+
+    // The e-mail line is read whole (it holds a path): the dialog is made wide enough for it
+    // when the screen allows.
+    const QMargins margins = column->contentsMargins();
+    int width = std::max({kWidth, email->sizeHint().width() + margins.left() + margins.right(),
+                          stripWidth + margins.left() + margins.right()});
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    }
+    if (email->sizeHint().width() + margins.left() + margins.right() > width) {
+        email->setWordWrap(true);
+    }
+    dialog.resize(width, std::max(kHeight, dialog.heightForWidth(width)));
+    dialog.setMinimumSize(width, dialog.heightForWidth(width));
     return owned;
 }
 

@@ -13,10 +13,10 @@
 
 #include "errortrap/error_dialog.h"
 #include "errortrap/system_facts.h"
+#include "errors/open_tables.h"
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/resources.h"
-#include "report/record_source.h"
 
 namespace tp {
 
@@ -59,7 +59,7 @@ bool IsNetworkFailure(const ErrorRecord& e) {
 // Closes what the program holds open and ends it. Returns only when a test replaced the end.
 void EndProgram() {
     try {
-        CloseAllSources();
+        if (const auto& closeAll = RegisteredOpenTables().closeAll) closeAll();
         FreeResources();
     } catch (...) {
         // The program ends either way; what could not be released goes with the process.

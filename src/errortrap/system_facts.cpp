@@ -15,8 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "errors/open_tables.h"
 #include "platform/files.h"
-#include "report/record_source.h"
 
 namespace tp {
 
@@ -68,19 +68,9 @@ void AddWindows(ErrorReportFacts& facts) {
 }
 
 void AddSources(ErrorReportFacts& facts) {
-    facts.aDrivers = {"MEMORY", "CSV", "SQLITE"};
-    for (const OpenSourceInfo& s : OpenSources()) {
-        ReportTable t;
-        t.nArea = s.nArea;
-        t.cAlias = s.cAlias;
-        t.cDriver = s.cDriver;
-        t.nRecNo = s.nRecNo;
-        t.nRecCount = s.nRecCount;
-        t.lBof = s.lBof;
-        t.lEof = s.lEof;
-        t.lCurrent = s.lCurrent;
-        facts.aTables.push_back(std::move(t));
-    }
+    const OpenTables& tables = RegisteredOpenTables();
+    facts.aDrivers = tables.drivers;
+    if (tables.list) facts.aTables = tables.list();
 }
 
 void AddMemory(ErrorReportFacts& facts) {

@@ -128,12 +128,19 @@ class PrinterContext final : public DeviceContext {
         if (docOpen_) return false;
         const std::string name = documentName.substr(0, kMaxDocumentName);
         const QString title = dc_detail::ApiTextToQString(name);
+        // A selection with an output file prints to that file, on any kind of printer.
+        const std::string& file = selection_.outputFile;
         std::string output;
         if (entry_.kind == PrinterKind::Spooler) {
             if (!printer_) return false;
             output = "job sent to " + entry_.name;
+            if (!file.empty()) {
+                printer_->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(file)));
+                output = file;
+            }
         } else {
-            output = VirtualOutputPath(entry_.page.output, title.toStdString());
+            output =
+                file.empty() ? VirtualOutputPath(entry_.page.output, title.toStdString()) : file;
             printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
             printer_->setOutputFormat(QPrinter::PdfFormat);
             printer_->setResolution(static_cast<int>(std::lround(geometry_.dpiX)));

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <pwd.h>
@@ -17,6 +18,9 @@
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+
+#include "platform/encoding.h"
+#include "platform/text.h"
 
 namespace tp {
 
@@ -185,28 +189,7 @@ const ByteTable& OemTable() {
 // controls of the same number, as Windows does, so that every byte survives a round trip (the
 // soft line break 141 among them).
 const std::array<char32_t, 256>& AnsiCodePoints() {
-    static const std::array<char32_t, 256> table = [] {
-        std::array<char32_t, 256> t{};
-        iconv_t cd = iconv_open("UTF-32LE", "CP1252");
-        for (int b = 0; b < 256; ++b) {
-            t[b] = static_cast<char32_t>(b);
-            if (b < 0x80 || cd == reinterpret_cast<iconv_t>(-1)) continue;
-            char in = static_cast<char>(b);
-            unsigned char out[4];
-            char* inPtr = &in;
-            char* outPtr = reinterpret_cast<char*>(out);
-            std::size_t inLeft = 1;
-            std::size_t outLeft = sizeof out;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
-                outLeft == 0) {
-                t[b] = out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t(out[3]) << 24);
-            }
-        }
-        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-        return t;
-    }();
-    return table;
+    return SingleByteCodePage::Named("CP1252")->Chars();
 }
 
 const std::unordered_map<char32_t, char>& AnsiBytes() {
@@ -217,24 +200,6 @@ const std::unordered_map<char32_t, char>& AnsiBytes() {
         return m;
     }();
     return map;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Decodes one UTF-8 sequence at `i`; a malformed byte reads as one U+FFFD and is skipped alone.
@@ -469,17 +434,18 @@ std::vector<std::string> ResourcePath() {
         if (colon == std::string::npos) break;
         start = colon + 1;
     }
+    // The library's own folder: an installed copy, or the build tree, which is laid out alike.
     std::error_code ec;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ResourcePath), &info) != 0 && info.dli_fname != nullptr) {
+        const fs::path library = fs::weakly_canonical(info.dli_fname, ec);
+        dirs.push_back((library.parent_path() / TAGPRINT_LIB_TO_DATA).lexically_normal().string());
+    }
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const std::string programDir = exe.parent_path().string();
-        dirs.push_back(programDir);
-        dirs.push_back(JoinPath(programDir, "../share/tagprint"));
+        dirs.push_back(exe.parent_path().string());
+        dirs.push_back((exe.parent_path() / TAGPRINT_BIN_TO_DATA).lexically_normal().string());
     }
-#ifdef TAGPRINT_BUILD_RESOURCES
-    // Programs run from the build tree find the bundles built beside them.
-    dirs.push_back(TAGPRINT_BUILD_RESOURCES);
-#endif
     return dirs;
 }
 
@@ -492,11 +458,13 @@ std::string OemToAnsi(std::string_view oem) {
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {
-    const auto& points = AnsiCodePoints();
-    std::string utf8;
-    utf8.reserve(ansi.size() + ansi.size() / 8);
-    for (const char c : ansi) AppendUtf8(utf8, points[static_cast<unsigned char>(c)]);
-    return utf8;
+    return ApiTextToUtf8(ansi);
+}
+
+std::string OemToUtf8(std::string_view oem) {
+    const SingleByteCodePage* page = SingleByteCodePage::Named(OemCodePage());
+    if (page == nullptr) return ApiTextToUtf8(oem);  // an OEM code page of UTF-8
+    return page->DecodeToUtf8(oem);
 }
 
 std::string Utf8ToAnsi(std::string_view utf8) {

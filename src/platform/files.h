@@ -83,15 +83,21 @@ bool DeleteFile(const std::string& path);
 bool MakeDir(const std::string& path);  // with parents; true when it exists afterwards
 std::string JoinPath(const std::string& dir, const std::string& name);
 
-// Directories searched for resource bundles: $TAGPRINT_RESOURCES, the program's directory,
-// ../share/tagprint beside it.
+// Directories searched for resource bundles: $TAGPRINT_RESOURCES (several, separated by ':'),
+// then the data folder of the installation the library belongs to (share/tagprint beside its
+// lib folder), then the program's own folder and the data folder beside it.
 std::vector<std::string> ResourcePath();
 
 // OEM (TAGPRINT_OEM_CP, CP437 by default) to ANSI (CP1252). Characters without an ANSI form
 // become "?" rather than being lost from the line, so columns keep their places.
 std::string OemToAnsi(std::string_view oem);
-// Text held by the system is ANSI (CP1252) bytes; drawing and the terminal need Unicode.
+// Bytes of the OEM code page (box-drawing characters among them) as UTF-8.
+std::string OemToUtf8(std::string_view oem);
+// Text held by the system is UTF-8; older texts may still hold ANSI (CP1252) bytes, which are read
+// as such where they are not well-formed UTF-8 (see ApiTextToUtf8). The result is UTF-8 for
+// drawing and the terminal.
 std::string AnsiToUtf8(std::string_view ansi);
+// UTF-8 as ANSI (CP1252) bytes, "?" for what the code page lacks.
 std::string Utf8ToAnsi(std::string_view utf8);
 
 }  // namespace tp

@@ -132,7 +132,10 @@ bool HelpTopic(int topic) {
     if (!IsInteractive()) return true;
     QUrl url = QUrl::fromLocalFile(QString::fromLocal8Bit(page.c_str()));
     url.setFragment(QString::number(topic));
-    return QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url)) return true;
+    // Without a browser the help is still there to be read: the person is told where.
+    MsgInfo("No web browser could be started to show the help. It is the page\r\n" + entry, "Help");
+    return false;
 }
 
 const std::vector<std::string>& LaunchLog() {

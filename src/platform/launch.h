@@ -22,7 +22,8 @@ bool WinExec(const std::string& commandLine, ShowState show = ShowState::Normal)
 void SetHelpFile(const std::string& name);
 std::string GetHelpFile();
 // Opens the help file's page at `topic` (the page's anchor of that number). False, after an
-// alert naming the page, when there is no help file or its page is not found.
+// alert naming the page, when there is no help file or its page is not found, and after a
+// message giving the page's path when no browser can be started.
 bool HelpTopic(int topic);
 
 // What was started or opened, in order: "program arg ..." for programs (an argument holding

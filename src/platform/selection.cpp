@@ -1,6 +1,7 @@
 #include "platform/selection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/kit.h"
 #include "platform/printers.h"
@@ -23,6 +24,8 @@ struct SelectionState {
     std::optional<PrinterSelection> selection;
     int comDlgError = 0;
     std::optional<PageRange> lastRange;
+    SelectionDefaults defaults;
+    std::string programPrinter;  // empty: the system profile's default printer
 };
 
 SelectionState& State() {
@@ -55,10 +58,12 @@ const PrinterEntry* Find(const std::vector<PrinterEntry>& list, const std::strin
     return it == list.end() ? nullptr : &*it;
 }
 
-// The name of the system profile's default printer; when the profile names none, the spooler's
-// default, else the first printer of the list.
+// The name of this program's default printer: the one it chose for itself, else the system
+// profile's; when the profile names none, the spooler's default, else the first printer of the
+// list.
 std::string DefaultPrinterName(const std::vector<PrinterEntry>& list) {
-    std::string name = ParseDeviceText(GetProfString("windows", "device", "")).name;
+    std::string name = State().programPrinter;
+    if (name.empty()) name = ParseDeviceText(GetProfString("windows", "device", "")).name;
     if (name.empty()) name = SpoolerDefaultPrinter();
     if (name.empty() && !list.empty()) name = list.front().name;
     return name;
@@ -72,6 +77,8 @@ void TakePrinter(PrinterSelection& selection, const PrinterEntry& printer) {
 
 PrinterSelection FromDefaultPrinter() {
     PrinterSelection selection;
+    selection.devMode = State().defaults.devMode;
+    selection.outputFile = State().defaults.outputFile;
     const std::vector<PrinterEntry> list = EnumPrinters();
     if (list.empty()) return selection;
     const PrinterEntry* printer = Find(list, DefaultPrinterName(list));
@@ -87,6 +94,33 @@ bool ScriptedOk() {
 }
 
 }  // namespace
+
+std::string ModelPrinterName(const std::string& model) {
+    return ParseDeviceText(model).name;
+}
+
+void SetSelectionDefaults(SelectionDefaults defaults) {
+    State().defaults = std::move(defaults);
+    PrinterInit();
+}
+
+const SelectionDefaults& GetSelectionDefaults() {
+    return State().defaults;
+}
+
+ProgramPrinter::ProgramPrinter(std::string name) {
+    if (name.empty()) return;
+    previous_ = std::exchange(State().programPrinter, std::move(name));
+    active_ = true;
+    PrinterInit();
+}
+
+void ProgramPrinter::Restore() {
+    if (!active_) return;
+    State().programPrinter = std::move(previous_);
+    active_ = false;
+    PrinterInit();
+}
 
 PrinterSelection& CurrentSelection() {
     SelectionState& s = State();

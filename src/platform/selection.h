@@ -15,8 +15,8 @@ namespace tp {
 struct DeviceMode {
     Orientation orientation = Orientation::Portrait;
     int copies = 1;
-    int paperSize = 0;      // a paper number (1 letter, 5 legal, 9 A4, 256 user size); 0: default
-    int paperWidth = 0;     // user size, tenths of a millimetre
+    int paperSize = 0;   // a paper number (1 letter, 5 legal, 9 A4, 256 user size); 0: default
+    int paperWidth = 0;  // user size, tenths of a millimetre
     int paperLength = 0;
     int defaultSource = 0;  // paper bin; 0: default
     int printQuality = 0;   // -1 draft, -4 high; 0: default
@@ -27,12 +27,45 @@ struct PrinterSelection {
     std::string driver;
     std::string port;
     DeviceMode devMode;
+    std::string outputFile;  // not empty: documents are written to this file, not the printer's
 };
 
 struct PageRange {
     int from = 1;
     int to = 1;
 };
+
+// What every printer selection of this program starts with besides its printer: a device mode and
+// the file documents go to. A program that prints for a user from a command line sets them once
+// (copies, paper, orientation, "-o FILE"); unset, a selection has the printer's own.
+struct SelectionDefaults {
+    DeviceMode devMode;
+    std::string outputFile;
+};
+void SetSelectionDefaults(SelectionDefaults defaults);  // and discards the selection
+const SelectionDefaults& GetSelectionDefaults();
+
+// The default printer of this program alone, held in memory and never written to the system
+// profile: a run or a job that prints on a printer of its choice leaves tagprint's default printer
+// as it was whenever and however it ends (killed, aborted), and programs running side by side do
+// not change each other's printer. While one is in force, every reading of the default printer
+// (the selection after PrinterInit, IsPrinter) gives it; when it ends, the one before it (or the
+// system profile's) is the default again and the selection is re-read.
+class ProgramPrinter {
+  public:
+    explicit ProgramPrinter(std::string name);  // empty: the default printer stays as it is
+    ~ProgramPrinter() { Restore(); }
+    ProgramPrinter(const ProgramPrinter&) = delete;
+    ProgramPrinter& operator=(const ProgramPrinter&) = delete;
+    void Restore();
+
+  private:
+    bool active_ = false;
+    std::string previous_;
+};
+
+// The printer's name in a model or profile entry "name,driver,port" (a name may hold commas).
+std::string ModelPrinterName(const std::string& model);
 
 PrinterSelection& CurrentSelection();  // filled from the default printer on first use
 bool HasSelection();                   // a printer could be selected

@@ -66,6 +66,48 @@ char32_t Cp1252Char(unsigned char byte) {
     return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
 }
 
+std::size_t CharLength(std::string_view text, std::size_t at, char32_t* c) {
+    if (at >= text.size()) return 0;
+    char32_t code = 0;
+    std::size_t length = Utf8Sequence(text.substr(at), code);
+    if (length == 0) {
+        code = Cp1252Char(static_cast<unsigned char>(text[at]));
+        length = 1;
+    }
+    if (c != nullptr) *c = code;
+    return length;
+}
+
+std::size_t CharCount(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); ++count) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        at += byte < 0x80 ? 1 : CharLength(text, at);
+    }
+    return count;
+}
+
+std::size_t CharOffset(std::string_view text, std::size_t chars) {
+    std::size_t at = 0;
+    for (; chars > 0 && at < text.size(); --chars) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        at += byte < 0x80 ? 1 : CharLength(text, at);
+    }
+    return at;
+}
+
+std::string_view CharPrefix(std::string_view text, std::size_t chars) {
+    return text.substr(0, CharOffset(text, chars));
+}
+
+std::string FitToChars(std::string_view text, std::size_t chars) {
+    const std::size_t end = CharOffset(text, chars);
+    std::string out(text.substr(0, end));
+    const std::size_t have = CharCount(out);
+    if (have < chars) out.append(chars - have, ' ');
+    return out;
+}
+
 std::u32string DecodeApiText(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());

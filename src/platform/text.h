@@ -30,4 +30,19 @@ char32_t Cp1252Char(unsigned char byte);
 // the text is read as DecodeApiText reads it and written as UTF-8.
 std::string EscapeControls(std::string_view text);
 
+// Texts are counted in characters, read as DecodeApiText reads them: a well-formed UTF-8 sequence
+// is one character, and so is any other byte. Cuts made by these counts never split a sequence,
+// and bytes that are not UTF-8 pass through unchanged.
+//
+// The length in bytes of the character that begins at `at` (0 at the end); its code point goes
+// to `c` when given.
+std::size_t CharLength(std::string_view text, std::size_t at, char32_t* c = nullptr);
+std::size_t CharCount(std::string_view text);
+// The byte offset after the first `chars` characters (the text's size when it has fewer).
+std::size_t CharOffset(std::string_view text, std::size_t chars);
+// The first `chars` characters of `text`.
+std::string_view CharPrefix(std::string_view text, std::size_t chars);
+// `text` cut or padded with blanks to exactly `chars` characters.
+std::string FitToChars(std::string_view text, std::size_t chars);
+
 }  // namespace tp

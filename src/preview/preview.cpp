@@ -1,7 +1,6 @@
 #include "preview/preview.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -12,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/resources.h"
+#include "preview/person_scope.h"
 #include "preview/preview_window.h"
 #include "printer/printer.h"
 
@@ -53,12 +53,6 @@ QFont PreviewFont(QWidget* main) {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(12);
     return font;
-}
-
-// Where nobody can see a window, nobody can close one.
-bool NoDisplay() {
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
 }  // namespace
@@ -151,10 +145,21 @@ void InstallPreview() {
     SetPreviewHandler([](std::shared_ptr<TPrinter> device) { RPreview(std::move(device)); });
 }
 
+namespace {
+
+// A program that links the preview has it, without a call of its own.
+const bool kInstalled = [] {
+    InstallPreview();
+    return true;
+}();
+
+}  // namespace
+
 void WaitForPreview() {
     PreviewWindow* window = CurrentPreview();
     if (!window) return;
-    if (NoDisplay()) {
+    // Where nobody can see a window, nobody can close one.
+    if (!HasScreen()) {
         window->close();
         return;
     }

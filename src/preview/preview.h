@@ -18,7 +18,8 @@ class PreviewWindow;
 // returns at once, leaving it open; WaitForPreview waits for it.
 void RPreview(std::shared_ptr<TPrinter> device);
 
-// Makes TPrinter::Preview open the preview window. Programs that show previews call it once.
+// Makes TPrinter::Preview open the preview window. Done when the preview library is loaded;
+// calling it again is harmless.
 void InstallPreview();
 
 // The open preview window, or null.

@@ -2,8 +2,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QRegularExpressionValidator>
 #include <QSizePolicy>
 #include <QToolBar>
 #include <QToolButton>
@@ -33,6 +36,15 @@ QImage WithTransparent(QImage image, const QColor& colour) {
 }
 
 }  // namespace
+
+PreviewBar::Face PreviewBar::FitPageFace(bool themed) {
+    return {themed ? "fit_page2" : "Fit_Page", 0, 0, "Fit page (F)", "Show the whole page"};
+}
+
+PreviewBar::Face PreviewBar::FitWidthFace(bool themed) {
+    return {themed ? "fit_width2" : "Fit_Width", 0, 0, "Fit width (W)",
+            "Make the page as wide as the window"};
+}
 
 QString PromptToolTip(const QString& prompt) {
     QString tip = prompt;
@@ -83,6 +95,8 @@ void PreviewBar::BuildPlain(bool flat, bool largeFonts, const Actions& actions) 
         {Print, {"Printer", 15, 29}, true, actions.print},
         {TwoPages, {"Two_Pages", 13, 27}, false, actions.twoPages},
         {Zoom, {"Zoom", 11, 25}, true, actions.zoom},
+        {FitPage, FitPageFace(false), true, actions.fitPage},
+        {FitWidth, FitWidthFace(false), false, actions.fitWidth},
     };
     const int height = largeFonts ? 30 : 26;
     int x = 2;
@@ -119,6 +133,8 @@ void PreviewBar::BuildThemed(const Actions& actions) {
         {Print, {"printer2", 15, 29}, false, actions.print},
         {TwoPages, {"two_pages2", 13, 27}, true, actions.twoPages},
         {Zoom, {"zoom2", 11, 25}, false, actions.zoom},
+        {FitPage, FitPageFace(true), true, actions.fitPage},
+        {FitWidth, FitWidthFace(true), false, actions.fitWidth},
     };
     toolBar_ = new QToolBar(this);
     toolBar_->setMovable(false);
@@ -166,17 +182,30 @@ void PreviewBar::BuildLabels(const QFont& font) {
     pageLabel_ = label(QString(), QRect(435, 7, 125, 15));
     QLabel* hint =
         label(QStringLiteral("(Doubleclick on text to zoom in-out)"), QRect(565, 7, 180, 15));
+    // After the hint: a box to type a page number into.
+    QLabel* goTo =
+        label(QStringLiteral("&Go to page:"), QRect(hint->geometry().right() + 16, 7, 0, 15));
+    pageBox_ = new QLineEdit(this);
+    pageBox_->setFont(font);
+    pageBox_->setMaxLength(5);
+    pageBox_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), pageBox_));
+    pageBox_->setToolTip(QStringLiteral("Type a page number and press Enter (Ctrl+L)"));
+    pageBox_->setStatusTip(QStringLiteral("Go to the page typed here"));
+    const int boxWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("000000")) + 12;
+    pageBox_->setGeometry(goTo->geometry().right() + 6, 3, boxWidth, pageBox_->sizeHint().height());
+    goTo->setBuddy(pageBox_);
     // The bar is as high as its tallest control; a window narrower than the bar cuts it off
     // on the right rather than growing past the screen.
-    fullWidth_ = hint->geometry().right() + 10;
-    setFixedHeight(std::max(minimumHeight(), factorBox_->height() + 6));
+    fullWidth_ = pageBox_->geometry().right() + 10;
+    setFixedHeight(std::max({minimumHeight(), factorBox_->height() + 6, pageBox_->height() + 6}));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
 void PreviewBar::SetFace(Button which, const Face& face) {
     images_[which] = face.image;
-    QString tip = PromptToolTip(String(face.prompt));
-    const QString message = String(face.message);
+    QString tip = face.tip ? QString::fromUtf8(face.tip) : PromptToolTip(String(face.prompt));
+    const QString message = face.note ? QString::fromUtf8(face.note) : String(face.message);
     if (look_ == Look::Themed) {
         if (which == TwoPages) tip.replace(QChar(0xE1), QLatin1Char('a'));
         QAction* action = actions_[which];

@@ -11,22 +11,25 @@ class QAbstractButton;
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QToolBar;
 
 namespace tp {
 
 // The preview window's bar: the page, exit, print, two-pages and zoom buttons, the zoom factor
-// box, the page label and the double-click hint. Two looks: the themed tool bar (16 × 16
-// images with a transparent colour) and the plain button bar (3-D bitmap buttons).
+// box, the page label and the double-click hint, then the fit-page and fit-width buttons and a
+// page number box to type into. Two looks: the themed tool bar (16 × 16 images with a
+// transparent colour) and the plain button bar (3-D bitmap buttons).
 class PreviewBar : public QWidget {
     Q_OBJECT
   public:
     enum class Look { Themed, Plain };
     // Buttons, numbered as the tool bar numbers them.
-    enum Button { First = 1, Previous, Next, Last, Exit, Print, TwoPages, Zoom };
+    enum Button { First = 1, Previous, Next, Last, Exit, Print, TwoPages, Zoom, FitPage, FitWidth };
 
     struct Actions {
-        std::function<void()> first, previous, next, last, exit, print, twoPages, zoom;
+        std::function<void()> first, previous, next, last, exit, print, twoPages, zoom, fitPage,
+            fitWidth;
     };
 
     // `library` is the preview resource library (strings and images); `flat` makes the plain
@@ -44,6 +47,8 @@ class PreviewBar : public QWidget {
 
     QComboBox* factorBox() const { return factorBox_; }
     QLabel* pageLabel() const { return pageLabel_; }
+    // The box a page number is typed into; Enter in it goes to that page.
+    QLineEdit* pageBox() const { return pageBox_; }
 
     // What a button shows, for those who check it.
     QString toolTip(Button button) const;
@@ -58,7 +63,12 @@ class PreviewBar : public QWidget {
         QString image;    // bitmap (plain) or image-list entry (themed), by resource name
         int prompt = 0;   // string id of the tooltip
         int message = 0;  // string id of the bar message
+        // Buttons the library has no strings for carry their texts here.
+        const char* tip = nullptr;
+        const char* note = nullptr;
     };
+    static Face FitPageFace(bool themed);
+    static Face FitWidthFace(bool themed);
     void BuildPlain(bool flat, bool largeFonts, const Actions& actions);
     void BuildThemed(const Actions& actions);
     void BuildLabels(const QFont& font);
@@ -67,12 +77,14 @@ class PreviewBar : public QWidget {
 
     Look look_;
     int library_;
-    std::array<QAbstractButton*, 9> buttons_{};  // by Button number
-    std::array<QAction*, 9> actions_{};          // themed look
-    std::array<QString, 9> images_;
+    static constexpr std::size_t kButtons = FitWidth + 1;
+    std::array<QAbstractButton*, kButtons> buttons_{};  // by Button number
+    std::array<QAction*, kButtons> actions_{};          // themed look
+    std::array<QString, kButtons> images_;
     QToolBar* toolBar_ = nullptr;
     QComboBox* factorBox_ = nullptr;
     QLabel* pageLabel_ = nullptr;
+    QLineEdit* pageBox_ = nullptr;
     int fullWidth_ = 0;
 };
 

@@ -200,6 +200,26 @@ ViewAction ActionForWheel(int keys, int delta, bool zoomed, const ScrollBar& ver
 }
 
 // ---------------------------------------------------------------------------------------------
+// Zoom steps and typed page numbers
+
+std::optional<ZoomState> StepZoom(ZoomState now, bool in) {
+    if (in) {
+        if (!now.zoomed) return ZoomState{true, 1};
+        if (now.factor >= kMaxZoomFactor) return std::nullopt;
+        return ZoomState{true, now.factor + 1};
+    }
+    if (!now.zoomed) return std::nullopt;
+    if (now.factor <= 1) return ZoomState{false, 1};
+    return ZoomState{true, now.factor - 1};
+}
+
+std::optional<int> TypedPage(const std::string& text, int count) {
+    const int page = PageFieldValue(text);
+    if (page < 1 || page > count) return std::nullopt;
+    return page;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Print dialog
 
 bool FirstPageAccepted(int first, int last) {

@@ -114,7 +114,8 @@ enum VirtualKey : int {
     VK_DOWN = 40,
 };
 
-// Wheel key-state flag of the middle button.
+// Wheel key-state flags of the control key and the middle button.
+inline constexpr int kControlKey = 0x08;
 inline constexpr int kMiddleButton = 0x10;
 
 enum class ViewAction {
@@ -137,8 +138,27 @@ enum class ViewAction {
 ViewAction ActionForKey(int key, bool zoomed, int horizontalMax);
 
 // What a wheel turn does; `vertical` is the vertical scroll bar (its thumb decides whether a
-// zoomed step is possible).
+// zoomed step is possible). The window zooms instead while the control key is held (see
+// StepZoom), as document viewers do; this table is the wheel without it.
 ViewAction ActionForWheel(int keys, int delta, bool zoomed, const ScrollBar& vertical);
+
+// ---------------------------------------------------------------------------------------------
+// Zoom steps and typed page numbers
+
+// The zoom keys (+, -) and Ctrl+wheel go through these steps: the whole page (not zoomed), the
+// page as wide as the view (zoomed at factor 1), then factors 2 to 9.
+struct ZoomState {
+    bool zoomed = false;
+    int factor = 1;
+    bool operator==(const ZoomState&) const = default;
+};
+inline constexpr int kMaxZoomFactor = 9;
+
+// One step in (`in` true) or out; none when the view is already at that end.
+std::optional<ZoomState> StepZoom(ZoomState now, bool in);
+
+// The page a typed page number asks for: digits only, 1 to `count`; none otherwise.
+std::optional<int> TypedPage(const std::string& text, int count);
 
 // ---------------------------------------------------------------------------------------------
 // Print dialog

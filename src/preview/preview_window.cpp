@@ -5,8 +5,7 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -16,8 +15,10 @@
 #include "platform/resources.h"
 #include "preview/page_cache.h"
 #include "preview/page_view.h"
+#include "preview/person_scope.h"
 #include "preview/preview_print.h"
 #include "preview/resource_scope.h"
+#include "preview/thumbnail_panel.h"
 #include "printer/printer.h"
 
 namespace tp {
@@ -27,6 +28,11 @@ using preview::PageMove;
 namespace {
 
 const QColor kLightGrey(192, 192, 192);
+
+// The central grid: the bar across the top; below it the thumbnails (when shown), the page views
+// and the vertical scroll bar; the horizontal scroll bar under the page views.
+constexpr int kAreaColumn = 1;
+constexpr int kGridColumns = 3;
 
 QString FromAnsi(const std::string& text) {
     return QString::fromStdString(AnsiToUtf8(text));
@@ -86,49 +92,6 @@ bool PreviewWindow::landscape() const {
 // ---------------------------------------------------------------------------------------------
 // Building
 
-QMenuBar* PreviewWindow::BuildMenu() {
-    const bool themed = options_.look == PreviewBar::Look::Themed;
-    auto* menuBar = new QMenuBar(this);
-    auto item = [this, themed](QMenu* menu, int prompt, int message, const QString& bitmap,
-                               std::function<void()> action) {
-        const QString name = themed ? bitmap + "2" : bitmap;
-        QAction* a = menu->addAction(PreviewIcon(options_.libraryHandle, name, themed),
-                                     FromAnsi(LoadText(prompt)));
-        a->setStatusTip(FromAnsi(LoadText(message)));
-        connect(a, &QAction::triggered, this, std::move(action));
-        return a;
-    };
-
-    QMenu* file = menuBar->addMenu(FromAnsi(LoadText(17)));
-    item(file, 15, 29, "Printer", [this] { PrintPage(); });
-    file->addSeparator();
-    item(file, 16, 30, "Exit", [this] { close(); });
-
-    QMenu* pages = menuBar->addMenu(FromAnsi(LoadText(18)));
-    item(pages, 7, 21, "Top", [this] { TopPage(); });
-    item(pages, 8, 22, "Previous", [this] { PrevPage(); });
-    item(pages, 9, 23, "Next", [this] { NextPage(); });
-    item(pages, 10, 24, "Bottom", [this] { BottomPage(); });
-    pages->addSeparator();
-    itemZoom_ = item(pages, 11, 25, "Zoom", [this] { Zoom(true); });
-    itemUnzoom_ = item(pages, 12, 26, "UnZoom", [this] { Zoom(true); });
-    QMenu* factors = pages->addMenu(QStringLiteral("&Factor"));
-    factors->menuAction()->setStatusTip(FromAnsi(LoadText(32)));
-    for (int k = 1; k <= 9; ++k) {
-        QAction* a = factors->addAction(QStringLiteral("&%1").arg(k));
-        a->setStatusTip(QStringLiteral("Factor %1").arg(k));
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, k] { ChooseFactorItem(k); });
-        factorItems_[static_cast<std::size_t>(k - 1)] = a;
-    }
-    pages->addSeparator();
-    itemTwo_ = item(pages, 13, 27, "Two_pages", [this] { TwoPages(true); });
-    itemOne_ = item(pages, 14, 28, "One_page", [this] { TwoPages(true); });
-    itemUnzoom_->setEnabled(false);
-    itemOne_->setEnabled(false);
-    return menuBar;
-}
-
 void PreviewWindow::BuildBar() {
     PreviewBar::Actions actions;
     actions.first = [this] { TopPage(); };
@@ -139,8 +102,11 @@ void PreviewWindow::BuildBar() {
     actions.print = [this] { PrintPage(); };
     actions.twoPages = [this] { TwoPages(); };
     actions.zoom = [this] { Zoom(); };
+    actions.fitPage = [this] { FitPage(); };
+    actions.fitWidth = [this] { FitWidth(); };
     bar_ = new PreviewBar(this, options_.look, options_.libraryHandle, options_.flatButtons,
                           LargeFonts(*this), options_.font, actions);
+    connect(bar_->pageBox(), &QLineEdit::returnPressed, this, [this] { GoToTypedPage(); });
     connect(bar_->factorBox(), &QComboBox::activated, this, [this](int index) {
         zoomFactor_ = index + 1;
         SetFactor(zoomFactor_);
@@ -161,9 +127,9 @@ void PreviewWindow::BuildViews() {
     area_->installEventFilter(this);
     // The bar across the top, the page views below it with the window's scroll bars beside
     // and under them.
-    grid->addWidget(bar_, 0, 0, 1, 2);
-    grid->addWidget(area_, 1, 0);
-    grid->setColumnStretch(0, 1);
+    grid->addWidget(bar_, 0, 0, 1, kGridColumns);
+    grid->addWidget(area_, 1, kAreaColumn);
+    grid->setColumnStretch(kAreaColumn, 1);
     grid->setRowStretch(1, 1);
     setCentralWidget(central);
 
@@ -193,8 +159,8 @@ void PreviewWindow::BuildScrollBars() {
     auto* grid = qobject_cast<QGridLayout*>(centralWidget()->layout());
     vscroll_ = new QScrollBar(Qt::Vertical, centralWidget());
     hscroll_ = new QScrollBar(Qt::Horizontal, centralWidget());
-    grid->addWidget(vscroll_, 1, 1);
-    grid->addWidget(hscroll_, 2, 0);
+    grid->addWidget(vscroll_, 1, kAreaColumn + 1);
+    grid->addWidget(hscroll_, 2, kAreaColumn);
     for (QScrollBar* bar : {vscroll_, hscroll_}) {
         bar->setFocusPolicy(Qt::NoFocus);
         const bool vertical = bar == vscroll_;
@@ -295,6 +261,8 @@ void PreviewWindow::AfterPageMove(std::optional<int> page) {
 void PreviewWindow::UpdatePageLabel() {
     bar_->pageLabel()->setText(
         FromAnsi(preview::PageLabelText(LoadText(19), curPage_, pageCount())));
+    bar_->pageBox()->setText(QString::number(curPage_));
+    if (thumbnails_) thumbnails_->SetCurrent(curPage_);
 }
 
 void PreviewWindow::ShowSecondPage() {
@@ -340,6 +308,7 @@ std::unique_ptr<PreviewPrintDialog> PreviewWindow::MakePrintDialog() {
 }
 
 void PreviewWindow::PrintPage() {
+    const PersonAtWindow person(*this);
     if (pageCount() == 1) {
         PrintPrv(nullptr, preview::PrintOption::All, 1, 1);
         return;

@@ -23,6 +23,7 @@ namespace tp {
 class PageCache;
 class PageView;
 class PreviewPrintDialog;
+class ThumbnailPanel;
 class TPrinter;
 
 // The preview window over the recorded pages of a finished preview job. It owns the job's
@@ -65,6 +66,35 @@ class PreviewWindow : public QMainWindow {
     void CheckMouseWheel(int keys, int delta, int x = 0, int y = 0);
     // Choosing factor item k of the menu (1 to 9), as the menu does it.
     void ChooseFactorItem(int k);
+
+    // --- habits of document viewers ---
+    void FitPage();           // the whole page in view: zoomed out
+    void FitWidth();          // the page as wide as the view: zoomed at factor 1
+    void ZoomStep(bool in);   // + and -, Ctrl+wheel (see preview::StepZoom); beeps at either end
+    void GoToPage(int page);  // a typed page number or a thumbnail; beeps outside the job
+    void GoToTypedPage();     // the page typed into the bar's page box
+    void ShowThumbnails(bool show);
+    ThumbnailPanel* thumbnails() const { return thumbnails_; }
+    void Quit();    // closes the preview, then the program's main window
+    void Escape();  // Esc: closes the preview
+
+    // Menu items of the viewer's own commands, for those who check them.
+    struct ViewerItems {
+        QAction* print = nullptr;
+        QAction* exit = nullptr;
+        QAction* quit = nullptr;
+        QAction* first = nullptr;
+        QAction* previous = nullptr;
+        QAction* next = nullptr;
+        QAction* last = nullptr;
+        QAction* zoomIn = nullptr;
+        QAction* zoomOut = nullptr;
+        QAction* fitPage = nullptr;
+        QAction* fitWidth = nullptr;
+        QAction* thumbnails = nullptr;
+        QAction* goToPage = nullptr;
+    };
+    const ViewerItems& viewerItems() const { return items_; }
 
     // --- printing ---
     void PrintPage();
@@ -109,6 +139,7 @@ class PreviewWindow : public QMainWindow {
 
   private:
     QMenuBar* BuildMenu();
+    void BuildViewerMenu(QMenu* file, QMenu* view);
     void BuildBar();
     void BuildViews();
     void BuildScrollBars();
@@ -149,6 +180,8 @@ class PreviewWindow : public QMainWindow {
     QAction* itemTwo_ = nullptr;
     QAction* itemOne_ = nullptr;
     std::array<QAction*, 9> factorItems_{};
+    ViewerItems items_;
+    ThumbnailPanel* thumbnails_ = nullptr;
 };
 
 }  // namespace tp

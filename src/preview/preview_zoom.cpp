@@ -194,6 +194,11 @@ void PreviewWindow::CheckKey(int key, int) {
 }
 
 void PreviewWindow::CheckMouseWheel(int keys, int delta, int, int) {
+    // With Ctrl the wheel zooms, as in document viewers.
+    if ((keys & preview::kControlKey) != 0) {
+        if (delta != 0) ZoomStep(delta > 0);
+        return;
+    }
     Do(preview::ActionForWheel(keys, delta, zoomed_, vbar_));
 }
 

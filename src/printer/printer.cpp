@@ -38,7 +38,9 @@ bool SelectModel(const std::string& model) {
     auto entry = FindPrinter(name);
     if (!entry) return false;
     PrinterSelection& selection = CurrentSelection();
-    selection = PrinterSelection{entry->name, entry->driver, entry->port, DeviceMode{}};
+    const SelectionDefaults& defaults = GetSelectionDefaults();
+    selection = PrinterSelection{entry->name, entry->driver, entry->port, defaults.devMode,
+                                 defaults.outputFile};
     return true;
 }
 
@@ -211,11 +213,19 @@ void TPrinter::End() {
 }
 
 void TPrinter::Preview() {
-    if (lMeta && aMeta && !aMeta->empty() && hDC && previewHandler()) {
-        previewHandler()(shared_from_this());
-    } else {
+    if (!(lMeta && aMeta && !aMeta->empty() && hDC)) {
         End();
+        return;
     }
+    if (!previewHandler()) {
+        // Nobody would ever see these pages: the application must hear of it rather than find
+        // its preview silently gone. The pages go when the device is released.
+        throw ErrorRecord("PRINTER", 1,
+                          "No preview window to show the recorded pages: the program does not "
+                          "link the preview (tagprint::preview)",
+                          "Preview", cDocument);
+    }
+    previewHandler()(shared_from_this());
 }
 
 // ---------------------------------------------------------------------------------------------

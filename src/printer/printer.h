@@ -169,7 +169,8 @@ private:
     std::string NextPageFile() const;
 };
 
-// The preview window registers itself here; without it Preview() ends the device.
+// The preview window registers itself here when its library is loaded; without it, Preview() of
+// a recording job with pages raises an error instead of showing them.
 using PreviewHandler = std::function<void(std::shared_ptr<TPrinter>)>;
 void SetPreviewHandler(PreviewHandler handler);
 

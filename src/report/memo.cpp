@@ -1,71 +1,145 @@
 #include "report/memo.h"
 
+#include "platform/text.h"
+
 namespace tp {
 
 namespace {
 
-constexpr char kSoftBreak = '\x8d';  // followed by LF: a line break the text's editor made
 constexpr int kTabStop = 4;
+
+// A soft line break: character 141, as a byte of an ANSI text or as U+008D in UTF-8.
+bool IsSoftBreak(std::string_view c) {
+    return c == "\x8d" || c == "\xC2\x8D";
+}
+
+// The character that begins `text` at `at`: one byte, or a whole UTF-8 sequence.
+std::string_view CharAt(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    return text.substr(at, byte < 0x80 ? 1 : CharLength(text, at));
+}
 
 }  // namespace
 
-MemoLines::MemoLines(std::string_view text, int width) : width_(width < 0 ? 0 : width) {
-    const bool cut = width_ > 0;
-    const std::size_t n = text.size();
-    const auto w = static_cast<std::size_t>(width_);
+MemoCutter::MemoCutter(int width, Sink sink)
+    : width_(width > 0 ? static_cast<std::size_t>(width) : 0),
+      cut_(width > 0),
+      sink_(std::move(sink)) {}
+
+void MemoCutter::Feed(std::string_view part) {
     std::size_t i = 0;
-    while (i < n) {
-        const std::size_t lineStart = text_.size();
-        starts_.push_back(lineStart);
-        std::size_t col = 0;
-        // Where the line may end for word wrap: just after the last blank or tab, in the output
-        // and in the source.
-        std::size_t breakOut = std::string::npos;
-        std::size_t breakSrc = 0;
-        while (i < n) {
-            const char c = text[i];
-            const bool lfNext = i + 1 < n && text[i + 1] == '\n';
-            if (c == '\r' && lfNext) {
-                i += 2;
-                break;
+    if (!held_.empty() && !part.empty()) {
+        const std::string held = std::move(held_);
+        held_.clear();
+        if (part.front() == '\n') {
+            // CR LF ends the line; a soft break and its LF are ignored.
+            if (held == "\r") {
+                EndLine();
+            } else {
+                open_ = true;
             }
-            if (c == kSoftBreak && lfNext) {
-                i += 2;
-                continue;
-            }
-            if (c == '\n') {
-                ++i;
-                continue;
-            }
-            if (cut && col >= w) {
-                // c would go past the width.
-                if (c == ' ' || c == '\t') {
-                    ++i;  // the line is full; its ending blank is not carried to the next one
-                } else if (breakOut != std::string::npos) {
-                    text_.resize(breakOut);
-                    i = breakSrc;
-                }
-                break;
-            }
-            if (c == '\t') {
-                std::size_t target = (col / kTabStop + 1) * kTabStop;
-                if (cut && target > w) target = w;
-                text_.append(target - col, ' ');
-                col = target;
-                ++i;
-                breakOut = text_.size();
-                breakSrc = i;
-                continue;
-            }
-            text_ += c;
-            ++col;
-            ++i;
-            if (c == ' ') {
-                breakOut = text_.size();
-                breakSrc = i;
-            }
+            i = 1;
+        } else {
+            Character(held);
         }
     }
+    const std::size_t n = part.size();
+    while (i < n) {
+        const std::string_view c = CharAt(part, i);
+        if (c == "\r" || IsSoftBreak(c)) {
+            if (i + c.size() == n) {
+                held_ = std::string(c);
+                return;
+            }
+            if (part[i + c.size()] == '\n') {
+                if (c == "\r") {
+                    EndLine();
+                } else {
+                    open_ = true;
+                }
+                i += c.size() + 1;
+                continue;
+            }
+        } else if (c == "\n") {
+            open_ = true;  // a lone LF is dropped
+            ++i;
+            continue;
+        }
+        Character(c);
+        i += c.size();
+    }
+}
+
+void MemoCutter::Character(std::string_view c) {
+    open_ = true;
+    if (cut_ && col_ >= width_) {
+        // c would go past the width.
+        if (c == " " || c == "\t") {
+            EndLine();  // the line is full; its ending blank is not carried to the next one
+            return;
+        }
+        if (breakOut_ != std::string::npos) {
+            // The line ends after its last blank; what was read after it begins the next line.
+            line_.resize(breakOut_);
+            const std::string again = std::move(sinceBreak_);
+            EndLine();
+            for (std::size_t at = 0; at < again.size();) {
+                const std::string_view d = CharAt(again, at);
+                Character(d);
+                at += d.size();
+            }
+        } else {
+            EndLine();
+        }
+        Character(c);
+        return;
+    }
+    if (c == "\t") {
+        std::size_t target = (col_ / kTabStop + 1) * kTabStop;
+        if (cut_ && target > width_) target = width_;
+        line_.append(target - col_, ' ');
+        col_ = target;
+        breakOut_ = line_.size();
+        sinceBreak_.clear();
+        return;
+    }
+    line_.append(c);
+    ++col_;
+    if (c == " ") {
+        breakOut_ = line_.size();
+        sinceBreak_.clear();
+    } else if (cut_) {
+        sinceBreak_.append(c);
+    }
+}
+
+void MemoCutter::EndLine() {
+    sink_(line_);
+    line_.clear();
+    col_ = 0;
+    breakOut_ = std::string::npos;
+    sinceBreak_.clear();
+    open_ = false;
+}
+
+void MemoCutter::Finish() {
+    if (!held_.empty()) {
+        const std::string held = std::move(held_);
+        held_.clear();
+        Character(held);
+    }
+    if (open_) EndLine();
+}
+
+MemoLines::MemoLines(std::string_view text, int width) : width_(width < 0 ? 0 : width) {
+    MemoCutter cutter(width_, [this](std::string_view line) { Append(line); });
+    cutter.Feed(text);
+    cutter.Finish();
+}
+
+void MemoLines::Append(std::string_view line) {
+    starts_.push_back(text_.size());
+    text_.append(line);
 }
 
 std::string_view MemoLines::Raw(long n) const {
@@ -79,8 +153,10 @@ std::string_view MemoLines::Raw(long n) const {
 std::string MemoLines::Line(long n) const {
     if (n == Count() + 1) return std::string(static_cast<std::size_t>(width_), ' ');
     std::string line(Raw(n));
-    if (n >= 1 && n <= Count() && line.size() < static_cast<std::size_t>(width_)) {
-        line.append(static_cast<std::size_t>(width_) - line.size(), ' ');
+    if (n >= 1 && n <= Count()) {
+        const std::size_t chars = CharCount(line);
+        if (chars < static_cast<std::size_t>(width_))
+            line.append(static_cast<std::size_t>(width_) - chars, ' ');
     }
     return line;
 }
@@ -90,7 +166,11 @@ std::string MemoLine(std::string_view text, int width, long n) {
 }
 
 long MlCount(std::string_view text, int width) {
-    return MemoLines(text, width).Count();
+    long count = 0;
+    MemoCutter cutter(width, [&count](std::string_view) { ++count; });
+    cutter.Feed(text);
+    cutter.Finish();
+    return count;
 }
 
 }  // namespace tp

@@ -1,7 +1,11 @@
 #include "report/picture.h"
 
+#include <QChar>
 #include <cmath>
 #include <string_view>
+#include <vector>
+
+#include "platform/text.h"
 
 namespace tp {
 
@@ -31,9 +35,34 @@ char AnsiUpper(char ch) {
     }
 }
 
-std::string AnsiUpper(std::string text) {
-    for (char& c : text) c = AnsiUpper(c);
-    return text;
+// The upper case of a text: a UTF-8 character by Unicode's rules, a byte that is not part of
+// one (an ANSI text) as its CP1252 letter, kept a byte.
+std::string UpperText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = CharLength(text, at, &c);
+        if (length == 1) {
+            out += AnsiUpper(text[at]);
+        } else {
+            AppendUtf8(out, QChar::toUpper(c));
+        }
+        at += length;
+    }
+    return out;
+}
+
+// The characters of a text, each a UTF-8 sequence or a byte.
+std::vector<std::string_view> Characters(std::string_view text) {
+    std::vector<std::string_view> chars;
+    chars.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = CharLength(text, at);
+        chars.push_back(text.substr(at, length));
+        at += length;
+    }
+    return chars;
 }
 
 // Splits "@fff template" into its functions and its template.
@@ -148,19 +177,22 @@ std::string PlainNumber(const Value& v, bool parens) {
     return NumberText(n, v.Decimals());
 }
 
+// Template and text are taken character by character: a slot holds one character, whatever its
+// number of bytes.
 std::string TextIntoTemplate(const std::string& text, std::string_view tpl) {
+    const std::vector<std::string_view> chars = Characters(text);
     std::string out;
     out.reserve(tpl.size());
     std::size_t i = 0;
-    for (char t : tpl) {
-        char u = AnsiUpper(t);
+    for (std::string_view t : Characters(tpl)) {
+        const char u = t.size() == 1 ? AnsiUpper(t[0]) : '\0';
         bool slot = u == 'X' || u == '9' || u == '#' || u == '!' || u == 'A' || u == 'N';
         if (!slot) {
             out += t;
             continue;
         }
-        char c = i < text.size() ? text[i++] : ' ';
-        out += (u == '!') ? AnsiUpper(c) : c;
+        const std::string_view c = i < chars.size() ? chars[i++] : std::string_view(" ");
+        out += (u == '!') ? UpperText(c) : std::string(c);
     }
     return out;
 }
@@ -182,33 +214,32 @@ std::string Transform(const Value& v, const std::string& picture) {
 
     if (v.IsNumber()) {
         if (f.blankZero && v.AsNumber() == 0.0) {
-            std::size_t width = tpl.empty() ? NumberText(0.0, v.Decimals()).size() : tpl.size();
+            std::size_t width = tpl.empty() ? NumberText(0.0, v.Decimals()).size() : CharCount(tpl);
             return std::string(width, ' ');
         }
         if (!tpl.empty() && IsNumericTemplate(tpl)) {
             out = NumberIntoTemplate(v.AsNumber(), tpl, f.parens);
-            if (out.empty()) return std::string(tpl.size(), '*');
+            if (out.empty()) return std::string(CharCount(tpl), '*');
         } else if (!tpl.empty()) {
             out = TextIntoTemplate(PlainNumber(v, f.parens), tpl);
         } else {
             out = PlainNumber(v, f.parens);
         }
         if (f.left) {
-            std::size_t width = out.size();
-            std::size_t lead = out.find_first_not_of(' ');
-            out = lead == std::string::npos ? std::string() : out.substr(lead);
-            out.resize(width, ' ');
+            const std::size_t width = CharCount(out);
+            const std::size_t lead = out.find_first_not_of(' ');
+            out = FitToChars(lead == std::string::npos ? std::string() : out.substr(lead), width);
         }
     } else if (v.IsFlag()) {
         out = FlagText(v.AsFlag(), tpl);
     } else if (v.IsText()) {
         out = tpl.empty() ? v.AsText() : TextIntoTemplate(v.AsText(), tpl);
-        if (f.blankZero && IsEmpty(v)) out.assign(out.size(), ' ');
+        if (f.blankZero && IsEmpty(v)) out.assign(CharCount(out), ' ');
     } else {
         // Dates keep the current date format; lists, objects and blocks print their text form.
         out = ToText(v);
     }
-    if (f.upper) out = AnsiUpper(std::move(out));
+    if (f.upper) out = UpperText(out);
     return out;
 }
 

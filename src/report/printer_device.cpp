@@ -8,7 +8,7 @@ namespace tp {
 
 void ReportDevice::SayOem(double nRow, double nCol, const std::string& cOemText,
                           const std::shared_ptr<TFont>& oFont, double nWidth) {
-    Say(nRow, nCol, OemToAnsi(cOemText), oFont, nWidth);
+    Say(nRow, nCol, OemToUtf8(cOemText), oFont, nWidth);
 }
 
 namespace {

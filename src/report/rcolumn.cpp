@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/kit.h"
+#include "platform/text.h"
 #include "report/picture.h"
 #include "report/report_layout.h"
 
@@ -108,9 +109,9 @@ void TRColumn::Stabilize(int order) {
         return;
     }
     for (int i = 1; i <= static_cast<int>(aData.size()); ++i)
-        nWidth = std::max(nWidth, PatternWidth(DataText(i).size(), DataFont()));
+        nWidth = std::max(nWidth, PatternWidth(CharCount(DataText(i)), DataFont()));
     for (const auto& title : aTitle)
-        nWidth = std::max(nWidth, PatternWidth(title().size(), TitleFont()));
+        nWidth = std::max(nWidth, PatternWidth(CharCount(title()), TitleFont()));
     nOrder = order;
 }
 
@@ -234,7 +235,7 @@ void TRColumn::TitleHeight(int) {
     nTitleHeight = static_cast<double>(aTitle.size()) *
                    Device().GetTextHeight(oReport->cCharPattern, oReport->FontAt(TitleFont()));
     for (int i = 1; i <= static_cast<int>(aData.size()); ++i)
-        nWidth = std::max(nWidth, PatternWidth(DataText(i).size(), DataFont()));
+        nWidth = std::max(nWidth, PatternWidth(CharCount(DataText(i)), DataFont()));
 }
 
 }  // namespace tp

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "errors/open_tables.h"
+#include "platform/text.h"
+
 namespace tp {
 
 namespace {
@@ -13,8 +16,14 @@ struct Registry {
     RecordSource* current = nullptr;
 };
 
+std::vector<ReportTable> OpenTablesForReport();
+
 Registry& Sources() {
-    static Registry registry;
+    static Registry registry = [] {
+        // From the first source on, the error trap can list and close them.
+        RegisterOpenTables({{"MEMORY", "CSV", "SQLITE"}, OpenTablesForReport, CloseAllSources});
+        return Registry{};
+    }();
     return registry;
 }
 
@@ -83,8 +92,8 @@ Value EmptyValueOf(FieldType type) {
 }
 
 Value SourceText(std::string text) {
-    const bool isLong =
-        text.size() > kLongTextLength || text.find_first_of("\r\n") != std::string::npos;
+    const bool isLong = text.find_first_of("\r\n") != std::string::npos ||
+                        (text.size() > kLongTextLength && CharCount(text) > kLongTextLength);
     return isLong ? Value::LongText(std::move(text)) : Value(std::move(text));
 }
 
@@ -117,6 +126,27 @@ std::vector<OpenSourceInfo> OpenSources() {
     }
     return list;
 }
+
+namespace {
+
+std::vector<ReportTable> OpenTablesForReport() {
+    std::vector<ReportTable> tables;
+    for (const OpenSourceInfo& s : OpenSources()) {
+        ReportTable t;
+        t.nArea = s.nArea;
+        t.cAlias = s.cAlias;
+        t.cDriver = s.cDriver;
+        t.nRecNo = s.nRecNo;
+        t.nRecCount = s.nRecCount;
+        t.lBof = s.lBof;
+        t.lEof = s.lEof;
+        t.lCurrent = s.lCurrent;
+        tables.push_back(std::move(t));
+    }
+    return tables;
+}
+
+}  // namespace
 
 std::vector<RecordSource*> OpenSourceList() {
     return Sources().open;

@@ -46,7 +46,7 @@ class ReportDevice {
                      std::optional<Color> nClrText = std::nullopt, int nBkMode = TRANSPARENT,
                      int nPad = 0) = 0;
     // Box-drawing characters given as bytes of the OEM code page (rules and grids of the text
-    // file). Devices that draw in ANSI convert them first.
+    // file). Devices that draw text convert them to UTF-8 first.
     virtual void SayOem(double nRow, double nCol, const std::string& cOemText,
                         const std::shared_ptr<TFont>& oFont, double nWidth = 0);
     virtual double GetTextWidth(const std::string& cText, const std::shared_ptr<TFont>& oFont) = 0;

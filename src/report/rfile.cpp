@@ -1,33 +1,40 @@
 #include "report/rfile.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
-#include <map>
+
+#include "platform/encoding.h"
+#include "platform/text.h"
 
 namespace tp {
 
 namespace {
 
-std::string OemCodePage() {
-    const char* env = std::getenv("TAGPRINT_OEM_CP");
-    std::string cp = env && *env ? env : "CP437";
-    if (std::all_of(cp.begin(), cp.end(), [](unsigned char c) { return std::isdigit(c); }))
-        cp = "CP" + cp;
-    return cp;
+// The OEM code page the file is written in; null when it is not one byte per character (an OEM
+// code page of UTF-8): the file is then UTF-8.
+const SingleByteCodePage* OemPage() {
+    return SingleByteCodePage::Named(OemCodePage());
 }
 
-// One conversion descriptor per OEM code page, opened on first use and kept for the process:
-// rules and cells are converted for every line of a report.
-iconv_t Converter() {
-    static std::map<std::string, iconv_t> converters;
-    const std::string cp = OemCodePage();
-    auto it = converters.find(cp);
-    if (it == converters.end()) it = converters.emplace(cp, iconv_open(cp.c_str(), "CP1252")).first;
-    return it->second;
+// The code page box-drawing bytes are given in.
+const SingleByteCodePage& BoxPage() {
+    const SingleByteCodePage* oem = OemPage();
+    return oem != nullptr ? *oem : *SingleByteCodePage::Named("CP437");
+}
+
+void DecodeInto(std::u32string& out, std::string_view text) {
+    out.clear();
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            out.push_back(byte);
+            ++at;
+            continue;
+        }
+        char32_t c = 0;
+        at += CharLength(text, at, &c);
+        out.push_back(c);
+    }
 }
 
 }  // namespace
@@ -35,35 +42,16 @@ iconv_t Converter() {
 std::string AnsiToOem(const std::string& ansi) {
     if (std::all_of(ansi.begin(), ansi.end(), [](unsigned char c) { return c < 0x80; }))
         return ansi;
-    iconv_t cd = Converter();
-    if (cd == reinterpret_cast<iconv_t>(-1)) return ansi;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::string out;
-    out.reserve(ansi.size());
-    // Byte by byte, so that a character without an OEM form costs exactly one "?".
-    for (char c : ansi) {
-        char in[1] = {c};
-        char buf[8];
-        char* inp = in;
-        size_t inLeft = 1;
-        char* outp = buf;
-        size_t outLeft = sizeof buf;
-        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) ||
-            outp - buf != 1) {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            out.push_back('?');
-        } else {
-            out.push_back(buf[0]);
-        }
-    }
-    return out;
+    const SingleByteCodePage* page = OemPage();
+    return page != nullptr ? page->Encode(ansi) : ApiTextToUtf8(ansi);
 }
 
-std::shared_ptr<TRFile> TRFile::New(const std::string& cFile) {
+std::shared_ptr<TRFile> TRFile::New(const std::string& cFile, TextFileEncoding encoding) {
     std::shared_ptr<TRFile> self(new TRFile());
     self->cFile = cFile;
+    self->encoding = encoding;
     self->file_ = std::fopen(cFile.c_str(), "wb");
-    self->aLines.assign(self->nHeight, std::string());
+    self->aLines.assign(self->nHeight, std::u32string());
     return self;
 }
 
@@ -73,22 +61,42 @@ TRFile::~TRFile() {
 
 void TRFile::StartPage() {
     ++nPage;
-    aLines.assign(nHeight, std::string());
+    aLines.assign(nHeight, std::u32string());
 }
 
 void TRFile::EndPage() {
     if (!file_) return;
+    const SingleByteCodePage* oem = OemPage();
+    const bool utf8 = encoding == TextFileEncoding::Utf8 || oem == nullptr;
+    const std::string_view lineEnd = encoding == TextFileEncoding::Utf8 ? "\n" : "\r\n";
     std::string page;
-    const bool wide = std::any_of(aLines.begin(), aLines.end(), [&](const std::string& line) {
+    const bool wide = std::any_of(aLines.begin(), aLines.end(), [&](const std::u32string& line) {
         return static_cast<int>(line.size()) > nWidth;
     });
-    if (lPrint && wide) page += cCompress;
-    for (const std::string& line : aLines) {
-        page += line;
-        page += "\r\n";
+    // The compression byte asks a code-page printer for narrower characters; a UTF-8 file is
+    // read by people and programs, not sent to such a printer.
+    if (lPrint && wide && encoding == TextFileEncoding::Oem) page += cCompress;
+    for (const std::u32string& line : aLines) {
+        if (utf8) {
+            for (const char32_t c : line) AppendUtf8(page, c);
+        } else {
+            page += Encoded(line, *oem);
+        }
+        page += lineEnd;
     }
     if (lPrint) page += kFormFeed;
     Write(page);
+}
+
+std::string TRFile::Encoded(const std::u32string& line, const SingleByteCodePage& oem) const {
+    std::string out;
+    out.reserve(line.size());
+    for (const char32_t c : line) out.push_back(c < 0x80 ? static_cast<char>(c) : oem.Encode(c));
+    return out;
+}
+
+double TRFile::GetTextWidth(const std::string& cText, const std::shared_ptr<TFont>&) {
+    return static_cast<double>(CharCount(cText));
 }
 
 void TRFile::End() {
@@ -103,20 +111,24 @@ void TRFile::Write(const std::string& bytes) {
 
 void TRFile::Say(double nRow, double nCol, const std::string& cText, const std::shared_ptr<TFont>&,
                  double nWidth, std::optional<Color>, int, int nPad) {
-    Put(nRow, nCol, AnsiToOem(cText), nWidth, nPad);
+    DecodeInto(chars_, cText);
+    Put(nRow, nCol, chars_, nWidth, nPad);
 }
 
 void TRFile::SayOem(double nRow, double nCol, const std::string& cOemText,
                     const std::shared_ptr<TFont>&, double nWidth) {
-    Put(nRow, nCol, cOemText, nWidth, 0);
+    const SingleByteCodePage& box = BoxPage();
+    chars_.clear();
+    for (const char b : cOemText) chars_.push_back(box.Decode(static_cast<unsigned char>(b)));
+    Put(nRow, nCol, chars_, nWidth, 0);
 }
 
-void TRFile::Put(double nRow, double nCol, const std::string& bytes, double nWidth, int nPad) {
+void TRFile::Put(double nRow, double nCol, const std::u32string& chars, double nWidth, int nPad) {
     if (!std::isfinite(nRow) || !std::isfinite(nCol)) return;
     const long line = static_cast<long>(std::floor(nRow));
     if (line < 0 || line >= static_cast<long>(aLines.size())) return;
 
-    const long len = static_cast<long>(bytes.size());
+    const long len = static_cast<long>(chars.size());
     long col = static_cast<long>(std::floor(nCol));
     long width = static_cast<long>(nWidth);
     // Where the text starts relative to the cell, as the printer aligns it.
@@ -130,10 +142,10 @@ void TRFile::Put(double nRow, double nCol, const std::string& bytes, double nWid
     } else if (nPad == 2) {
         offset = width / 2 - len / 2;
     }
-    std::string cell(static_cast<size_t>(width), ' ');
+    std::u32string cell(static_cast<size_t>(width), U' ');
     for (long i = 0; i < len; ++i) {
         const long at = offset + i;
-        if (at >= 0 && at < width) cell[static_cast<size_t>(at)] = bytes[static_cast<size_t>(i)];
+        if (at >= 0 && at < width) cell[static_cast<size_t>(at)] = chars[static_cast<size_t>(i)];
     }
     // Characters that would stand left of the page's first column are dropped.
     if (col < 0) {
@@ -141,9 +153,9 @@ void TRFile::Put(double nRow, double nCol, const std::string& bytes, double nWid
         cell.erase(0, static_cast<size_t>(-col));
         col = 0;
     }
-    std::string& text = aLines[static_cast<size_t>(line)];
+    std::u32string& text = aLines[static_cast<size_t>(line)];
     const size_t end = static_cast<size_t>(col) + cell.size();
-    if (text.size() < end) text.resize(end, ' ');
+    if (text.size() < end) text.resize(end, U' ');
     text.replace(static_cast<size_t>(col), cell.size(), cell);
 }
 

@@ -9,11 +9,19 @@
 
 namespace tp {
 
+class SingleByteCodePage;
+
+// How the text-file device writes its characters.
+enum class TextFileEncoding {
+    Oem,   // the OEM code page (TAGPRINT_OEM_CP, CP437), lines ended by CR LF
+    Utf8,  // UTF-8, lines ended by LF, no compression control byte
+};
+
 // The text-file device: a page of character cells written to a file as text. Its "pixels" are
 // characters and lines: resolution is the page size in characters, one pixel per inch, a text
-// is as wide as its length and one line high. Each page ends as 64 lines ended by CR LF and a
-// form feed; a page holding a line wider than the page starts with the printer's compression
-// control byte.
+// is as wide as its number of characters and one line high. Each page ends as 64 lines ended by
+// CR LF and a form feed; a page holding a line wider than the page starts with the printer's
+// compression control byte.
 class TRFile final : public ReportDevice {
   public:
     static constexpr int kPageWidth = 80;
@@ -22,7 +30,8 @@ class TRFile final : public ReportDevice {
     static constexpr char kFormFeed = 12;
 
     // Creates (or empties) the file; when it cannot be created the device is not ready.
-    static std::shared_ptr<TRFile> New(const std::string& cFile);
+    static std::shared_ptr<TRFile> New(const std::string& cFile,
+                                       TextFileEncoding encoding = TextFileEncoding::Oem);
     ~TRFile() override;
     TRFile(const TRFile&) = delete;
     TRFile& operator=(const TRFile&) = delete;
@@ -33,8 +42,9 @@ class TRFile final : public ReportDevice {
     std::string cCompress = std::string(1, kCompress);
     bool lPrint = true;               // write the control bytes (compression, form feed)
     int nPage = 0;                    // pages started
-    std::vector<std::string> aLines;  // the page being built, one text per line
-    bool lWriteError = false;         // a write to the file failed
+    std::vector<std::u32string> aLines;  // the page being built, one text per line
+    bool lWriteError = false;            // a write to the file failed
+    TextFileEncoding encoding = TextFileEncoding::Oem;
 
     bool IsReady() const override { return file_ != nullptr; }
     bool IsTextFile() const override { return true; }
@@ -46,7 +56,8 @@ class TRFile final : public ReportDevice {
 
     // Writes into line nRow + 1 from character nCol (both counted from 0), the text cut or
     // padded to nWidth characters (default: its length) and placed in that cell by nPad as the
-    // printer places it. Text is ANSI and is written in the OEM code page.
+    // printer places it. Text is UTF-8 (bytes that are not are read as ANSI, CP1252) and is
+    // written in the file's encoding; a character the OEM code page lacks is written as "?".
     void Say(double nRow, double nCol, const std::string& cText,
              const std::shared_ptr<TFont>& oFont, double nWidth = 0,
              std::optional<Color> nClrText = std::nullopt, int nBkMode = TRANSPARENT,
@@ -54,9 +65,7 @@ class TRFile final : public ReportDevice {
     // Box-drawing bytes are already OEM: written as they are.
     void SayOem(double nRow, double nCol, const std::string& cOemText,
                 const std::shared_ptr<TFont>& oFont, double nWidth = 0) override;
-    double GetTextWidth(const std::string& cText, const std::shared_ptr<TFont>&) override {
-        return static_cast<double>(cText.size());
-    }
+    double GetTextWidth(const std::string& cText, const std::shared_ptr<TFont>&) override;
     double GetTextHeight(const std::string&, const std::shared_ptr<TFont>&) override { return 1; }
 
     int nHorzRes() const override { return nWidth; }
@@ -69,14 +78,16 @@ class TRFile final : public ReportDevice {
 
   private:
     TRFile() = default;
-    void Put(double nRow, double nCol, const std::string& bytes, double nWidth, int nPad);
+    void Put(double nRow, double nCol, const std::u32string& chars, double nWidth, int nPad);
     void Write(const std::string& bytes);
+    std::string Encoded(const std::u32string& line, const SingleByteCodePage& oem) const;
 
     std::FILE* file_ = nullptr;
+    std::u32string chars_;  // the text being placed
 };
 
-// ANSI (CP1252) text in the OEM code page (TAGPRINT_OEM_CP, CP437 by default); characters
-// without an OEM form become "?" so that columns keep their places.
+// Text (UTF-8, or ANSI bytes) in the OEM code page (TAGPRINT_OEM_CP, CP437 by default);
+// characters without an OEM form become "?" so that columns keep their places.
 std::string AnsiToOem(const std::string& ansi);
 
 }  // namespace tp

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "errors/error_record.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/numtext.h"
 
@@ -101,27 +102,25 @@ std::string Trimmed(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-// Whether the text is wholly a decimal number; its count of decimals goes to `decimals`.
-bool IsNumberText(const std::string& text, int& decimals) {
-    std::string t = Trimmed(text);
-    std::size_t i = 0;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
-    bool digit = false;
-    bool point = false;
-    int dec = 0;
-    for (; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c >= '0' && c <= '9') {
-            digit = true;
-            if (point) ++dec;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
+// Whether the text (blanks around it aside) is a plain decimal number: an optional minus, digits
+// without a leading zero ("0" itself, "0.5" and "-0.5" are plain; "012", "+5", "1e3", ".5" and
+// "1,000" are not), an optional point followed by digits. Codes such as "012" are texts: their
+// zero is part of them. The count of decimals goes to `decimals` (-1 without a point).
+bool IsPlainNumber(const std::string& text, int& decimals) {
+    const std::string t = Trimmed(text);
+    std::size_t i = t.starts_with('-') ? 1 : 0;
+    const std::size_t first = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    const std::size_t digits = i - first;
+    if (digits == 0 || (digits > 1 && t[first] == '0')) return false;
+    decimals = -1;
+    if (i < t.size() && t[i] == '.') {
+        const std::size_t point = ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        if (i == point) return false;
+        decimals = static_cast<int>(i - point);
     }
-    decimals = dec;
-    return digit;
+    return i == t.size();
 }
 
 }  // namespace
@@ -132,16 +131,23 @@ CsvSource::CsvSource(const std::string& fileName, std::string alias)
     if (!content) {
         throw CsvError(1, "Cannot read the file; check that it exists and may be read", fileName);
     }
-    std::string_view data(*content);
-    if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);
-    std::vector<CsvRow> rows = ParseCsv(data, fileName);
+    std::string_view bytes(*content);
+    std::string encoding;
+    if (const auto mark = FindByteOrderMark(bytes)) {
+        encoding = mark->encoding;
+        bytes.remove_prefix(mark->length);
+    } else {
+        encoding = IsValidUtf8(bytes) ? "UTF-8" : "CP1252";
+    }
+    const std::string text = DecodeText(bytes, encoding).value_or(std::string());
+    std::vector<CsvRow> rows = ParseCsv(text, fileName);
     if (rows.empty()) {
         bof_ = true;
         return;
     }
 
     for (std::size_t k = 0; k < rows[0].fields.size(); ++k) {
-        std::string name = Trimmed(Utf8ToAnsi(rows[0].fields[k]));
+        std::string name = Trimmed(rows[0].fields[k]);
         if (name.empty()) name = "FIELD" + std::to_string(k + 1);
         names_.push_back(std::move(name));
     }
@@ -160,8 +166,8 @@ CsvSource::CsvSource(const std::string& fileName, std::string alias)
         fields.resize(width);
     }
 
-    // A field is numeric when every value it has is a number.
-    std::vector<int> decimals(width, 0);
+    // A field is numeric when every value it has is a plain number.
+    std::vector<int> decimals(width, -1);
     types_.assign(width, FieldType::Text);
     for (std::size_t k = 0; k < width; ++k) {
         bool any = false;
@@ -169,8 +175,8 @@ CsvSource::CsvSource(const std::string& fileName, std::string alias)
         for (std::size_t r = 1; r < rows.size() && numeric; ++r) {
             const std::string& f = rows[r].fields[k];
             if (Trimmed(f).empty()) continue;
-            int d = 0;
-            numeric = IsNumberText(f, d);
+            int d = -1;
+            numeric = IsPlainNumber(f, d);
             decimals[k] = std::max(decimals[k], d);
             any = true;
         }
@@ -183,10 +189,15 @@ CsvSource::CsvSource(const std::string& fileName, std::string alias)
         values.reserve(width);
         for (std::size_t k = 0; k < width; ++k) {
             const std::string& f = rows[r].fields[k];
-            if (types_[k] == FieldType::Number) {
-                values.push_back(Value::Number(ReadNumber(f), decimals[k] > 0 ? decimals[k] : -1));
+            if (types_[k] != FieldType::Number) {
+                values.push_back(SourceText(f));
+            } else if (Trimmed(f).empty()) {
+                values.emplace_back();  // an empty cell stays empty: it prints and counts nothing
             } else {
-                values.push_back(SourceText(Utf8ToAnsi(f)));
+                // Whole numbers print as written; others with the field's decimals.
+                int d = -1;
+                IsPlainNumber(f, d);
+                values.push_back(Value::Number(ReadNumber(f), d < 0 ? -1 : decimals[k]));
             }
         }
         rows_.push_back(std::move(values));

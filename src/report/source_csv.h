@@ -8,11 +8,14 @@
 namespace tp {
 
 // A CSV file read as a table (RFC 4180): the first row names the fields; fields may be quoted,
-// with "" for a quote and commas and line breaks inside the quotes; rows end with CR LF or LF;
-// a leading UTF-8 byte order mark is skipped. Text is UTF-8 and is held as ANSI. A field whose
-// every non-empty value reads wholly as a number is numeric, its empty values read as 0 and all
-// its values show the most decimals any of them was written with. Texts with line breaks or
-// longer than kLongTextLength are long text.
+// with "" for a quote and commas and line breaks inside the quotes; rows end with CR LF or LF.
+// The file is decoded into UTF-8 from the encoding its byte-order mark names, else from UTF-8
+// when it is well-formed UTF-8 throughout, else from ANSI (CP1252). A field whose every
+// non-empty value is a plain decimal number without a leading zero is numeric: its whole numbers
+// print as written, its others with the most decimals any of them was written with, and its
+// empty values are empty (Value()), printed and counted as nothing. A field with a value such as
+// "012" is text, so codes keep their zeros. Texts with line breaks or longer than
+// kLongTextLength characters are long text.
 //
 // The file is read when the source is made; a file that cannot be read or is malformed raises
 // ErrorRecord naming the file (and the line, for a malformed one).

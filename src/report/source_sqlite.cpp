@@ -112,7 +112,7 @@ SqliteSource::SqliteSource(const std::string& dbFile, const std::string& sql, Va
                               d.nDay % 100);
                 text = buf;
             } else {
-                text = AnsiToUtf8(ToText(p));
+                text = ApiTextToUtf8(ToText(p));
             }
             rc = sqlite3_bind_text(stmt_, k, text.data(), static_cast<int>(text.size()),
                                    SQLITE_TRANSIENT);
@@ -123,7 +123,7 @@ SqliteSource::SqliteSource(const std::string& dbFile, const std::string& sql, Va
     const int columns = sqlite3_column_count(stmt_);
     for (int c = 0; c < columns; ++c) {
         const char* name = sqlite3_column_name(stmt_, c);
-        names_.push_back(Utf8ToAnsi(name != nullptr ? name : ""));
+        names_.push_back(name != nullptr ? name : "");
         declTypes_.push_back(TypeOfDeclared(sqlite3_column_decltype(stmt_, c)));
     }
     try {
@@ -190,12 +190,17 @@ void SqliteSource::ReadRow() {
                 if (declared == FieldType::Date && ReadIsoDate(text, date)) {
                     row_.emplace_back(date);
                 } else {
-                    row_.push_back(SourceText(Utf8ToAnsi(text)));
+                    row_.push_back(SourceText(ApiTextToUtf8(text)));
                 }
                 break;
             }
             case SQLITE_NULL:
-                row_.push_back(EmptyValueOf(declared));
+                // A missing number is no 0: it prints and counts as nothing.
+                if (declared == FieldType::Number) {
+                    row_.emplace_back();
+                } else {
+                    row_.push_back(EmptyValueOf(declared));
+                }
                 break;
             default:
                 row_.emplace_back();  // binary data has no printed form

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "errors/error_record.h"
+#include "platform/numtext.h"
 #include "platform/text.h"
 #include "report/picture.h"
 #include "report/rcolumn.h"
@@ -32,12 +33,49 @@ struct Measure {
     size_t textWidth = 0;  // longest formatted text
 };
 
+// "-12", "012", "3.50": an optional sign, digits, and a point with digits after it.
+bool IsDecimalText(const std::string& text) {
+    size_t i = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
+    const size_t digits = text.find_first_not_of("0123456789", i);
+    if (digits == i) return false;
+    if (digits == std::string::npos) return true;
+    if (text[digits] != '.' || digits + 1 == text.size()) return false;
+    return text.find_first_not_of("0123456789", digits + 1) == std::string::npos;
+}
+
+// A picture written without "picture=": function letters after "@", or template characters only.
+bool IsPictureWord(const std::string& word) {
+    if (word.starts_with('@')) return true;
+    return word.find_first_not_of("9#.,$*X!") == std::string::npos;
+}
+
 Value FieldOnOneLine(RecordSource& source, int pos) {
     Value v = source.Field(pos);
     if (v.IsText() && v.AsText().find_first_of("\r\n") != std::string::npos)
         return Value(OneLine(v.AsText()));
     if (v.IsLongText()) return Value(v.AsText());
     return v;
+}
+
+// A field as its column prints it. A number column's whole numbers print without decimals and
+// its others with the column's decimals (unless the source fixed them); a text that is a decimal
+// number is read as one where the column was declared a number column. A text column prints a
+// number's text.
+Value ColumnValue(RecordSource& source, int pos, ColumnKind kind, int decimals) {
+    Value v = FieldOnOneLine(source, pos);
+    if (kind == ColumnKind::Text) return v.IsNumber() ? Value(ToText(v)) : v;
+    if (v.IsText()) {
+        const std::string text = Trim(v.AsText(), " ");
+        if (text.empty()) return Value();
+        if (!IsDecimalText(text)) return v;  // printed as it is, counted as nothing
+        const size_t point = text.find('.');
+        return Value::Number(ReadNumber(text), point == std::string::npos
+                                                   ? -1
+                                                   : static_cast<int>(text.size() - point - 1));
+    }
+    if (!v.IsNumber() || v.Decimals() >= 0) return v;
+    const double n = v.AsNumber();
+    return Value::Number(n, n == std::trunc(n) ? -1 : decimals);
 }
 
 std::string FieldList(RecordSource& source) {
@@ -81,23 +119,31 @@ std::vector<ColumnChoice> ParseColumnList(const std::string& list) {
         ColumnChoice column;
         column.field = Trim(parts[0], " \t");
         if (column.field.empty()) Fail("A column of the column list names no field", "--columns");
-        if (parts.size() > 3) {
-            Fail("Column \"" + column.field + "\" has more than field, picture and total",
-                 "--columns");
-        }
-        if (parts.size() > 1 && !parts[1].empty()) column.picture = parts[1];
-        if (parts.size() > 2) {
-            const std::string total = Trim(parts[2], " \t");
-            if (total == "total") {
+        auto refuse = [&column](const std::string& why) {
+            Fail("Column \"" + column.field + "\": " + why, "--columns");
+        };
+        for (size_t k = 1; k < parts.size(); ++k) {
+            const std::string word = Trim(parts[k], " \t");
+            if (word.empty()) continue;
+            if (word == "text" || word == "number") {
+                const ColumnKind kind = word == "text" ? ColumnKind::Text : ColumnKind::Number;
+                if (column.kind && *column.kind != kind) refuse("it is either text or number");
+                column.kind = kind;
+            } else if (word == "total") {
                 column.total = true;
-            } else if (total == "nototal") {
-                column.total = false;
-            } else if (!total.empty()) {
-                Fail("Column \"" + column.field + "\": \"" + total +
-                         "\" is neither \"total\" nor \"nototal\"",
-                     "--columns");
+            } else if (word.starts_with("picture=")) {
+                column.picture = parts[k].substr(parts[k].find('=') + 1);
+            } else if (IsPictureWord(word)) {
+                column.picture = parts[k];
+            } else {
+                refuse("unknown word \"" + word +
+                       "\" (known: text, number, total, picture=PICTURE)");
             }
+            if (column.picture && column.picture->empty()) refuse("\"picture=\" names no picture");
         }
+        if (column.kind == ColumnKind::Text && column.total == true)
+            refuse("a text column has no total; only number columns total");
+        if (column.kind && !column.total) column.total = false;
         choices.push_back(std::move(column));
     }
     return choices;
@@ -149,14 +195,13 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
                                      const std::string& textFile) {
     std::vector<ColumnChoice> choices = options.columns;
     if (choices.empty())
-        for (int i = 1; i <= source.FieldCount(); ++i)
-            choices.push_back({source.FieldName(i), {}, {}});
+        for (int i = 1; i <= source.FieldCount(); ++i) choices.push_back({source.FieldName(i)});
     std::vector<int> fields;
     for (const auto& choice : choices) fields.push_back(FieldOf(source, choice.field, "--columns"));
     std::vector<int> groupFields;
     for (const auto& name : options.groups) groupFields.push_back(FieldOf(source, name, "--group"));
 
-    // One pass sizes every column for all its values, not only for the first record's.
+    // One pass over the records tells each column's kind, decimals and width.
     std::vector<Measure> measures(choices.size());
     source.GoTop();
     while (!source.Eof()) {
@@ -172,8 +217,28 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
             } else if (!IsEmpty(v)) {
                 m.others = true;
             }
-            m.textWidth =
-                std::max(m.textWidth, Transform(v, choices[k].picture.value_or("")).size());
+        }
+        source.Skip(1);
+    }
+    std::vector<ColumnKind> kinds;
+    for (size_t k = 0; k < choices.size(); ++k) {
+        const FieldType type = source.GetFieldType(fields[k]);
+        const Measure& m = measures[k];
+        const bool numbers =
+            type == FieldType::Number || (type == FieldType::Unknown && m.numbers && !m.others);
+        kinds.push_back(choices[k].kind.value_or(numbers ? ColumnKind::Number : ColumnKind::Text));
+        if (kinds[k] == ColumnKind::Text && choices[k].total == true)
+            Fail("Column \"" + choices[k].field +
+                     "\" holds texts: only number columns total (give it \":number\")",
+                 "--columns");
+    }
+    // The printed width of every value, now that the kinds are known.
+    source.GoTop();
+    while (!source.Eof()) {
+        for (size_t k = 0; k < choices.size(); ++k) {
+            const Value v = ColumnValue(source, fields[k], kinds[k], measures[k].decimals);
+            measures[k].textWidth = std::max(
+                measures[k].textWidth, CharCount(Transform(v, choices[k].picture.value_or(""))));
         }
         source.Skip(1);
     }
@@ -193,26 +258,31 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
     for (size_t k = 0; k < choices.size(); ++k) {
         const int pos = fields[k];
         const Measure& m = measures[k];
-        const FieldType type = source.GetFieldType(pos);
-        const bool numeric =
-            type == FieldType::Number || (type == FieldType::Unknown && m.numbers && !m.others);
-        std::string picture = choices[k].picture.value_or("");
+        const ColumnKind kind = kinds[k];
+        const bool number = kind == ColumnKind::Number;
+        const std::string picture = choices[k].picture.value_or("");
+        const bool total = number && choices[k].total.value_or(true);
         size_t width = m.textWidth;
-        if (numeric && !choices[k].picture) {
-            picture = NumberPicture(std::max(m.maxMagnitude, m.absSum), m.decimals, m.negative);
-            width = picture.size();
-        } else if (!choices[k].picture) {
+        // Totals are printed with the column's decimals, in room for every sum.
+        const std::string totalPicture =
+            choices[k].picture
+                ? picture
+                : NumberPicture(std::max(m.maxMagnitude, m.absSum), m.decimals, m.negative);
+        if (total) width = std::max(width, CharCount(Transform(Value(-m.absSum), totalPicture)));
+        if (!number && !choices[k].picture)
             width = std::min(width, static_cast<size_t>(kTableTextWidth));
-        }
         const std::string title = source.FieldName(pos);
-        const bool total = choices[k].total.value_or(numeric);
-        double size = static_cast<double>(std::max({width, title.size(), size_t{1}}));
+        double size = static_cast<double>(std::max({width, CharCount(title), size_t{1}}));
         // The groups' "Total..." stands in the first column: it must not run into the sums.
         if (k == 0 && !groupFields.empty()) size = std::max(size, kGroupFooterWidth);
-        RptAddColumn(
-            TextLines{[title] { return title; }}, 0,
-            std::vector<DataCallback>{[&source, pos] { return FieldOnOneLine(source, pos); }}, size,
-            std::vector<std::string>{picture}, {}, total, {}, numeric ? "RIGHT" : "LEFT");
+        const int decimals = m.decimals;
+        auto column = RptAddColumn(TextLines{[title] { return title; }}, 0,
+                                   std::vector<DataCallback>{[&source, pos, kind, decimals] {
+                                       return ColumnValue(source, pos, kind, decimals);
+                                   }},
+                                   size, std::vector<std::string>{picture}, {}, total, {},
+                                   number ? "RIGHT" : "LEFT");
+        column->cTotalPict = totalPicture;
         anyTotal = anyTotal || total;
         if (k == 0) {
             firstWidth = size;
@@ -222,9 +292,14 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
     for (size_t g = 0; g < groupFields.size(); ++g) {
         const int pos = groupFields[g];
         const std::string name = source.FieldName(pos);
+        // Without a column that totals, a group ends without a footer: an empty "Total..." line
+        // tells nothing.
+        TextCallback footer;
+        if (!anyTotal) footer = [] { return std::string(); };
         RptAddGroup(
             [&source, pos] { return source.Field(pos); },
-            [&source, pos, name] { return name + ": " + ToText(FieldOnOneLine(source, pos)); });
+            [&source, pos, name] { return name + ": " + ToText(FieldOnOneLine(source, pos)); },
+            footer);
     }
     RptEnd();
 

@@ -14,15 +14,23 @@
 // sources this way.
 namespace tp {
 
+// What a column of the table holds: texts print as they are, left-aligned; numbers right-aligned,
+// and only numbers total.
+enum class ColumnKind { Text, Number };
+
 struct ColumnChoice {
     std::string field;
-    std::optional<std::string> picture;  // unset: chosen from the values
-    std::optional<bool> total;           // unset: numbers total
+    std::optional<ColumnKind> kind;      // unset: from the field's type and values
+    std::optional<std::string> picture;  // unset: values print as they are
+    std::optional<bool> total;           // unset: a number column totals unless its kind is given
 };
 
-// "field[:picture[:total]],..." — a comma or colon inside double quotes, or after a backslash,
-// belongs to the picture ("Amount:\"999,999.99\":total"). The third part is "total" or
-// "nototal". Raises ErrorRecord naming what is wrong.
+// "field[:word]...,..." where a word is "text" or "number" (the column's kind), "total" (a
+// number column that totals; with a kind given, only such a column totals) or "picture=PICTURE";
+// a picture written alone ("Amount:999.99", "Code:@!") is still read as one when it is made of
+// picture characters only. A comma or colon inside double quotes, or after a backslash, belongs to
+// the word ("Amount:picture=\"999,999.99\""). Raises ErrorRecord naming the column and the word
+// it does not know, such as "Units:nototal".
 std::vector<ColumnChoice> ParseColumnList(const std::string& list);
 
 // A picture wide enough for numbers up to `maxMagnitude` with `decimals` decimals, and a place

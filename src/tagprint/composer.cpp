@@ -7,6 +7,7 @@
 
 #include "platform/kit.h"
 #include "platform/numtext.h"
+#include "platform/text.h"
 
 namespace tp {
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kSoftBreak = "\x8D\n";
+constexpr std::string_view kSoftBreakUtf8 = "\xC2\x8D\n";
 
 // Rows and columns address places on a printed page. Far larger ones are typing errors in a
 // command, and honouring them would add millions of empty lines or blanks.
@@ -28,6 +30,7 @@ struct Composer {
     // position so that each line costs only its own length, however long the text.
     std::string cWrap;
     std::size_t nWrapPos = 0;
+    std::size_t nWrapChars = 0;  // characters of cWrap from nWrapPos on
 };
 
 Composer& State() {
@@ -154,7 +157,7 @@ void ToText(const std::string& cCommand, const std::string& cValue) {
     }
 
     // Text already past the column stays: the value follows where the line ends.
-    const double gap = column - 1 - static_cast<double>(c.cLine.size());
+    const double gap = column - 1 - static_cast<double>(CharCount(c.cLine));
     if (gap >= 1) c.cLine.append(static_cast<std::size_t>(gap), ' ');
 
     const std::size_t valueStart = say + 4;
@@ -189,8 +192,11 @@ std::string MemWrap(const std::string& cText, int nLeft, int nRight, long* nRest
         std::string text;
         text.reserve(cText.size());
         for (std::size_t i = 0; i < cText.size();) {
-            if (std::string_view(cText).substr(i).starts_with(kSoftBreak)) {
+            const std::string_view from = std::string_view(cText).substr(i);
+            if (from.starts_with(kSoftBreak)) {
                 i += kSoftBreak.size();
+            } else if (from.starts_with(kSoftBreakUtf8)) {
+                i += kSoftBreakUtf8.size();
             } else {
                 text += cText[i++];
             }
@@ -202,6 +208,7 @@ std::string MemWrap(const std::string& cText, int nLeft, int nRight, long* nRest
         }
         c.cWrap = std::move(text);
         c.nWrapPos = 0;
+        c.nWrapChars = CharCount(c.cWrap);
     }
 
     std::string_view rest = std::string_view(c.cWrap).substr(c.nWrapPos);
@@ -209,9 +216,10 @@ std::string MemWrap(const std::string& cText, int nLeft, int nRight, long* nRest
     if (!rest.empty()) {
         // A span narrower than one character would never take anything off the text.
         const std::size_t width = static_cast<std::size_t>(std::max(nRight - nLeft + 2, 1));
-        const std::string_view window = rest.substr(0, width);
+        // The window counts characters; a cut never splits one.
+        const std::string_view window = CharPrefix(rest, width);
         std::size_t cut = window.find('\r');
-        if (cut == std::string_view::npos && window.size() == width) cut = window.rfind(' ');
+        if (cut == std::string_view::npos && CharCount(window) == width) cut = window.rfind(' ');
         line = std::string(cut == std::string_view::npos ? window : window.substr(0, cut));
 
         std::size_t taken = line.size();
@@ -225,11 +233,13 @@ std::string MemWrap(const std::string& cText, int nLeft, int nRight, long* nRest
             }
             if (taken < rest.size() && rest[taken] == ' ') ++taken;
             c.nWrapPos += taken;
+            c.nWrapChars -= CharCount(rest.substr(0, taken));
         } else {
             c.nWrapPos = c.cWrap.size();
+            c.nWrapChars = 0;
         }
     }
-    if (nRest) *nRest = static_cast<long>(c.cWrap.size() - c.nWrapPos);
+    if (nRest) *nRest = static_cast<long>(c.nWrapChars);
     return line;
 }
 

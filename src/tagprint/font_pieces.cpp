@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/numtext.h"
+#include "platform/text.h"
 
 namespace tp::pieces {
 
@@ -31,18 +32,26 @@ bool CutAtEnd(std::string& text) {
 
 FontSpec ParseFontSpec(std::string_view spec) {
     FontSpec out;
-    const std::size_t length = spec.size();
-    if (length >= 2 && spec[1] >= '1' && spec[1] <= '6') out.font = spec[1] - '1' + 2;
-    const char option = length >= 4 ? spec[3] : '\0';
+    // Positions and the length count characters, so a letter of several bytes is one place.
+    const std::size_t length = CharCount(spec);
+    auto at = [spec](std::size_t from, std::size_t count = std::string_view::npos) {
+        const std::size_t begin = CharOffset(spec, from);
+        return count == std::string_view::npos
+                   ? spec.substr(begin)
+                   : spec.substr(begin, CharOffset(spec.substr(begin), count));
+    };
+    if (length >= 2 && at(1, 1).size() == 1 && spec[1] >= '1' && spec[1] <= '6')
+        out.font = spec[1] - '1' + 2;
+    const std::string_view option = length >= 4 ? at(3, 1) : std::string_view();
     // The option's place in the font tag decides how many of its characters are read: one blank
     // digit in a five-character tag, two in a six-character one; up to four position digits
     // from six characters on. Longer blank counts are not part of the format and do nothing.
-    if (option == 's' && length > 2 && length < 6) {
-        out.blanks = static_cast<int>(OptionValue(spec.substr(4)));
-    } else if (option == 's' && length == 6) {
-        out.blanks = static_cast<int>(OptionValue(spec.substr(4, 2)));
-    } else if (option == 'p' && length >= 6) {
-        out.positionDots = OptionValue(spec.substr(4, 4));
+    if (option == "s" && length > 2 && length < 6) {
+        out.blanks = static_cast<int>(OptionValue(at(4)));
+    } else if (option == "s" && length == 6) {
+        out.blanks = static_cast<int>(OptionValue(at(4, 2)));
+    } else if (option == "p" && length >= 6) {
+        out.positionDots = OptionValue(at(4, 4));
     }
     return out;
 }

@@ -88,13 +88,31 @@ bool GraphicPages::ReadLine() {
         piecePos_ = 0;
     }
     // A last line without CR LF, and a remainder of a few characters, is not read.
-    const auto end =
+    auto end =
         remaining_ > kShortestRemainder ? piece_.find(kLineEnd, piecePos_) : std::string_view::npos;
+    std::string_view lineText;
+    std::string longLine;
+    bool continued = false;
+    if (end == std::string_view::npos && remaining_ > kShortestRemainder &&
+        remaining_ > piece_.size() - piecePos_) {
+        // A line longer than a piece goes on in the next pieces: its graphics are read from its
+        // first piece, the rest of it is passed over.
+        longLine = std::string(piece_.substr(piecePos_));
+        remaining_ -= piece_.size() - piecePos_;
+        for (piece_ = text_.Next(); !piece_.empty(); piece_ = text_.Next()) {
+            end = piece_.find(kLineEnd);
+            if (end != std::string_view::npos) break;
+            remaining_ -= piece_.size();
+        }
+        piecePos_ = 0;
+        lineText = longLine;
+        continued = true;
+    }
     if (end == std::string_view::npos) {
         finished_ = true;
         return false;
     }
-    std::string_view lineText = piece_.substr(piecePos_, end - piecePos_);
+    if (!continued) lineText = piece_.substr(piecePos_, end - piecePos_);
     remaining_ -= end + kLineEnd.size() - piecePos_;
     piecePos_ = end + kLineEnd.size();
 

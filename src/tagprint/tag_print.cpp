@@ -73,24 +73,6 @@ std::string FindBitmapFile(const std::string& name) {
     return name;
 }
 
-// Restores the default printer when the job leaves, however it leaves.
-class DefaultPrinterRestore {
-  public:
-    explicit DefaultPrinterRestore(std::string previous) : previous_(std::move(previous)) {}
-    ~DefaultPrinterRestore() { Restore(); }
-    DefaultPrinterRestore(const DefaultPrinterRestore&) = delete;
-    DefaultPrinterRestore& operator=(const DefaultPrinterRestore&) = delete;
-    void Restore() {
-        if (previous_.empty()) return;
-        SetPrintDefault(previous_);
-        PrinterInit();
-        previous_.clear();
-    }
-
-  private:
-    std::string previous_;
-};
-
 }  // namespace
 
 std::string JobDirName(const std::string& currentDir) {
@@ -148,7 +130,9 @@ std::string TTagPrint::Section() const {
 
 tagtext::TextPieces TTagPrint::OpenText() const {
     if (!cText.empty()) return tagtext::TextPieces::OfText(cText);
-    if (!cTextfile.empty()) return tagtext::TextPieces::OfFile(cTextfile);
+    if (!cTextfile.empty())
+        return tagtext::TextPieces::OfFile(cTextfile, false, tagtext::TextPieces::kPieceSize,
+                                           cEncoding);
     return {};
 }
 
@@ -179,12 +163,15 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
     }
     if (!lPrnstat) return false;
 
-    DefaultPrinterRestore restore(lKeepPrinter ? std::string() : PrnGetName());
-    const std::string configured = settings.Get(key::kPrinterSpecs, "");
-    if (!configured.empty() && !lKeepPrinter) {
-        SetPrintDefault(configured);
-        PrinterInit();
+    // The configured printer is this program's default while the job runs, chosen in memory: the
+    // system profile is never written, so a job that stops at any moment leaves it as it was.
+    const std::string configured =
+        oCalibration ? oCalibration->cPrinter : settings.Get(key::kPrinterSpecs, "");
+    if (oCalibration) {
+        nBoxCor = oCalibration->nBoxCor;
+        nBoxCorH = oCalibration->nBoxCorH;
     }
+    ProgramPrinter switched(lKeepPrinter ? std::string() : configured);
 
     std::shared_ptr<ReportDevice> device = oOutput;
     if (!device && !lPreview) {
@@ -231,8 +218,11 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
     ReleaseFonts();
     oReport.reset();
     pageGraphics_.reset();
+    // The document has ended: its context can tell where it went.
+    if (outputContext_) cOutput = outputContext_->OutputDescription();
+    outputContext_.reset();
     DeletePrintedSpoolFiles();
-    restore.Restore();
+    switched.Restore();
     return lPrnstat;
 }
 
@@ -266,6 +256,12 @@ std::vector<graphics::GraphicSpec> TTagPrint::BoxSpecs() {
 
 void TTagPrint::BoxWork() {
     ++nPage;
+    if (oReport && oReport->oDevice) {
+        if (auto printer = oReport->oDevice->Printer()) {
+            cPrinterUsed = ModelPrinterName(printer->cModel.value_or(std::string()));
+            if (printer->hDC) outputContext_ = printer->hDC;
+        }
+    }
     if (pageGraphics_) aBoxSpecs = pageGraphics_->Page(nPage);
     if (!oReport) return;
     const int penCount = std::max<int>(1, static_cast<int>(oReport->aPen.size()));
@@ -328,7 +324,8 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
             if (cFailure.empty()) cFailure = "spool file not on disk: " + aSpool[n - 1];
             return false;
         }
-        text = tagtext::TextPieces::OfFile(aSpool[n - 1], true);
+        text = tagtext::TextPieces::OfFile(aSpool[n - 1], true, tagtext::TextPieces::kPieceSize,
+                                           cEncoding);
         if (!TextReadable(text, kSpoolUnreadable)) return false;
         nextSpool = n + 1;
         return true;
@@ -348,7 +345,8 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
     }
 
     const double multPoint =
-        ReadNumber(GetPvProfString(cIniPrefx, key::kMultPoint, "1", cIniFileW));
+        oCalibration ? oCalibration->nMultPoint
+                     : ReadNumber(GetPvProfString(cIniPrefx, key::kMultPoint, "1", cIniFileW));
     CursorWait();
 
     pieces::LineState state;

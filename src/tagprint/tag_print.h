@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dc.h"
 #include "tagprint/font_table.h"
 #include "tagprint/graphic_specs.h"
 
@@ -23,7 +24,8 @@ class ReportDevice;
 // Created with New, activated once, dropped.
 class TTagPrint {
   public:
-    // cTextfile: a tagged text file (OEM code page), read as it prints, never held whole;
+    // cTextfile: a tagged text file (OEM code page unless cEncoding or a byte-order mark says
+    // otherwise), read as it prints, never held whole;
     // cText: the text itself, used instead of the file when not empty; aFonts: fonts 2 to 7
     // (default: six empty entries); aSpool: spool files printed instead of the text, deleted
     // once the document holding them has ended well (a preview prints nothing, so it deletes
@@ -44,6 +46,9 @@ class TTagPrint {
     FontTable aFonts;
     std::vector<std::string> aSpool;
     std::string cCurdir;
+    // The encoding of the text file and spool files when they have no byte-order mark ("UTF-8",
+    // "CP850", "ISO-8859-7" ...); empty: the OEM code page (TAGPRINT_OEM_CP, CP437).
+    std::string cEncoding;
     // Why the job printed less than its texts, naming the file: a spool file not on disk or
     // unreadable, a text file that could not be read, a document the printer did not take.
     // Empty when everything printed.
@@ -77,6 +82,24 @@ class TTagPrint {
     // preview recording (an embedding window, a test surface). Unset: as lPreview says.
     std::shared_ptr<ReportDevice> oOutput;
 
+    // Calibration for this job in place of the settings file's: a job on a printer the file was
+    // not made for takes that printer's automatic values, for itself only, writing nothing. Set
+    // between New and Activate. The job switches to its printer as to the configured one, and
+    // "<Printer>" names it.
+    struct Calibration {
+        std::string cPrinter;
+        double nMultPoint = 1;
+        double nBoxCor = 0;  // signed, as the job uses it
+        double nBoxCorH = 0;
+    };
+    std::optional<Calibration> oCalibration;
+
+    // Where the job went, as its device told when the document ended: the printer's name, and
+    // the output (a PDF file or the spooler's job; empty for a preview or the application's own
+    // device). Empty until a page has started.
+    std::string cPrinterUsed;
+    std::string cOutput;
+
     // Reads the graphics, asks when the printer is not ready, switches the default printer to
     // the configured one (unless lKeepPrinter), runs the report and restores the printer.
     // False when the user declined to print on a printer that is not ready.
@@ -104,6 +127,7 @@ class TTagPrint {
     std::vector<std::string> printedSpool_;  // read whole and printed, not yet deleted
     std::unique_ptr<graphics::GraphicPages> pageGraphics_;  // while the job prints
     std::unique_ptr<tagtext::MemoLineWindow> lines_;        // the text being printed
+    HDC outputContext_;  // the printer's context as the last page started
 };
 
 // The directory name a job derives from a current directory: without its leading "/", and when

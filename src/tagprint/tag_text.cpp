@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "platform/files.h"
+#include "platform/text.h"
+#include "tagprint/text_pieces.h"
 
 namespace tp::tagtext {
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr std::string_view kPageNo = "Page No.";
 constexpr std::string_view kPrinterTag = "<Printer>";
-constexpr char kEndOfFile = 26;
 
 // The starts that make a tag removable from the printed text.
 constexpr std::array<std::string_view, 8> kRemovedStarts = {"<b", "<c", "<e>", "<h>",
@@ -35,7 +35,7 @@ int LineWidthFor(std::string_view text) {
 
 std::size_t PageNoPosition(std::string_view line) {
     auto at = line.find(kPageNo);
-    return at == std::string_view::npos ? 0 : at + 1;
+    return at == std::string_view::npos ? 0 : CharCount(line.substr(0, at)) + 1;
 }
 
 bool IsPageHeader(std::string_view line) {
@@ -65,11 +65,11 @@ std::string RemoveGraphicTags(std::string_view line) {
     return kept;
 }
 
-std::string ReadTaggedFile(const std::string& path) {
-    auto content = ReadFile(path);
-    if (!content) return {};
-    if (!content->empty() && content->back() == kEndOfFile) content->pop_back();
-    return OemToAnsi(*content);
+std::string ReadTaggedFile(const std::string& path, const std::string& encoding) {
+    TextPieces pieces = TextPieces::OfFile(path, false, TextPieces::kPieceSize, encoding);
+    std::string text;
+    for (auto piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) text += piece;
+    return text;
 }
 
 std::string SpoolText(std::string_view text) {

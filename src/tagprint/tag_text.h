@@ -13,7 +13,8 @@ inline constexpr int kTaggedWidth = 250;
 inline constexpr int kPlainWidth = 76;
 int LineWidthFor(std::string_view text);
 
-// "Page No." starting at one of the first 89 positions of a line marks the start of a page.
+// "Page No." starting at one of the first 89 positions of a line marks the start of a page;
+// positions count characters.
 inline constexpr std::size_t kLastPageNoPosition = 89;
 // Position of the first "Page No." in `line`, counted from 1; 0 when there is none.
 std::size_t PageNoPosition(std::string_view line);
@@ -28,9 +29,10 @@ std::string ReplacePrinterTag(std::string_view line, std::string_view printerNam
 inline constexpr int kMaxTagsPerLine = 8;
 std::string RemoveGraphicTags(std::string_view line);
 
-// A tagged text file as printed: read whole, a trailing end-of-file byte (26) dropped, converted
-// from the OEM to the ANSI code page. A file that cannot be read gives "".
-std::string ReadTaggedFile(const std::string& path);
+// A tagged text file as printed, read whole: decoded into UTF-8 from its byte-order mark's
+// encoding, else `encoding`, else the OEM code page; a trailing end-of-file character (26)
+// dropped; lone LFs of an LF-only text read as CR LF. A file that cannot be read gives "".
+std::string ReadTaggedFile(const std::string& path, const std::string& encoding = {});
 
 // The printed part of a spool file's text: everything before its first "<endsp>".
 std::string SpoolText(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
 #include "tagprint/graphic_specs.h"
 #include "tagprint/tag_text.h"
 
@@ -12,17 +13,50 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kSpoolEnd = "<endsp>";
 constexpr char kEndOfFile = 26;
+// A long line is not cut within this many bytes after a "<": tags stay whole in one piece.
+constexpr std::size_t kTagReach = 16;
+// What a text must show before its byte-order mark can be told.
+constexpr std::size_t kMarkBytes = 4;
 
-// Where the piece starting `text` ends: just after the last CR LF within `size` characters, or
-// after the first one beyond them when a line is longer; the whole rest when it is short.
-std::size_t PieceLength(std::string_view text, std::size_t size) {
-    if (text.size() <= size) return text.size();
-    auto end = text.substr(0, size).rfind(kLineEnd);
-    if (end == std::string_view::npos) end = text.find(kLineEnd, size - 1);
-    return end == std::string_view::npos ? text.size() : end + kLineEnd.size();
+// Where a piece of a long line may end at or before `at`: between two characters, not between
+// CR and LF, and before a "<" that might begin a tag.
+std::size_t MidLineCut(std::string_view text, std::size_t at) {
+    std::size_t p = at;
+    for (int k = 0; k < 3 && p > 0 && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80; ++k)
+        --p;
+    if (p < at && p + CharLength(text, p) > at) at = p;
+    const std::size_t from = at > kTagReach ? at - kTagReach : 0;
+    if (const auto lt = text.substr(from, at - from).rfind('<');
+        lt != std::string_view::npos && from + lt > 0)
+        at = from + lt;
+    if (at > 0 && text[at - 1] == '\r') --at;
+    return at > 0 ? at : CharLength(text, 0);
+}
+
+// The length of the next piece of `text`: up to the last CR LF within `size` bytes, or to the
+// first one beyond when a line is longer, or a cut within a line longer than `longest`; npos when
+// more text must be read first (`complete`: there is none).
+std::size_t PieceLength(std::string_view text, std::size_t size, std::size_t longest,
+                        bool complete) {
+    if (complete && text.size() <= size) return text.size();
+    if (text.size() >= size) {
+        if (auto end = text.substr(0, size).rfind(kLineEnd); end != std::string_view::npos)
+            return end + kLineEnd.size();
+    }
+    const std::size_t from = std::min(size, text.size());
+    auto end =
+        text.substr(0, std::min(text.size(), longest)).find(kLineEnd, from > 0 ? from - 1 : 0);
+    if (end != std::string_view::npos) return end + kLineEnd.size();
+    if (text.size() > longest) return MidLineCut(text, longest);
+    return complete ? text.size() : std::string_view::npos;
 }
 
 }  // namespace
+
+std::string TaggedTextEncoding(const std::string& requested) {
+    if (!requested.empty() && IsKnownEncoding(requested)) return NormalEncodingName(requested);
+    return OemCodePage();
+}
 
 TextPieces TextPieces::OfText(std::string_view text, std::size_t pieceSize) {
     TextPieces pieces;
@@ -31,7 +65,8 @@ TextPieces TextPieces::OfText(std::string_view text, std::size_t pieceSize) {
     return pieces;
 }
 
-TextPieces TextPieces::OfFile(const std::string& path, bool toFirstEndsp, std::size_t pieceSize) {
+TextPieces TextPieces::OfFile(const std::string& path, bool toFirstEndsp, std::size_t pieceSize,
+                              const std::string& encoding) {
     TextPieces pieces;
     FileFailure failure;
     pieces.file_ = InputFile::Open(path, &failure);
@@ -39,7 +74,12 @@ TextPieces TextPieces::OfFile(const std::string& path, bool toFirstEndsp, std::s
     pieces.path_ = path;
     pieces.toFirstEndsp_ = toFirstEndsp;
     pieces.pieceSize_ = std::max<std::size_t>(pieceSize, kLineEnd.size());
+    pieces.encoding_ = encoding;
     return pieces;
+}
+
+void TextPieces::SetLongestPiece(std::size_t chars) {
+    longest_ = std::max<std::size_t>(chars, kLineEnd.size());
 }
 
 std::string_view TextPieces::Next() {
@@ -56,19 +96,75 @@ std::string_view TextPieces::Next() {
 }
 
 std::string_view TextPieces::NextOfText() {
-    const std::size_t length = PieceLength(text_.substr(pos_), pieceSize_);
-    std::string_view piece = text_.substr(pos_, length);
+    const std::string_view rest = text_.substr(pos_);
+    const std::size_t length = PieceLength(rest, pieceSize_, std::max(longest_, pieceSize_), true);
     pos_ += length;
-    return piece;
+    return rest.substr(0, length);
+}
+
+// Decoded text joins what is pending; in a text of LF-only lines each lone LF becomes CR LF.
+void TextPieces::Decoded(std::string text) {
+    if (lineEnds_ == LineEnds::CrLf) {
+        pending_ += text;
+        return;
+    }
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            // What stood before the LF, here or at the end of the text decoded before.
+            const std::string_view before = i > 0 ? std::string_view(out) : pending_;
+            const bool afterCr = before.ends_with('\r');
+            const bool afterSoftBreak = before.ends_with("\xC2\x8D");
+            if (lineEnds_ == LineEnds::Unknown && !afterSoftBreak)
+                lineEnds_ = afterCr ? LineEnds::CrLf : LineEnds::LfOnly;
+            if (lineEnds_ == LineEnds::LfOnly && !afterCr && !afterSoftBreak) out += '\r';
+            if (lineEnds_ == LineEnds::CrLf) {
+                out += std::string_view(text).substr(i);
+                break;
+            }
+        }
+        out += c;
+    }
+    pending_ += out;
 }
 
 bool TextPieces::ReadMore(std::size_t count) {
-    const std::size_t before = pending_.size();
-    pending_.resize(before + count);
-    const std::size_t n = file_->Read(pending_.data() + before, count);
-    pending_.resize(before + n);
-    if (n == 0) fileEnded_ = true;
+    if (!decoder_) {
+        // The first bytes tell the encoding by a byte-order mark.
+        std::string head(std::max(count, kMarkBytes), '\0');
+        std::size_t got = 0;
+        while (got < kMarkBytes) {
+            const std::size_t n = file_->Read(head.data() + got, head.size() - got);
+            if (n == 0) break;
+            got += n;
+        }
+        head.resize(got);
+        if (file_->ReadError() != 0) failure_ = FileFailure{path_, file_->ReadError()};
+        const auto mark = FindByteOrderMark(head);
+        decoder_ = TextDecoder::For(mark ? mark->encoding : TaggedTextEncoding(encoding_));
+        if (!decoder_) decoder_ = TextDecoder::For("CP437");
+        std::string text;
+        decoder_->Decode(std::string_view(head).substr(mark ? mark->length : 0), text);
+        if (got == 0) {
+            fileEnded_ = true;
+            decoder_->Finish(text);
+        }
+        Decoded(std::move(text));
+        return got > 0;
+    }
+    std::string raw(count, '\0');
+    const std::size_t n = file_->Read(raw.data(), count);
+    raw.resize(n);
     if (file_->ReadError() != 0) failure_ = FileFailure{path_, file_->ReadError()};
+    std::string text;
+    decoder_->Decode(raw, text);
+    if (n == 0) {
+        fileEnded_ = true;
+        decoder_->Finish(text);
+    }
+    Decoded(std::move(text));
     return n > 0;
 }
 
@@ -80,18 +176,16 @@ std::string_view TextPieces::NextOfFile() {
             continue;
         }
         if (fileEnded_) {
-            // The end-of-file byte closes the file only as its very last byte.
+            // The end-of-file character closes the file only as its very last character.
             if (!pending_.empty() && pending_.back() == kEndOfFile) pending_.pop_back();
             length = pending_.size();
             break;
         }
-        if (auto end = pending_.rfind(kLineEnd); end != std::string::npos) {
-            length = end + kLineEnd.size();
-            break;
-        }
-        ReadMore(pieceSize_);  // a line longer than a piece: it is given out whole
+        length = PieceLength(pending_, pieceSize_, std::max(longest_, pieceSize_), false);
+        if (length != std::string_view::npos) break;
+        ReadMore(pieceSize_);  // a line longer than a piece: read on to its end
     }
-    piece_ = OemToAnsi(std::string_view(pending_).substr(0, length));
+    piece_.assign(pending_, 0, length);
     pending_.erase(0, length);
     return piece_;
 }
@@ -101,6 +195,8 @@ void TextPieces::Rewind() {
     pos_ = 0;
     if (file_) {
         file_->Rewind();
+        decoder_.reset();
+        lineEnds_ = LineEnds::Unknown;
         fileEnded_ = false;
         pending_.clear();
         piece_.clear();
@@ -117,13 +213,24 @@ TextSurvey Read(TextPieces& pieces, bool countLines) {
     TextSurvey survey;
     bool tTag = false;
     bool graphicTag = false;
+    MemoCutter lines(kPlainWidth, [&survey](std::string_view) { ++survey.plainLines; });
+    // The end of the piece before: a tag may begin there and end in the next piece.
+    std::string tail;
+    auto look = [&](std::string_view text) {
+        survey.fontTags = survey.fontTags || LineWidthFor(text) == kTaggedWidth;
+        tTag = tTag || text.find("<t>") != std::string_view::npos;
+        graphicTag = graphicTag || graphics::HasGraphicTag(text);
+    };
     for (auto piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
         survey.size += piece.size();
-        survey.fontTags = survey.fontTags || LineWidthFor(piece) == kTaggedWidth;
-        tTag = tTag || piece.find("<t>") != std::string_view::npos;
-        graphicTag = graphicTag || graphics::HasGraphicTag(piece);
-        if (countLines) survey.plainLines += MlCount(piece, kPlainWidth);
+        look(tail + std::string(piece.substr(0, kTagReach)));
+        look(piece);
+        tail = piece.size() >= kTagReach ? std::string(piece.substr(piece.size() - kTagReach))
+                                         : tail + std::string(piece);
+        if (tail.size() > kTagReach) tail.erase(0, tail.size() - kTagReach);
+        if (countLines) lines.Feed(piece);
     }
+    if (countLines) lines.Finish();
     survey.graphics = tTag && graphicTag;
     pieces.Rewind();
     return survey;
@@ -140,18 +247,26 @@ TextSurvey SurveyTags(TextPieces& pieces) {
 }
 
 MemoLineWindow::MemoLineWindow(TextPieces pieces, int width)
-    : pieces_(std::move(pieces)), width_(width) {}
+    : pieces_(std::move(pieces)),
+      width_(width),
+      cutLines_(width),
+      cutter_(width, [this](std::string_view line) { cutLines_.Append(line); }) {}
 
 bool MemoLineWindow::CutNext() {
     std::string_view piece = pieces_.Next();
     if (piece.empty()) {
+        cutter_.Finish();
         exhausted_ = true;
-        return false;
+    } else {
+        cutter_.Feed(piece);
     }
-    Block block{cut_ + 1, MemoLines(piece, width_)};
-    cut_ += block.lines.Count();
-    if (block.lines.Count() > 0) blocks_.push_back(std::move(block));
-    return true;
+    if (cutLines_.Count() > 0) {
+        Block block{cut_ + 1, std::move(cutLines_)};
+        cut_ += block.lines.Count();
+        blocks_.push_back(std::move(block));
+        cutLines_ = MemoLines(width_);
+    }
+    return !exhausted_;
 }
 
 std::string MemoLineWindow::Line(long n) {

@@ -20,6 +20,7 @@
 #include "app/msg_get.h"
 #include "platform/kit.h"
 #include "platform/resources.h"
+#include "support/layout_check.h"
 
 namespace tp {
 namespace {
@@ -136,34 +137,60 @@ TEST_F(MsgGetTest, WithoutAPersonTheScriptedAnswerDecides) {
     }
 }
 
-TEST_F(MsgGetTest, DialogLayoutInTextCells) {
+TEST_F(MsgGetTest, DialogLayout) {
     Value value("abc");
     const std::unique_ptr<QDialog> dialog =
         MakeMsgGetDialog("Caf\xE9 order", "Quantit\xE9 wanted:", value);
     EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Café order"));
     EXPECT_TRUE(dialog->isModal());
-    // Rows 10 to 18 and columns 20 to 59.5, at 16 pixels a row and 8 a column.
-    EXPECT_EQ(dialog->size(), QSize(316, 128));
+    dialog->show();
+    // As wide as the kit's text cells from column 20 to 59.5, at 8 pixels a column.
+    EXPECT_EQ(dialog->width(), 316);
 
     auto* prompt = dialog->findChild<QLabel*>("prompt");
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->text(), QString::fromUtf8("Quantité wanted:"));
-    EXPECT_EQ(prompt->geometry(), QRect(48, 8, 250, 10));
 
     auto* field = dialog->findChild<QLineEdit*>("value");
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->geometry(), QRect(32, 26, 120, 12));
+    EXPECT_GE(field->width(), 120);
 
     QPushButton* ok = Button(*dialog, "ok");
     QPushButton* cancel = Button(*dialog, "cancel");
     ASSERT_TRUE(ok && cancel);
     EXPECT_EQ(ok->text(), "&Ok");
-    EXPECT_EQ(ok->geometry(), QRect(60, 37, 35, 12));
     EXPECT_TRUE(ok->isDefault());
     EXPECT_EQ(cancel->text(), "&Cancel");
-    EXPECT_EQ(cancel->geometry(), QRect(132, 37, 35, 12));
     EXPECT_FALSE(cancel->isDefault());
     EXPECT_TRUE(dialog->findChildren<QLabel*>(QRegularExpression("^bitmap")).isEmpty());
+
+    // The prompt above the field, the buttons below it, Ok before Cancel; none on another,
+    // none cut off (the buttons once overlapped the field, which was too low for its text).
+    EXPECT_LE(prompt->geometry().bottom(), field->geometry().top());
+    EXPECT_LE(field->geometry().bottom(), ok->geometry().top());
+    EXPECT_LT(ok->x(), cancel->x());
+    EXPECT_EQ(testing::LayoutFaults(*dialog), std::vector<std::string>{});
+}
+
+TEST_F(MsgGetTest, LongPromptsAndValuesAreNotCutOff) {
+    const std::string longPrompt =
+        "Please type the customer's full name as it should appear on the printed invoices:";
+    struct Case {
+        const char* name;
+        std::string prompt;
+        Value value;
+    } cases[] = {
+        {"a long prompt wraps", longPrompt, Value("Smith")},
+        {"a wide text value", "Name:", Value(std::string(60, 'W'))},
+        {"a date", "Due:", Value(Date{2024, 3, 5})},
+        {"a flag", "Paid:", Value(true)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<QDialog> dialog = MakeMsgGetDialog("Entry", c.prompt, c.value);
+        dialog->show();
+        EXPECT_EQ(testing::LayoutFaults(*dialog), std::vector<std::string>{});
+    }
 }
 
 struct EntryCase {
@@ -263,7 +290,7 @@ TEST_F(MsgGetTest, FlagsAreACheckBox) {
         return [andOk](QDialog& dialog) {
             auto* box = dialog.findChild<QCheckBox*>("value");
             ASSERT_NE(box, nullptr);
-            EXPECT_EQ(box->geometry(), QRect(32, 26, 120, 12));
+            EXPECT_EQ(testing::LayoutFaults(dialog), std::vector<std::string>{});
             box->click();
             Button(dialog, andOk ? "ok" : "cancel")->click();
         };
@@ -320,7 +347,10 @@ TEST_F(MsgGetTest, BitmapsFromAFileAndTheCurrentBundleShareOnePlace) {
                     EXPECT_EQ(bitmap != nullptr, expected);
                     if (!bitmap) continue;
                     EXPECT_TRUE(bitmap->isVisible());
-                    EXPECT_EQ(bitmap->geometry(), QRect(8, 16, 20, 20));
+                    // At the left of the field, 20 by 20, on the one place both share.
+                    EXPECT_EQ(bitmap->geometry(), QRect(0, 0, 20, 20));
+                    const QRect place(bitmap->mapTo(&dialog, QPoint(0, 0)), bitmap->size());
+                    EXPECT_LT(place.right(), dialog.findChild<QWidget*>("value")->x());
                     EXPECT_EQ(bitmap->frameShape(), QFrame::NoFrame);
                     ASSERT_FALSE(bitmap->pixmap().isNull()) << "the picture was found";
                     EXPECT_TRUE(bitmap->hasScaledContents());

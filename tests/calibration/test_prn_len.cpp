@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
-#include "calibration_ui/position_dialog.h"
-#include "calibration_ui/prn_len.h"
 #include "calibration/host.h"
 #include "calibration/private_env.h"
 #include "calibration/settings_file.h"
+#include "calibration_ui/position_dialog.h"
+#include "calibration_ui/prn_len.h"
 #include "platform/launch.h"
 #include "platform/resources.h"
 #include "platform/selection.h"
@@ -162,6 +164,42 @@ TEST_F(PositionTest, ChangingPrinterCalibratesTheNewPrinter) {
     EXPECT_EQ(dialog.control<QRadioButton>(15)->isChecked(), Stored(key::kBoxCorPol) == "-");
     EXPECT_EQ(dialog.control<QLineEdit>(101)->text(), "4");
     EXPECT_EQ(Stored(key::kPrnUpd), "T");
+}
+
+// Typed as a person types: Tab into a field and type. What is typed replaces the value shown,
+// and what does not fit the field is not taken.
+TEST_F(PositionTest, TypingReplacesAFieldsValue) {
+    struct Case {
+        const char* name;
+        int tabFrom;  // the control the focus is on before Tab
+        const char* typed;
+        const char* key;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"line count 0, typed 2", 13, "2", key::kPrnLinCor, "2"},
+        {"multiplier 1.00, typed 2.5", 12, "2.5", key::kMultPoint, "2.50"},
+        {"graphics 0.00, typed .3", 15, ".3", key::kBoxCor, "0.30"},
+        {"a third digit of the line count", 13, "123", key::kPrnLinCor, "12"},
+        {"a second digit before the multiplier's point", 12, "25", key::kMultPoint, "2.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store("");
+        PositionDialog dialog(library, nullptr, LoadPositionValues(CalibrationSettings("MyApp")),
+                              lineAdj);
+        ASSERT_NE(dialog.dialog(), nullptr);
+        dialog.dialog()->show();
+        dialog.dialog()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.dialog()));
+        dialog.control<QAbstractButton>(c.tabFrom)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        dialog.control<QAbstractButton>(11)->click();
+        EXPECT_EQ(Stored(c.key), c.stored);
+        dialog.dialog()->hide();
+    }
 }
 
 TEST_F(PositionTest, TestGridAndHelp) {

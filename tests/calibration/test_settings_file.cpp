@@ -35,6 +35,31 @@ TEST(SettingsFile, CurrentDirectoryUntilTheSystemDirectoryHoldsOne) {
     EXPECT_EQ(GetPvProfString("MyApp", "PrnUpd", "", env.WorkDir() + "/MyApp.ini"), "");
 }
 
+// A program that keeps its settings in a directory of its own finds and creates them there
+// only, never in the current directory.
+TEST(SettingsFile, InTheProgramsOwnDirectory) {
+    PrivateEnv env;
+    PrivateEnv::WriteText(env.WorkDir() + "/MyApp.ini", "[MyApp]\nBoxCor=0.50\n");
+    SetSettingsDirectory(env.SysDir());
+    const std::string file = LocateSettingsFile("MyApp");
+    CalibrationSettings settings("MyApp");
+    const std::string boxCor = settings.Get("BoxCor", ".0");
+    bool written = true;
+    try {
+        settings.Set("PrnUpd", "T");
+    } catch (const ErrorRecord&) {
+        written = false;
+    }
+    SetSettingsDirectory({});
+    EXPECT_EQ(file, env.SysDir() + "/MyApp.ini");
+    EXPECT_EQ(boxCor, ".0");  // the current directory's file is not read ...
+    EXPECT_TRUE(written);
+    EXPECT_EQ(GetPvProfString("MyApp", "PrnUpd", "", env.SysDir() + "/MyApp.ini"), "T");
+    EXPECT_EQ(GetPvProfString("MyApp", "PrnUpd", "", env.WorkDir() + "/MyApp.ini"),
+              "");                                                        // nor written
+    EXPECT_EQ(LocateSettingsFile("MyApp"), env.SysDir() + "/MyApp.ini");  // the usual rule again
+}
+
 TEST(SettingsFile, NumberTexts) {
     struct Case {
         double value;

@@ -14,7 +14,7 @@ printf 'Region,Amount\r\nEast,10.50\r\nWest,20.25\r\n' > sales.csv
 grep -q '^SamplPA2.txt: 3 pages in the preview of Virt300' said.txt
 [ -z "$(ls -A "$TEMP")" ]
 "$TAGPRINT" report --csv sales.csv --preview > said.txt
-grep -q '^report in the preview: 1 page, 2 records' said.txt
+grep -q '^report in the preview of Virt300: 1 page, 2 records' said.txt
 [ -z "$(ls -A "$TEMP")" ]
 [ ! -e out ]
 if "$TAGPRINT" report --csv sales.csv --preview --text x.txt 2> err.txt; then exit 1; fi
@@ -50,7 +50,7 @@ show() {  # show COMMAND... : runs a preview, checks its window, closes it
 [ "$(show print SamplPA2.txt --preview)" -eq 3 ]
 grep -q '^SamplPA2.txt: 3 pages in the preview' shown.txt
 [ "$(show report --csv sales.csv --preview)" -eq 1 ]
-grep -q '^report in the preview: 1 page' shown.txt
+grep -q '^report in the preview of Virt300: 1 page' shown.txt
 SH
 xvfb-run -a -s "-screen 0 1024x768x24" bash -eu onscreen.sh
 [ ! -e out ]

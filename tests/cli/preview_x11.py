@@ -8,6 +8,7 @@
     preview_x11.py screen                  prints the screen's "width height"
     preview_x11.py keys ID KEY...          gives the window the focus and types the keys, as
                                            X key names joined by "+" ("alt+u", "p", "Escape")
+    preview_x11.py shot ID FILE            writes what the window shows as a PNG file
 """
 import ctypes
 import sys
@@ -127,6 +128,47 @@ def close(window):
     xlib.XFlush(display)
 
 
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+def shot(window, path):
+    import struct
+    import zlib
+    xlib.XGetImage.restype = ctypes.POINTER(XImage)
+    xlib.XGetImage.argtypes = [Display, Window, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                               ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    width, height = geometry(window)
+    image = xlib.XGetImage(display, window, 0, 0, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+    if not image:
+        sys.exit("the window could not be read")
+    img = image.contents
+    if img.bits_per_pixel != 32:
+        sys.exit("only 32-bit displays are read")
+    data = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+    rows = []
+    for y in range(img.height):
+        line = data[y * img.bytes_per_line:y * img.bytes_per_line + 4 * img.width]
+        rgb = bytearray(3 * img.width)
+        rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
+        rows.append(b"\0" + bytes(rgb))
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body)))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", img.width, img.height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(b"".join(rows), 6)))
+        f.write(chunk(b"IEND", b""))
+
+
 def keys(window, specs):
     xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
     xtst.XTestFakeKeyEvent.argtypes = [Display, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
@@ -169,5 +211,7 @@ elif command == "screen":
     print(*geometry(root))
 elif command == "keys":
     keys(int(sys.argv[2]), sys.argv[3:])
+elif command == "shot":
+    shot(int(sys.argv[2]), sys.argv[3])
 else:
     sys.exit(__doc__)

@@ -7,7 +7,7 @@ cp "$samples"/SamplPA2.txt "$samples"/edit.bmp .
 # Calibrated for the printer first (the first of the list, so the default): "<Printer>" then
 # names it. Three pages with their texts, and nothing after "<end>".
 "$TAGPRINT" calibrate > /dev/null
-grep -q 'PrinterSpecs=Virt300' MyApp.ini
+grep -q 'PrinterSpecs=Virt300' "$TAGPRINT_SYSDIR/MyApp.ini"
 "$TAGPRINT" print SamplPA2.txt --printer Virt300 > said.txt
 grep -q '^SamplPA2.txt: 3 pages printed on Virt300' said.txt
 pdfinfo out/SamplPA2.pdf | grep -q '^Pages: *3$'

@@ -5,7 +5,8 @@ source "$TESTS/support/as_user.bash"
 
 # An unreadable spool file stops the job there: it and those after it stay, the job exits
 # non-zero naming it; the file printed before it is deleted with the document that holds it.
-chmod 755 . sys tmp
+chmod 755 .
+chmod 777 sys tmp
 if ! can_run_as_user; then
   echo "nobody cannot run $TAGPRINT: unreadable case skipped"
 else

@@ -115,8 +115,17 @@ TEST(ErrorReport, NumberNotations) {
         {SizeWithCommas(999), "      999"},
         {SizeWithCommas(1000), "    1,000"},
         {SizeWithCommas(9999999), "9,999,999"},
-        {SizeWithCommas(10000000), "*********"},
-        {NumberIn(123, 2), "**"},
+        // Sizes that do not fit in bytes are written in the first larger unit that fits,
+        // rounded: never asterisks for a real figure.
+        {SizeWithCommas(10000000), "   9,766K"},
+        {SizeWithCommas(23456789), "  22,907K"},
+        {SizeWithCommas(1073741824), "   1,024M"},
+        {SizeIn(9999999999, 10), "9999999999"},
+        {SizeIn(99999999999, 10), " 97656250K"},
+        {SizeIn(512, 10), "       512"},
+        // Counts too wide for their field widen it.
+        {NumberIn(123, 2), "123"},
+        {NumberIn(1048576, 3), "1048576"},
         {NumberIn(7, 3), "  7"},
         {NumberIn(-5, 3), " -5"},
     };
@@ -126,7 +135,8 @@ TEST(ErrorReport, NumberNotations) {
 TEST(ErrorReport, SectionsOfASampleError) {
     const std::vector<std::string> lines = SplitCrLf(ErrorReportText(SampleError(), SampleFacts()));
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "      Highest Value: ********** bytes");
+    EXPECT_EQ(lines.back(), "      Highest Value:  97656250K bytes");
+    for (const std::string& line : lines) EXPECT_EQ(line.find("**"), std::string::npos) << line;
     struct Case {
         const char* section;
         std::vector<std::string> expected;
@@ -134,7 +144,7 @@ TEST(ErrorReport, SectionsOfASampleError) {
     const Case cases[] = {
         {"Application",
          {"Application", "===========", "   Path and name: /opt/app/tagdemo",
-          "   Size:    45,056 bytes", "   Max files handles permited: ( SetHandleCount() ) ***",
+          "   Size:    45,056 bytes", "   Max files handles permited: ( SetHandleCount() ) 1024",
           "   Error ocurred at: 03/07/26, 09:05:42",
           "   Error description: Error BASE/1003  Variable does not exist: NAME",
           "   Args:", "     [   1] = C   x", "     [   2] = N   3"}},
@@ -145,7 +155,7 @@ TEST(ErrorReport, SectionsOfASampleError) {
          {"System", "======", "   CPU type: Test CPU 3000",
           "   Hardware memory: 1048576 (1024 megas)", "", "   Free System resources: % 90",
           "        GDI    resources: % 90", "        User   resources: % 90", "",
-          "   Windows and MsDos versions:  6. 1, **. 2",
+          "   Windows and MsDos versions:  6. 1, 123. 2",
           "   Windows total applications running:   2", "      1 Report preview",
           "      2 tagdemo"}},
         {"Variables in use",
@@ -168,7 +178,7 @@ TEST(ErrorReport, SectionsOfASampleError) {
           "      Initial size:       100 bytes  (SYMP=0, Stack=0, Heap=0)",
           "      Stack (C++ runtime):65295 bytes", "      10 Static variables: 140 bytes", "",
           "   Dynamic memory consume:", "      Actual  Value:     123456 bytes",
-          "      Highest Value: ********** bytes"}},
+          "      Highest Value:  97656250K bytes"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Section(lines, c.section), c.expected) << c.section;
 }

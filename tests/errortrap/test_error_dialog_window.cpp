@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "errortrap/error_dialog.h"
+#include "support/layout_check.h"
 
 namespace tp {
 namespace {
@@ -72,6 +73,38 @@ TEST(ErrorDialogWindow, OnlyQuitWhenTheErrorAllowsNothingElse) {
     EXPECT_EQ(buttons[0]->text(), "&Quit");
     EXPECT_TRUE(buttons[0]->isDefault());
     EXPECT_EQ(buttons[0]->x(), 120);  // column 60 at two pixels a unit
+}
+
+TEST(ErrorDialogWindow, NothingOverlapsOrIsCutOff) {
+    struct Case {
+        const char* name;
+        ErrorDialogContent content;
+    };
+    ErrorDialogContent longLines = Content(true, true);
+    longLines.cDescription =
+        "   Error description: (DOS Error 32) DBFNTX/1001  Open error: the file is in use by "
+        "another program and cannot be opened for writing: customers.dbf";
+    longLines.cReportPath = "/home/somebody-with-a-long-name/transfer/Error.log";
+    longLines.cSupportEmail = "support-desk@a-long-company-domain.example.org";
+    const Case cases[] = {
+        {"every button", Content(true, true)},
+        {"retry only", Content(true, false)},
+        {"quit only", Content(false, false)},
+        {"long lines", longLines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogChoice choice = DialogChoice::Quit;
+        const std::unique_ptr<QDialog> dialog = MakeErrorDialog(c.content, choice);
+        dialog->show();
+        EXPECT_EQ(testing::LayoutFaults(*dialog), std::vector<std::string>{});
+        // The e-mail line is read whole: the dialog widens for it rather than cutting it.
+        auto* email = dialog->findChild<QLabel*>("email");
+        ASSERT_NE(email, nullptr);
+        EXPECT_GE(email->width(), email->sizeHint().width());
+        EXPECT_GE(dialog->width(), 320);
+        EXPECT_GE(dialog->height(), 250);
+    }
 }
 
 }  // namespace

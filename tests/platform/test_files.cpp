@@ -100,14 +100,16 @@ TEST(Files, JoinPath) {
     EXPECT_EQ(JoinPath("/a", ""), "/a");
 }
 
-TEST(Files, ResourcePathStartsWithTheEnvironment) {
+TEST(Files, ResourcePathStartsWithTheEnvironmentThenTheLibrarysInstallation) {
     ScratchDir scratch;
     scratch.env().Set("TAGPRINT_RESOURCES", "/r1:/r2");
     const std::vector<std::string> dirs = ResourcePath();
-    ASSERT_GE(dirs.size(), 4u);
+    ASSERT_GE(dirs.size(), 5u);
     EXPECT_EQ(dirs[0], "/r1");
     EXPECT_EQ(dirs[1], "/r2");
-    EXPECT_EQ(dirs[3], JoinPath(dirs[2], "../share/tagprint"));
+    // The build tree is laid out as an installation: the bundles are found beside the library
+    // without a build path compiled in.
+    EXPECT_TRUE(FileExists(JoinPath(dirs[2], "prev32.rcc"))) << dirs[2];
 }
 
 TEST(WriteFileAtomic, ReplacesContentKeepingPermissions) {

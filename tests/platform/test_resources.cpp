@@ -15,14 +15,12 @@ namespace tp {
 namespace {
 
 // The bundles are process-wide: every test starts and ends with none loaded. The prev32 bundle
-// is the one the build makes, found through TAGPRINT_RESOURCES.
+// is the one the build makes, found beside the library as an installed copy finds its own.
 class ResourcesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         EnsureApplication();
         FreeResources();
-        ASSERT_FALSE(GetEnv("TAGPRINT_RESOURCES").empty())
-            << "TAGPRINT_RESOURCES names the build's resources directory";
     }
     void TearDown() override { FreeResources(); }
 };

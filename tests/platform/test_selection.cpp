@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/dc.h"
 #include "platform/kit.h"
 #include "platform/printers.h"
+#include "platform/profile.h"
 #include "platform/selection.h"
 #include "platform/selection_dialogs.h"
 #include "printer_test_env.h"
@@ -74,6 +76,68 @@ TEST(PrinterSelection, KeptUntilPrinterInitThenReadAgain) {
     PrinterInit();  // ... until it is discarded, with its device mode
     EXPECT_EQ(PrnGetName(), "Ink");
     EXPECT_EQ(PrnGetOrientation(), 1);
+}
+
+// A printer chosen for a run or a job is this program's default in memory only: the system
+// profile keeps tagprint's default printer through it, so a run killed at any moment, or a second
+// run beside it, finds the profile as it was.
+TEST(PrinterSelection, ProgramPrinterNeverWritesTheProfile) {
+    PrinterTestEnv env;
+    env.WritePrinters(kTwoPrinters);
+    env.WriteDefaultPrinter("Laser,PDF,virtual:Laser");
+    const std::string profile = env.SysDir() + "/win.ini";
+    const auto before = std::filesystem::last_write_time(profile);
+    EXPECT_TRUE(IsPrinter());  // Laser is ready, Ink is not
+    {
+        ProgramPrinter run("Ink");
+        EXPECT_EQ(PrnGetName(), "Ink");
+        EXPECT_FALSE(IsPrinter());
+        {
+            ProgramPrinter job("Laser");
+            EXPECT_EQ(PrnGetName(), "Laser");
+            PrinterInit();  // re-reading the default comes back to the program's choice
+            EXPECT_EQ(PrnGetName(), "Laser");
+        }
+        EXPECT_EQ(PrnGetName(), "Ink");
+        ProgramPrinter none("");  // no choice: nothing changes
+        EXPECT_EQ(PrnGetName(), "Ink");
+        EXPECT_EQ(GetProfString("windows", "device"), "Laser,PDF,virtual:Laser");
+    }
+    EXPECT_EQ(PrnGetName(), "Laser");
+    EXPECT_EQ(std::filesystem::last_write_time(profile), before);
+}
+
+// The device mode and output file a program sets once are where every selection starts, for
+// the default printer and for a printer chosen by its model alike.
+TEST(PrinterSelection, StartsFromTheProgramsDefaults) {
+    PrinterTestEnv env;
+    env.WritePrinters(kTwoPrinters);
+    SelectionDefaults defaults;
+    defaults.devMode.copies = 2;
+    defaults.devMode.orientation = Orientation::Landscape;
+    defaults.outputFile = env.WorkDir() + "/x.pdf";
+    SetSelectionDefaults(defaults);
+    EXPECT_EQ(CurrentSelection().devMode.copies, 2);
+    EXPECT_EQ(PrnGetOrientation(), 2);
+    EXPECT_EQ(CurrentSelection().outputFile, defaults.outputFile);
+    PrnPortrait();
+    PrinterInit();
+    EXPECT_EQ(PrnGetOrientation(), 2);
+
+    // A document on the printer goes to the output file, not to the printer's own output.
+    HDC dc = GetPrintDefault();
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(dc->StartDoc("doc"));
+    ASSERT_TRUE(dc->StartPage());
+    dc->EndPage();
+    ASSERT_TRUE(dc->EndDoc());
+    EXPECT_EQ(dc->OutputDescription(), defaults.outputFile);
+    EXPECT_TRUE(std::filesystem::exists(defaults.outputFile));
+    EXPECT_FALSE(std::filesystem::exists(env.WorkDir() + "/out"));
+
+    SetSelectionDefaults({});
+    EXPECT_EQ(CurrentSelection().devMode.copies, 1);
+    EXPECT_EQ(CurrentSelection().outputFile, "");
 }
 
 TEST(PrinterSelection, NoPrinterAtAll) {

@@ -52,5 +52,28 @@ TEST(ApiText, ControlCharactersAreEscapedForMessages) {
     for (const Case& c : cases) EXPECT_EQ(EscapeControls(c.in), c.out) << c.in;
 }
 
+// Widths, cuts and padding count characters; a byte that is no part of a UTF-8 sequence is one.
+TEST(ApiText, CharactersAreCountedAndNeverSplit) {
+    struct Case {
+        std::string text;
+        std::size_t count;
+        std::size_t offsetOf2;  // bytes of the first two characters
+        std::string fitTo3;
+    } cases[] = {
+        {"abcd", 4, 2, "abc"},
+        {"\xCE\xA9\xCE\xB1x", 3, 4, "\xCE\xA9\xCE\xB1x"},
+        {"\xE6\x9D\xB1", 1, 3, "\xE6\x9D\xB1  "},
+        {"Zo\xEB\xEB", 4, 2, "Zo\xEB"},
+        {"\xCE", 1, 1, "\xCE  "},  // a cut sequence is one character
+        {"", 0, 0, "   "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CharCount(c.text), c.count) << c.text;
+        EXPECT_EQ(CharOffset(c.text, 2), c.offsetOf2) << c.text;
+        EXPECT_EQ(CharPrefix(c.text, 2), c.text.substr(0, c.offsetOf2)) << c.text;
+        EXPECT_EQ(FitToChars(c.text, 3), c.fitTo3) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace tp

@@ -7,6 +7,7 @@
 #include "platform/profile.h"
 #include "platform/selection.h"
 #include "printer/print_functions.h"
+#include "errors/error_record.h"
 #include "printer/printer.h"
 #include "printer_fixture.h"
 
@@ -128,6 +129,26 @@ TEST_F(PrinterDevice, RecordingWritesOnePageFilePerPageAndEndRemovesThem) {
     EXPECT_TRUE(MessageLog().empty());
     device->End();
     EXPECT_TRUE(device->aMeta->empty());
+    EXPECT_TRUE(fs::is_empty(temp));
+}
+
+// A program without the preview library has no window to show a recording in: asking for the
+// preview is an error the program sees, and the pages stay until the device is released.
+TEST_F(PrinterDevice, PreviewWithoutAPreviewWindowIsAnErrorNotSilentlyEndedPages) {
+    auto device = TPrinter::New("Doc", false, true, std::string(kLaser));
+    ASSERT_TRUE(device->hDC);
+    device->StartPage();
+    device->Say(100, 100, "page 1");
+    device->EndPage();
+    try {
+        device->Preview();
+        FAIL() << "Preview() returned";
+    } catch (const ErrorRecord& e) {
+        EXPECT_NE(e.Description.find("preview"), std::string::npos) << e.Description;
+    }
+    ASSERT_EQ(device->aMeta->size(), 1u);
+    EXPECT_TRUE(fs::exists(device->aMeta->front()));
+    device->End();
     EXPECT_TRUE(fs::is_empty(temp));
 }
 

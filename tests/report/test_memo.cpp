@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,19 @@ TEST(MemoLines, CuttingRules) {
         {"a tab breaks like a blank", "abcdefg\tx", 8, {"abcdefg ", "x       "}},
         {"a tab past the width stops at it", "abcde\tx", 6, {"abcde ", "x     "}},
         {"wrapped and ended lines mix", "one two\r\nthree", 5, {"one  ", "two  ", "three"}},
+        // Widths count characters: a letter of two or three bytes takes one place, a cut never
+        // splits one, and a byte of an ANSI text is one character and is kept.
+        {"greek fills the width",
+         "\xCE\xB1\xCE\xB2\xCE\xB3 \xCE\xB4",
+         4,
+         {"\xCE\xB1\xCE\xB2\xCE\xB3 ", "\xCE\xB4   "}},
+        {"cjk cut at the width",
+         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+         2,
+         {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE8\xAA\x9E "}},
+        {"ansi bytes stay bytes", "\xE9t\xE9 d\xE9j\xE0", 4, {"\xE9t\xE9 ", "d\xE9j\xE0"}},
+        {"U+008D before LF is a soft break", "ab\xC2\x8D\ncd", 6, {"abcd  "}},
+        {"tabs after wide letters", "\xD0\x96\tx", 6, {"\xD0\x96   x "}},
     };
     for (const Case& c : cases) {
         MemoLines m(c.text, c.width);
@@ -89,6 +103,35 @@ TEST(MemoLines, LongTextIsCutOnce) {
     EXPECT_EQ(m.Raw(12345), "line 12345");
     EXPECT_EQ(m.Line(20000), "line 20000" + std::string(66, ' '));
     EXPECT_EQ(m.Line(20001), std::string(76, ' '));
+}
+
+// A text given in parts is cut as the whole text is, wherever the parts end: between CR and LF,
+// between a soft break and its LF, in the middle of a word or of a line far wider than the width.
+TEST(MemoCutter, PartsCutAsTheWhole) {
+    const std::vector<std::string> alphabet = {
+        "a", "b", " ", "\t", "\r", "\n", "\x8d", "\xC2\x8D", "\xCE\xA9", "\xE6\x97\xA5"};
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::string> chars;
+        for (int i = random() % 120; i > 0; --i)
+            chars.push_back(alphabet[random() % alphabet.size()]);
+        std::string text;
+        for (const auto& c : chars) text += c;
+        const int width = static_cast<int>(random() % 10);
+        const MemoLines whole(text, width);
+        std::vector<std::string> lines;
+        MemoCutter cutter(width, [&lines](std::string_view line) { lines.emplace_back(line); });
+        // Parts end between characters only.
+        for (std::size_t i = 0; i < chars.size();) {
+            std::string part;
+            for (std::size_t k = random() % 5; k > 0 && i < chars.size(); --k) part += chars[i++];
+            cutter.Feed(part);
+        }
+        cutter.Finish();
+        ASSERT_EQ(static_cast<long>(lines.size()), whole.Count()) << "round " << round;
+        for (long n = 1; n <= whole.Count(); ++n)
+            ASSERT_EQ(lines[static_cast<std::size_t>(n - 1)], whole.Raw(n)) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -53,6 +53,12 @@ TEST(Picture, AsPeopleWritingPicturesExpect) {
         {Value("ab"), "XXXX", "ab  "},
         {Value("smith"), "!XXXX", "Smith"},
         {Value("w\xe4rme"), "@!", "W\xc4RME"},  // ANSI letters are upper-cased too
+        // UTF-8: a template slot holds one character, whatever its bytes
+        {Value("\xCF\x89\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1"), "@!",
+         "\xCE\xA9\xCE\x9C\xCE\x88\xCE\x93\xCE\x91"},
+        {Value("\xD0\xB6\xD0\xB8\xD0\xB2"), "!X-X", "\xD0\x96\xD0\xB8-\xD0\xB2"},
+        {Value("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"), "XX", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {Value(7), "99 \xE2\x82\xAC", " 7 \xE2\x82\xAC"},
         {Value("abc"), "@! XX-X", "AB-C"},
         {Value(""), "", ""},
         {Value("  "), "@Z XX", "  "},

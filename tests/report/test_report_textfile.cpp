@@ -117,6 +117,17 @@ TEST_F(TextReport, GridColumnsAreBoxedWithBoxDrawingCharacters) {
     EXPECT_EQ(p[4], "    \xC0" + sgl + "\xC1" + sgl + "\xD9");  // └──────┴──────┘
 }
 
+// Column widths count characters: a region written in Greek is as wide as its Latin twin, and its
+// letters the OEM code page lacks are written one "?" each.
+TEST_F(TextReport, ColumnWidthsCountCharacters) {
+    auto r = Regions({{"\xCE\x94\xCF\x8D\xCF\x83\xCE\xB7", 10}});  // four letters
+    r->Activate();
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(r->nWidth, 23);                         // as for "Region" and "East"
+    EXPECT_EQ(pages[0][3], "     ??\xE5?       10");  // sigma is in CP437, the others not
+}
+
 TEST_F(TextReport, RecordsFlowOverPagesOfSixtyFourLines) {
     std::vector<std::pair<std::string, int>> rows;
     for (int i = 1; i <= 100; ++i) rows.push_back({"All", i});

@@ -96,6 +96,34 @@ TEST_F(TextFileDevice, TextIsWrittenInTheOemCodePageAndRulesAsTheyAre) {
     EXPECT_EQ(LineOf(content, 1, 2), "\xDA\xC4\xC4\xBF");
 }
 
+// Cells count characters: a Greek word of five letters takes five places, in the OEM code page
+// (letters it lacks written as "?") and in UTF-8.
+TEST_F(TextFileDevice, CellsCountCharactersInEitherEncoding) {
+    struct Case {
+        TextFileEncoding encoding;
+        std::string line1, line2, end;
+    } cases[] = {
+        {TextFileEncoding::Oem, "\xEA\xE0??\xEB|  x", "\xDA\xC4\xBF", "\r\n"},
+        {TextFileEncoding::Utf8, "\xCE\xA9\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4|  x",
+         "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90", "\n"},
+    };
+    for (const Case& c : cases) {
+        auto file = TRFile::New(path, c.encoding);
+        EXPECT_EQ(file->GetTextWidth("\xCE\xA9\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4", nullptr), 5);
+        file->StartPage();
+        file->Say(0, 0, "\xCE\xA9\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4|", nullptr);
+        file->Say(0, 6, "x", nullptr, 3, std::nullopt, 1, 1);
+        file->SayOem(1, 0, "\xDA\xC4\xBF", nullptr);
+        file->EndPage();
+        file->End();
+        const std::string content = Content();
+        EXPECT_EQ(content.substr(0, content.find(c.end)), c.line1);
+        const std::size_t second = content.find(c.end) + c.end.size();
+        EXPECT_EQ(content.substr(second, content.find(c.end, second) - second), c.line2);
+        EXPECT_EQ(content.size(), c.line1.size() + c.line2.size() + 64 * c.end.size() + 1);
+    }
+}
+
 TEST_F(TextFileDevice, AWideLineMakesThePageStartWithTheCompressionByte) {
     auto file = TRFile::New(path);
     file->SetWidth(10);

@@ -174,18 +174,55 @@ TEST_F(Sources, CsvQuotingBomAndLineEnds) {
     EXPECT_EQ(s.Field("Code"), Value("001"));
     s.Skip();
     EXPECT_EQ(s.Field(1), Value("Say \"hi\""));
-    EXPECT_EQ(s.Field(2), Value("M\xFCnchen"));  // held as ANSI
+    EXPECT_EQ(s.Field(2), Value("M\xC3\xBCnchen"));  // held as UTF-8
     EXPECT_DOUBLE_EQ(s.Field(3).AsNumber(), 2.25);
     s.Skip();
     EXPECT_EQ(s.Field(1).AsText(), "two\r\nlines");
     EXPECT_TRUE(s.Field(1).IsLongText());
-    EXPECT_EQ(s.Field(3), Value(0));  // an empty value of a numeric field
+    EXPECT_EQ(s.Field(3), Value());  // an empty value of a numeric field stays empty
     s.Skip();
     EXPECT_EQ(s.Field(1), Value("Last"));
-    EXPECT_EQ(ToText(s.Field(3)), "-3.00");
+    EXPECT_EQ(ToText(s.Field(3)), "-3");  // a whole number as written
     EXPECT_EQ(s.Field(4), Value(""));
     s.Skip();
     EXPECT_TRUE(s.Eof());
+}
+
+// A field is a number only when every value is a plain decimal number: codes with leading zeros
+// and numbers in other notations stay texts, so nothing is changed when they print. Whole numbers
+// print as written, others with the field's decimals; empty cells stay empty.
+TEST_F(Sources, CsvFieldsAreNumbersOnlyWhenEveryValueIsPlain) {
+    struct Case {
+        std::vector<std::string> values;
+        FieldType type;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {{"10", "9.6", "11"}, FieldType::Number, {"10", "9.6", "11"}},
+        {{"1.5", "2.25", ""}, FieldType::Number, {"1.50", "2.25", ""}},
+        {{"0", "0.5", "-0.5", "-7"}, FieldType::Number, {"0", "0.5", "-0.5", "-7"}},
+        {{"012", "7"}, FieldType::Text, {"012", "7"}},
+        {{"00"}, FieldType::Text, {"00"}},
+        {{"+5"}, FieldType::Text, {"+5"}},
+        {{"1e3"}, FieldType::Text, {"1e3"}},
+        {{".5"}, FieldType::Text, {".5"}},
+        {{"5."}, FieldType::Text, {"5."}},
+        {{"1,000"}, FieldType::Text, {"1,000"}},
+        {{"", ""}, FieldType::Text, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        std::string content = "k,v\n";
+        for (const auto& v : c.values) content += "k,\"" + v + "\"\n";
+        CsvSource s(Write("t.csv", content));
+        const std::string name = c.values.front();
+        EXPECT_EQ(s.GetFieldType(2), c.type) << name;
+        std::vector<std::string> printed;
+        for (s.GoTop(); !s.Eof(); s.Skip()) {
+            printed.push_back(ToText(s.Field(2)));
+            if (printed.back().empty()) EXPECT_TRUE(s.Field(2).IsNone() || s.Field(2).IsText());
+        }
+        EXPECT_EQ(printed, c.printed) << name;
+        s.Close();
+    }
 }
 
 TEST_F(Sources, CsvShortRowsAndTrailingComma) {
@@ -284,12 +321,12 @@ TEST_F(SqliteSources, TypedColumns) {
     EXPECT_EQ(s.Field("twice"), Value(2));
     EXPECT_EQ(s.GetFieldType(7), FieldType::Number);
     s.Skip();
-    EXPECT_EQ(s.Field("amount"), Value(0));  // NULL in a numeric column
+    EXPECT_EQ(s.Field("amount"), Value());  // NULL in a numeric column: empty, not 0
     EXPECT_EQ(s.Field("born"), Value(Date{}));
     EXPECT_EQ(s.Field("active"), Value(false));
     EXPECT_TRUE(s.Field("notes").IsLongText());
     s.Skip();
-    EXPECT_EQ(s.Field("name"), Value("M\xFCller"));  // UTF-8 in the database, ANSI here
+    EXPECT_EQ(s.Field("name"), Value("M\xC3\xBCller"));  // UTF-8 in the database and here
 }
 
 // Parameters travel as bound values: text that looks like SQL stays text.

@@ -4,6 +4,7 @@
 #include "errors/error_record.h"
 #include "platform/files.h"
 #include "report/rfile.h"
+#include "report/source_csv.h"
 #include "report/source_memory.h"
 #include "report/table_report.h"
 #include "report_fixture.h"
@@ -13,20 +14,47 @@ namespace {
 
 TEST(TableReportColumns, ColumnListsNameFieldsPicturesAndTotals) {
     const auto choices = ParseColumnList(
-        " Region ,Amount:\"999,999.99\":total,Units::nototal,Code:@!,Note:a\\,b\\:c");
-    ASSERT_EQ(choices.size(), 5u);
+        " Region ,Amount:\"999,999.99\":total,Units:number,Code:@!,Note:picture=a\\,b\\:c,"
+        "Id:text,Sum:number:total,Old:999");
+    ASSERT_EQ(choices.size(), 8u);
     EXPECT_EQ(choices[0].field, "Region");
     EXPECT_FALSE(choices[0].picture);
     EXPECT_FALSE(choices[0].total);
+    EXPECT_FALSE(choices[0].kind);
     EXPECT_EQ(choices[1].picture, "999,999.99");
     EXPECT_EQ(choices[1].total, true);
     EXPECT_FALSE(choices[2].picture);
-    EXPECT_EQ(choices[2].total, false);
+    EXPECT_EQ(choices[2].kind, ColumnKind::Number);
+    EXPECT_EQ(choices[2].total, false);  // a kind given: only "total" totals
     EXPECT_EQ(choices[3].picture, "@!");
     EXPECT_EQ(choices[4].picture, "a,b:c");
+    EXPECT_EQ(choices[5].kind, ColumnKind::Text);
+    EXPECT_EQ(choices[6].kind, ColumnKind::Number);
+    EXPECT_EQ(choices[6].total, true);
+    EXPECT_EQ(choices[7].picture, "999");
 
-    for (const char* bad : {"", "a,,b", "a:9:sum", "a:\"9", "a:9:total:x"})
-        EXPECT_THROW(ParseColumnList(bad), ErrorRecord) << bad;
+    struct Bad {
+        const char* list;
+        const char* named;  // what the message must name
+    } bad[] = {
+        {"", "names no field"},
+        {"a,,b", "names no field"},
+        {"a:9:sum", "\"sum\""},
+        {"a:\"9", "quote"},
+        {"version:nototal", "\"nototal\""},
+        {"a:total:x", "\"x\""},
+        {"name:text:total", "text column"},
+        {"a:text:number", "either"},
+        {"a:picture=", "no picture"},
+    };
+    for (const Bad& b : bad) {
+        try {
+            ParseColumnList(b.list);
+            ADD_FAILURE() << b.list << " was accepted";
+        } catch (const ErrorRecord& e) {
+            EXPECT_NE(e.Description.find(b.named), std::string::npos) << e.Description;
+        }
+    }
 }
 
 TEST(TableReportColumns, NumberPicturesHoldEveryValueAndTotal) {
@@ -88,7 +116,7 @@ TEST_F(TableReportRun, ColumnsAreSizedForEveryRecordNotOnlyTheFirst) {
     EXPECT_EQ(lines[1], "     Name                     Amount");
     EXPECT_EQ(lines[3], "     Al                         1.50");
     EXPECT_EQ(lines[4], "     Bartholomew the second -1234.25");
-    EXPECT_EQ(lines[5], "     Cy                        10.00");
+    EXPECT_EQ(lines[5], "     Cy                           10");  // whole: no decimals
     EXPECT_EQ(lines[7], "     Grand total            -1222.75");
     EXPECT_EQ(source.RecNo(), 4);  // read through once to size, once to print
 }
@@ -116,6 +144,59 @@ TEST_F(TableReportRun, ChosenColumnsGroupsAndLines) {
     options.columns = ParseColumnList("Nope");
     options.groups = {};
     EXPECT_THROW(TableReport(other, options, TRFile::New(path)), ErrorRecord);
+}
+
+// Columns keep their values: codes keep their leading zeros and are not added up, whole numbers
+// print without decimals, empty cells stay empty and are not counted; groups of a table without a
+// total print no empty "Total..." lines.
+TEST_F(TableReportRun, ColumnsKeepTheirValues) {
+    const std::string csv = dir_.path().toStdString() + "/codes.csv";
+    ASSERT_TRUE(WriteFileAtomic(csv,
+                                "Country,Code,Version,Amount\n"
+                                "Albania,008,9.6,1.5\n"
+                                "Algeria,012,10,\n"
+                                "Andorra,020,11,2.25\n"));
+    struct Case {
+        const char* columns;
+        std::vector<std::string> lines;  // from the first record on
+    } cases[] = {
+        {"",
+         {"     Albania 008      9.6   1.50", "     Algeria 012       10       ",
+          "     Andorra 020       11   2.25", "     " + std::string(7, '\xCD') + " ",
+          "     Total           30.6   3.75"}},
+        {"Code:number:total,Country",
+         {"        8 Albania", "       12 Algeria", "       20 Andorra"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        CsvSource source(csv);
+        TableReportOptions options;
+        if (*c.columns) options.columns = ParseColumnList(c.columns);
+        auto report = TableReport(source, options, TRFile::New(path));
+        report->Activate();
+        const auto lines = Lines();
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(lines.at(3 + i).substr(0, c.lines[i].size()), c.lines[i]) << i;
+    }
+
+    // Without a number column, a group ends without a footer line.
+    CsvSource source(csv);
+    TableReportOptions options;
+    options.columns = ParseColumnList("Country,Code");
+    options.groups = {"Version"};
+    auto report = TableReport(source, options, TRFile::New(path));
+    report->Activate();
+    for (const auto& line : Lines()) EXPECT_EQ(line.find("Total"), std::string::npos) << line;
+
+    // A total asked of a column of codes is refused, naming the column.
+    options.columns = ParseColumnList("Code:total");
+    options.groups = {};
+    try {
+        TableReport(source, options, TRFile::New(path));
+        ADD_FAILURE() << "a total of texts was accepted";
+    } catch (const ErrorRecord& e) {
+        EXPECT_NE(e.Description.find("\"Code\""), std::string::npos) << e.Description;
+    }
 }
 
 }  // namespace

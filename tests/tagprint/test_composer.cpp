@@ -53,6 +53,9 @@ TEST_F(ComposerTest, PlacesLiteralsByRowAndColumn) {
         std::string text;
     } cases[] = {
         {"first command on row 3", {{"3", "5", "Total"}}, "\r\n\r\n    Total\r\n"},
+        {"columns count characters",
+         {{"1", "1", "Zo\xC3\xAB"}, {"1", "6", "x"}},
+         "Zo\xC3\xAB  x\r\n"},
         {"same row", {{"3", "5", "A"}, {"3", "10", "B"}}, "\r\n\r\n    A    B\r\n"},
         {"moving down", {{"3", "5", "A"}, {"6", "5", "B"}}, "\r\n\r\n    A\r\n\r\n\r\n    B\r\n"},
         {"row going back", {{"60", "1", "end"}, {"2", "1", "top"}}, pageBreak},
@@ -240,6 +243,16 @@ TEST_F(ComposerTest, MemWrapLines) {
         {"a lone CR at the very start", "\rxy", 1, 70, {"", "xy"}},
         {"a span narrower than a character still advances", "abc", 9, 1, {"a", "b", "c"}},
         {"a text of blanks only", "    ", 1, 70, {""}},
+        {"widths count characters",
+         "\xCE\xB1\xCE\xB2 \xCE\xB3",
+         1,
+         4,
+         {"\xCE\xB1\xCE\xB2 \xCE\xB3"}},
+        {"a long word is cut between characters",
+         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+         1,
+         1,
+         {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE8\xAA\x9E"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

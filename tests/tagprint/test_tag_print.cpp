@@ -207,6 +207,45 @@ TEST_F(TagPrintTest, MultPointScalesPositions) {
     EXPECT_EQ(FindSay(*device, "b").col, 1800);
 }
 
+// A job given calibration of its own (another printer's automatic values) uses them in place of
+// the settings file's, switches to their printer, names it, and leaves the file as it was.
+TEST_F(TagPrintTest, CalibrationOfItsOwnInPlaceOfTheSettings) {
+    env.AddPrinter("Jet300", 300, 215.9, 279.4, 6.35);
+    env.AddPrinter("Laser600", 600, 215.9, 279.4, 4.2333);
+    SetPrintDefault("Jet300");
+    PrinterInit();
+    Settings("MultPoint=1\r\nLpt1=F\r\nPrinterSpecs=Jet300\r\nBoxCor=0.30\r\n");
+    const std::string file = env.WorkDir() + "/MyApp.ini";
+    const auto before = PrivateEnv::ReadText(file);
+
+    std::string during;
+    struct Probe : SurfaceDevice {
+        using SurfaceDevice::SurfaceDevice;
+        std::string* seen = nullptr;
+        void StartPage() override {
+            *seen = PrnGetName();
+            SurfaceDevice::StartPage();
+        }
+    };
+    auto device = std::make_shared<Probe>(Legal300());
+    device->seen = &during;
+    job = TTagPrint::New("", Lines({"<t>", "a<f1,p900>b <Printer>", "<b 0,1,0.2,2,1,,>"}),
+                         DemoFontTable());
+    job->oOutput = device;
+    job->oCalibration = TTagPrint::Calibration{"Laser600", 2.0, -0.1, 0.02};
+    ASSERT_TRUE(job->Activate());
+
+    EXPECT_EQ(FindSay(*device, "b Laser600").col, 1800);
+    EXPECT_EQ(during, "Laser600");
+    EXPECT_DOUBLE_EQ(job->nBoxCor, -0.1);
+    auto rects = device->Items(1, "rect");
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_NEAR(rects[0].rect.left(), 1.02 * 300 - 75, 1);
+    EXPECT_NEAR(rects[0].rect.top(), (0.5 + 3.0 / 6 - 0.2 + 0.1) * 300 - 75, 1);  // line 3
+    EXPECT_EQ(PrivateEnv::ReadText(file), before);
+    EXPECT_EQ(PrnGetName(), "Jet300");
+}
+
 TEST_F(TagPrintTest, EndTag) {
     struct Case {
         const char* name;
@@ -259,7 +298,7 @@ TEST_F(TagPrintTest, TextFileIsReadFromTheOemCodePage) {
     job = TTagPrint::New(env.WorkDir() + "/text.txt");
     job->oOutput = device;
     job->Activate();
-    EXPECT_EQ(device->Texts(1), std::vector<std::string>{"M\xFCller"});
+    EXPECT_EQ(device->Texts(1), std::vector<std::string>{"M\xC3\xBCller"});  // UTF-8 inside
     // A text given as such is printed instead of the file, unchanged.
     device = std::make_shared<SurfaceDevice>(Legal300());
     job = TTagPrint::New(env.WorkDir() + "/text.txt", "<f1>own\x81\r\n");

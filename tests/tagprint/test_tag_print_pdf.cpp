@@ -58,6 +58,9 @@ TEST_F(TagPrintTest, WorkedExampleOnAVirtualPrinter) {
     ASSERT_TRUE(job->Activate());
     const std::string pdf = env.WorkDir() + "/out/Report.pdf";
     ASSERT_TRUE(std::filesystem::exists(pdf));
+    // The job tells where it went as its device told when the document ended.
+    EXPECT_EQ(job->cPrinterUsed, "Virt300");
+    EXPECT_EQ(job->cOutput, pdf);
 
     // 250 and 900 device pixels right of the printable area's edge, which is 75 pixels in.
     auto region = FindWord(pdf, "Region");

@@ -5,6 +5,7 @@
 #include "calibration/settings_file.h"
 #include "platform/drawobj.h"
 #include "platform/profile.h"
+#include "printer/printer.h"
 #include "tagprint/tag_print_fixture.h"
 
 namespace tp::testing {
@@ -114,7 +115,8 @@ TEST_F(TagPrintTest, FontTableOfFourEntriesIsCompleted) {
 }
 
 // The configured printer is the default printer while the job prints, and the previous one is
-// the default again afterwards.
+// the default again afterwards. The switch is the program's own: the system profile keeps the
+// default printer all along, so a job killed halfway leaves it as it was.
 TEST_F(TagPrintTest, ConfiguredPrinterIsTheDefaultWhilePrinting) {
     env.AddPrinter("Jet300", 300, 210, 297, 6.35);
     env.AddPrinter("Laser600", 600, 215.9, 279.4, 4.2333);
@@ -130,20 +132,25 @@ TEST_F(TagPrintTest, ConfiguredPrinterIsTheDefaultWhilePrinting) {
         SCOPED_TRACE(c.keep);
         job = TTagPrint::New("", "On <Printer>.\r\n");
         std::string during;
-        // The page start sees the default printer of the run.
+        std::string profileDuring;
+        // The page start sees the default printer of the run, and the profile's.
         struct Probe : SurfaceDevice {
             using SurfaceDevice::SurfaceDevice;
             std::string* seen = nullptr;
+            std::string* profile = nullptr;
             void StartPage() override {
                 *seen = PrnGetName();
+                *profile = GetProfString("windows", "device");
                 SurfaceDevice::StartPage();
             }
         };
         auto probe = std::make_shared<Probe>(Legal300());
         probe->seen = &during;
+        probe->profile = &profileDuring;
         job->oOutput = probe;
         EXPECT_TRUE(job->Activate(c.keep));
         EXPECT_EQ(during, c.during);
+        EXPECT_EQ(ModelPrinterName(profileDuring), "Laser600");
         EXPECT_EQ(PrnGetName(), "Laser600");
         // "<Printer>" shows the configured printer either way.
         EXPECT_EQ(probe->Texts(1), std::vector<std::string>{"On Jet300."});
@@ -251,8 +258,15 @@ TEST_F(TagPrintTest, PreviewOfSpoolFilesDeletesNothing) {
     const std::string b = env.WorkDir() + "/b.spl";
     PrivateEnv::WriteText(a, "first\r\n");
     PrivateEnv::WriteText(b, "second\r\n");
+    int shown = 0;
+    SetPreviewHandler([&shown](std::shared_ptr<TPrinter> device) {
+        ++shown;
+        device->End();
+    });
     job = TTagPrint::New("", "", DemoFontTable(), {a, b}, true);
     EXPECT_TRUE(job->Activate());
+    SetPreviewHandler({});
+    EXPECT_EQ(shown, 1);
     EXPECT_EQ(job->nPage, 1);
     EXPECT_TRUE(std::filesystem::exists(a));
     EXPECT_TRUE(std::filesystem::exists(b));

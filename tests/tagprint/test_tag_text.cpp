@@ -80,8 +80,8 @@ TEST(TagText, FilesAreReadFromTheOemCodePage) {
                                    "Gr\x81\xE1"
                                    "e\r\n\x1A");
     EXPECT_EQ(ReadTaggedFile(path),
-              "Gr\xFC\xDF"
-              "e\r\n");
+              "Gr\xC3\xBC\xC3\x9F"
+              "e\r\n");  // as UTF-8
     EXPECT_EQ(ReadTaggedFile(env.WorkDir() + "/missing.txt"), "");
     testing::PrivateEnv::WriteText(path,
                                    "a\x1A"

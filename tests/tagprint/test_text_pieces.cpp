@@ -4,6 +4,7 @@
 #include <random>
 
 #include "calibration/private_env.h"
+#include "platform/text.h"
 #include "report/memo.h"
 #include "tagprint/graphic_specs.h"
 #include "tagprint/tag_text.h"
@@ -160,6 +161,96 @@ TEST(TextPieces, FilesAreReadAsTaggedFiles) {
     EXPECT_TRUE(directory.Next().empty());
 }
 
+// Files are decoded into UTF-8: by their byte-order mark, else by the encoding asked for, else
+// from the OEM code page. Texts whose first line ends with a lone LF read as CR LF texts.
+TEST(TextPieces, FilesAreDecodedAndTheirLineEndsRead) {
+    testing::PrivateEnv env;
+    const std::string path = env.WorkDir() + "/text.txt";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string encoding;
+        std::string text;
+    } cases[] = {
+        {"CP437 by default",
+         "Gr\x81\xE1"
+         "e\r\n",
+         "", "Gr\u00FC\u00DFe\r\n"},
+        {"an encoding asked for", "\xC1\xE8\xEB\r\n", "ISO-8859-7", "\u0391\u03B8\u03BB\r\n"},
+        {"an unknown encoding is the OEM code page", "\x81\r\n", "nonsense", "\u00FC\r\n"},
+        {"UTF-8 mark", "\xEF\xBB\xBF\xCE\xA9\r\n\x1A", "CP850", "\u03A9\r\n"},
+        {"UTF-16LE mark", std::string("\xFF\xFE\xA9\x03\r\0\n\0\x1A\0", 10), "", "\u03A9\r\n"},
+        {"UTF-16BE mark", std::string("\xFE\xFF\x03\xA9\0\n\0x", 8), "", "\u03A9\r\nx"},
+        {"LF-only", "one\ntwo\n\nthree", "", "one\r\ntwo\r\n\r\nthree"},
+        {"CR LF first: later lone LFs are the text's own", "a\r\nb\nc\r\n", "", "a\r\nb\nc\r\n"},
+        {"a soft break is no line end", "a\xC2\x8D\nb\nc", "UTF-8", "a\xC2\x8D\nb\r\nc"},
+    };
+    for (const Case& c : cases) {
+        testing::PrivateEnv::WriteText(path, c.bytes);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadTaggedFile(path, c.encoding), c.text);
+        for (std::size_t size : {std::size_t{2}, std::size_t{3}, std::size_t{5}}) {
+            auto pieces = TextPieces::OfFile(path, false, size, c.encoding);
+            std::string joined;
+            for (auto piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) joined += piece;
+            EXPECT_EQ(joined, c.text) << "pieces of " << size;
+        }
+    }
+}
+
+// A line longer than the longest piece comes in pieces of bounded size, cut between characters
+// and before a tag; its memo lines, its survey and its graphics are those of the whole text.
+TEST(TextPieces, LongLinesComeInBoundedPieces) {
+    std::string line;
+    for (int i = 0; i < 400; ++i) line += i % 7 == 0 ? "\xCE\xA9<f1> " : "word\xE6\x97\xA5 ";
+    const std::string text = "<t>first\r\n" + line + "<b 0,1,0.2,2,1,,>\r\nlast\r\n";
+    for (std::size_t longest : {std::size_t{40}, std::size_t{97}, std::size_t{1000}}) {
+        SCOPED_TRACE("longest " + std::to_string(longest));
+        auto pieces = TextPieces::OfText(text, 16);
+        pieces.SetLongestPiece(longest);
+        std::string joined;
+        for (auto piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
+            EXPECT_LE(piece.size(), longest + 2);
+            EXPECT_EQ(CharOffset(piece, CharCount(piece)), piece.size());  // whole characters
+            EXPECT_FALSE(piece.ends_with("<")) << piece;
+            joined += piece;
+        }
+        EXPECT_EQ(joined, text);
+        pieces.Rewind();
+        const TextSurvey survey = Survey(pieces);
+        EXPECT_TRUE(survey.fontTags);
+        EXPECT_TRUE(survey.graphics);
+        EXPECT_EQ(survey.plainLines, MlCount(text, kPlainWidth));
+
+        const MemoLines whole(text, kTaggedWidth);
+        auto windowPieces = TextPieces::OfText(text, 16);
+        windowPieces.SetLongestPiece(longest);
+        MemoLineWindow window(std::move(windowPieces), kTaggedWidth);
+        for (long n = 1; n <= whole.Count() + 1; ++n) {
+            window.Forget(n);
+            ASSERT_EQ(window.Line(n), whole.Line(n)) << "line " << n;
+        }
+    }
+}
+
+// A file of one line of many megabytes is read in pieces of at most the longest piece.
+TEST(TextPieces, AFileOfOneHugeLineIsNeverHeldWhole) {
+    testing::PrivateEnv env;
+    const std::string path = env.WorkDir() + "/line.txt";
+    const std::string line(3 * TextPieces::kLongestPiece + 12345, 'x');
+    testing::PrivateEnv::WriteText(path, line + "\r\n");
+    auto pieces = TextPieces::OfFile(path);
+    std::size_t total = 0;
+    std::size_t count = 0;
+    for (auto piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
+        EXPECT_LE(piece.size(), TextPieces::kLongestPiece + 2);
+        total += piece.size();
+        ++count;
+    }
+    EXPECT_EQ(total, line.size() + 2);
+    EXPECT_GE(count, 4u);
+}
+
 }  // namespace
 }  // namespace tp::tagtext
 
@@ -210,6 +301,22 @@ TEST(GraphicPages, PageByPageAsTheWholeText) {
                 << "page " << page;
         }
         EXPECT_TRUE(pages.Rest().empty());
+    }
+}
+
+// A line longer than the longest piece is counted once, its graphics read from its start, and the
+// lines after it keep their numbers.
+TEST(GraphicPages, LongLinesKeepTheLineCount) {
+    const std::string text = "<t>Page No. 1\r\n<b 0,1,0.2,7,1,,>" + std::string(500, 'x') +
+                             "\r\n\r\n<e>\r\nPage No. 2\r\n<l 0,1,0,7,1,,>\r\nshort\r\n";
+    const auto whole = ByPage(ReadGraphicSpecs(text));
+    ASSERT_EQ(whole.size(), 2u);
+    for (std::size_t longest : {std::size_t{30}, std::size_t{200}}) {
+        auto pieces = tagtext::TextPieces::OfText(text, 8);
+        pieces.SetLongestPiece(longest);
+        GraphicPages pages(std::move(pieces));
+        EXPECT_EQ(pages.Page(1), whole.at(1)) << longest;
+        EXPECT_EQ(pages.Page(2), whole.at(2)) << longest;
     }
 }
 

@@ -3,14 +3,17 @@
 #include <iostream>
 #include <regex>
 
-#include "calibration_ui/position_dialog.h"
-#include "calibration_ui/prn_len.h"
 #include "calibration/host.h"
 #include "calibration/settings_file.h"
+#include "calibration_ui/position_dialog.h"
+#include "calibration_ui/prn_len.h"
 #include "command.h"
 #include "platform/files.h"
-#include "printer_for_run.h"
 #include "platform/numtext.h"
+#include "platform/selection.h"
+#include "printer_for_run.h"
+#include "run_settings.h"
+#include "shared_options.h"
 
 namespace tp::cli {
 
@@ -52,18 +55,12 @@ void Show(const std::string& name, int lineAdjustment) {
               << (v.nBoxButton == 1 ? "up" : "down") << "\n";
 }
 
-int Adjust(const Args& args) {
-    Options options(
-        args, {"name", "remove", "add", "multpoint", "graphics-up", "graphics-down", "printer"},
-        {});
-    if (!options.positional().empty())
-        throw Failure{"unexpected argument " + options.positional()[0], 2};
+int Adjust(const Options& options) {
     if (options.has("remove") && options.has("add"))
         throw Failure{"give either --remove or --add, not both", 2};
     if (options.has("graphics-up") && options.has("graphics-down"))
         throw Failure{"give either --graphics-up or --graphics-down, not both", 2};
-    const std::string name = options.value("name", GetIniNam());
-    if (name.empty()) throw Failure{"the settings name is empty", 2};
+    const std::string name = UseSettingsName(options);
 
     // Every value is checked before anything is written.
     int direction = 0;
@@ -86,19 +83,13 @@ int Adjust(const Args& args) {
         boxCor = Fraction(options, "graphics-down");
         boxButton = 2;
     }
-    const std::string printer = options.value("printer");
-    if (!printer.empty() && !FindPrinter(printer))
-        throw Failure{"unknown printer \"" + printer + "\" (see tagprint printers)"};
-
-    HostFunctions host;
-    host.getIniNam = [name] { return name; };
-    RegisterHost(host);
+    const std::string printer = CheckedPrinter(options.value("printer"));
 
     PositionValues v = LoadPositionValues(CalibrationSettings(name));
     int lineAdjustment = LineAdjustment(v.nCorrection, v.cPolarity);
     if (!printer.empty()) {
         // A new printer is calibrated afresh: its automatic values replace every correction.
-        PrinterForRun run(printer);
+        ProgramPrinter run(printer);
         PrinterSpecs(lineAdjustment, v.cPolarity, v.nCorrection, v.cCorrection, v.nMultPoint,
                      v.cPrinter, v.nBoxCor, v.nBoxButton);
     }
@@ -111,21 +102,23 @@ int Adjust(const Args& args) {
     return 0;
 }
 
-TP_COMMAND("adjust", "show and correct an application's print position adjustments",
-           "usage: tagprint adjust [--name SETTINGS] [--remove N | --add N] [--multpoint X]\n"
-           "                       [--graphics-up X | --graphics-down X] [--printer NAME]\n"
-           "Shows the print position adjustments of SETTINGS.ini and corrects them as the\n"
-           "adjustment dialog does; every correction is written at once.\n"
-           "\n"
-           "  --name SETTINGS    the settings name, file and section (default MyApp)\n"
-           "  --remove N         print N lines fewer on a page (0 to 99)\n"
-           "  --add N            print N lines more on a page\n"
-           "  --multpoint X      the point multiplier of text positions (0 to 9.99)\n"
-           "  --graphics-up X    move boxes, shading, lines and bitmaps up by X inch\n"
-           "  --graphics-down X  move them down by X inch\n"
-           "  --printer NAME     print on NAME from now on: NAME is calibrated afresh first,\n"
-           "                     its automatic values replacing every correction\n",
-           Adjust);
+TP_COMMAND(
+    "adjust",
+    {.summary = "show and correct an application's print position adjustments",
+     .description = "Shows the print position adjustments of SETTINGS.ini and corrects them as "
+                    "the adjustment dialog does; every correction is written at once.",
+     .options =
+         {
+             SettingsNameOption("its values are shown and corrected"),
+             {{"--remove"}, "N", "print N lines fewer on a page (0 to 99)"},
+             {{"--add"}, "N", "print N lines more on a page"},
+             {{"--multpoint"}, "X", "the point multiplier of text positions (0 to 9.99)"},
+             {{"--graphics-up"}, "X", "move boxes, shading, lines and bitmaps up by X inch"},
+             {{"--graphics-down"}, "X", "move them down by X inch"},
+             PrinterOption("print on NAME from now on: NAME is calibrated afresh first, its "
+                           "automatic values replacing every correction"),
+         },
+     .run = Adjust});
 
 }  // namespace
 

@@ -6,17 +6,15 @@
 #include "calibration/settings_file.h"
 #include "command.h"
 #include "platform/files.h"
+#include "run_settings.h"
+#include "shared_options.h"
 
 namespace tp::cli {
 
 namespace {
 
-int Calibrate(const Args& args) {
-    Options options(args, {"name"}, {"force"});
-    if (!options.positional().empty())
-        throw Failure{"unexpected argument " + options.positional()[0], 2};
-    const std::string name = options.value("name", GetIniNam());
-    if (name.empty()) throw Failure{"the settings name is empty", 2};
+int Calibrate(const Options& options) {
+    const std::string name = UseSettingsName(options);
 
     const std::string file = LocateSettingsFile(name);
     const auto before = ReadFile(file);
@@ -43,16 +41,19 @@ int Calibrate(const Args& args) {
     return 0;
 }
 
-TP_COMMAND("calibrate", "calibrate the default printer for an application",
-           "usage: tagprint calibrate [--name SETTINGS] [--force]\n"
-           "Measures the default printer (or the printer the settings file names) and writes the\n"
-           "calibration values into SETTINGS.ini: point multiplier, graphics corrections, line\n"
-           "correction and the printer's name; then shows them. It runs once: later runs write\n"
-           "nothing until --force.\n"
-           "\n"
-           "  --name SETTINGS  the settings name, file and section (default MyApp)\n"
-           "  --force          measure again even when the file says it is done\n",
-           Calibrate);
+TP_COMMAND("calibrate",
+           {.summary = "calibrate the default printer for an application",
+            .description =
+                "Measures the default printer (or the printer the settings file names) and writes "
+                "the calibration values into SETTINGS.ini: point multiplier, graphics "
+                "corrections, line correction and the printer's name; then shows them. It runs "
+                "once: later runs write nothing until --force.",
+            .options =
+                {
+                    SettingsNameOption("the calibration is written there"),
+                    {{"--force"}, "", "measure again even when the file says it is done"},
+                },
+            .run = Calibrate});
 
 }  // namespace
 

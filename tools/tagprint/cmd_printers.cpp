@@ -7,14 +7,13 @@
 #include "platform/printers.h"
 #include "platform/profile.h"
 #include "printer/print_functions.h"
+#include "shared_options.h"
 
 namespace tp::cli {
 
 namespace {
 
-int Printers(const Args& args) {
-    Options options(args, {}, {});
-    if (!options.positional().empty()) throw Failure{"unexpected argument " + options.positional()[0], 2};
+int Printers(const Options&) {
     const std::string defaultEntry = GetProfString("windows", "device");
     const std::string defaultName = defaultEntry.substr(0, defaultEntry.find(','));
     for (const std::string& name : aGetPrinters()) {
@@ -28,9 +27,7 @@ int Printers(const Args& args) {
     return 0;
 }
 
-int Caps(const Args& args) {
-    Options options(args, {"printer"}, {});
-    if (!options.positional().empty()) throw Failure{"unexpected argument " + options.positional()[0], 2};
+int Caps(const Options& options) {
     std::optional<std::string> model;
     if (options.has("printer")) {
         const std::string name = options.value("printer");
@@ -45,11 +42,16 @@ int Caps(const Args& args) {
         int index;
     };
     static const Cap caps[] = {
-        {"HORZRES", HORZRES},           {"VERTRES", VERTRES},
-        {"HORZSIZE", HORZSIZE},         {"VERTSIZE", VERTSIZE},
-        {"LOGPIXELSX", LOGPIXELSX},     {"LOGPIXELSY", LOGPIXELSY},
-        {"PHYSICALOFFSETX", PHYSICALOFFSETX}, {"PHYSICALOFFSETY", PHYSICALOFFSETY},
-        {"PHYSICALWIDTH", PHYSICALWIDTH}, {"PHYSICALHEIGHT", PHYSICALHEIGHT},
+        {"HORZRES", HORZRES},
+        {"VERTRES", VERTRES},
+        {"HORZSIZE", HORZSIZE},
+        {"VERTSIZE", VERTSIZE},
+        {"LOGPIXELSX", LOGPIXELSX},
+        {"LOGPIXELSY", LOGPIXELSY},
+        {"PHYSICALOFFSETX", PHYSICALOFFSETX},
+        {"PHYSICALOFFSETY", PHYSICALOFFSETY},
+        {"PHYSICALWIDTH", PHYSICALWIDTH},
+        {"PHYSICALHEIGHT", PHYSICALHEIGHT},
     };
     for (const Cap& cap : caps) {
         const double value = device->hDC->GetDeviceCaps(cap.index);
@@ -65,33 +67,37 @@ int Caps(const Args& args) {
     return 0;
 }
 
-int Default(const Args& args) {
-    Options options(args, {}, {});
-    if (options.positional().size() != 1) throw Failure{"give one printer name", 2};
+int Default(const Options& options) {
+    if (options.positional().size() != 1) throw Failure{"give one printer name", kExitUsage};
     const std::string name = options.positional()[0];
-    if (!FindPrinter(name)) throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
+    if (!FindPrinter(name))
+        throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
     SetPrintDefault(name);
     std::cout << "default printer: " << name << "\n";
     return 0;
 }
 
-TP_COMMAND("default", "make a printer tagprint's default printer",
-           "usage: tagprint default NAME\n"
-           "Makes NAME the default printer of tagprint's programs (the system profile in the\n"
-           "system directory). Other programs' default printer is not changed.\n",
-           Default);
+TP_COMMAND("default",
+           {.summary = "make a printer tagprint's default printer",
+            .description = "Makes NAME the default printer of tagprint's programs (the system "
+                           "profile in the system directory). Other programs' default printer is "
+                           "not changed.",
+            .operands = OperandSpec{"NAME", true, false, Completion::Printer},
+            .run = Default});
 
-TP_COMMAND("printers", "list the printers: name, driver, port; * marks the default",
-           "usage: tagprint printers\n"
-           "One line per printer in printer-list order: name, driver and port separated by tabs,\n"
-           "then * on the default printer.\n",
-           Printers);
+TP_COMMAND("printers",
+           {.summary = "list the printers: name, driver, port; * marks the default",
+            .description = "One line per printer in printer-list order: name, driver and port "
+                           "separated by tabs, then * on the default printer.",
+            .run = Printers});
 
-TP_COMMAND("caps", "show a printer's capabilities",
-           "usage: tagprint caps [--printer NAME]\n"
-           "The capabilities of the printer's context (default: the default printer), one KEY=value\n"
-           "a line: pixels, and millimetres for HORZSIZE and VERTSIZE.\n",
-           Caps);
+TP_COMMAND("caps",
+           {.summary = "show a printer's capabilities",
+            .description = "The capabilities of the printer's context (default: the default "
+                           "printer), one KEY=value a line: pixels, and millimetres for HORZSIZE "
+                           "and VERTSIZE.",
+            .options = {PrinterOption("the printer (default: the default printer)")},
+            .run = Caps});
 
 }  // namespace
 

@@ -7,45 +7,20 @@
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/printers.h"
+#include "platform/selection.h"
 #include "preview/preview.h"
 #include "printer/printer.h"
+#include "printer_for_run.h"
 #include "report/rfile.h"
 #include "report/source_csv.h"
 #include "report/source_sqlite.h"
 #include "report/table_report.h"
+#include "run_settings.h"
+#include "shared_options.h"
 
 namespace tp::cli {
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: tagprint report (--csv FILE | --sqlite DB --query SQL [--param VALUE]...)\n"
-    "                       [--columns LIST] [--group FIELD]... [--title TEXT] [--header TEXT]\n"
-    "                       [--footer TEXT] [--printer NAME | --text FILE] [--auto-landscape]\n"
-    "                       [--cells] [--preview]\n"
-    "Prints the records of a CSV file (the first row names the fields) or of an SQLite query\n"
-    "as a banded report: column titles between double rules, one line per record, page totals\n"
-    "and the grand total.\n"
-    "  --query SQL        the query; --param values are bound to its placeholders in order,\n"
-    "                     as text, never pasted into the SQL\n"
-    "  --columns LIST     field[:picture[:total|nototal]],... (default: every field in order);\n"
-    "                     numbers are right-aligned and total unless \"nototal\"; put a picture\n"
-    "                     holding commas in double quotes: Amount:\"999,999.99\"\n"
-    "  --group FIELD      a new group whenever the field changes, with a header and a\n"
-    "                     \"Total...\" footer holding the group's sums; repeat for inner groups\n"
-    "                     (a CSV file's records are sorted by the groups, keeping their order\n"
-    "                     within a group; a query's come in its own order: ORDER BY them)\n"
-    "  --title, --header, --footer TEXT\n"
-    "                     the report title and the page header and footer lines\n"
-    "  --printer NAME     print on that printer (default: the default printer)\n"
-    "  --text FILE        write a text file instead: pages of 64 lines ended by CR LF and a\n"
-    "                     form feed, rules in the OEM box-drawing characters\n"
-    "  --auto-landscape   turn the page to landscape when the report is wider than the page\n"
-    "  --cells            draw the report as a table of cells\n"
-    "  --preview          show the pages in the preview window instead of printing them; the\n"
-    "                     command ends when the window is closed (at once without a display)\n"
-    "Text columns are as wide as their longest value, up to 48 characters; longer texts are cut.\n"
-    "A report wider than the page, without --auto-landscape, is not printed.\n";
 
 std::string BaseName(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
@@ -68,30 +43,13 @@ std::unique_ptr<RecordSource> OpenSource(const Options& options) {
                                           Utf8ToAnsi(options.value("query")), std::move(params));
 }
 
-// A printer of the printer list by its exact name, as the report's device.
-std::shared_ptr<TPrinter> NamedPrinter(const std::string& name, const std::string& document,
-                                       bool preview) {
-    const auto entry = FindPrinter(name);
-    if (!entry) throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
-    auto printer = TPrinter::New(document, false, preview,
-                                 entry->name + "," + entry->driver + "," + entry->port);
-    if (!printer->hDC) throw Failure{"no printer context could be made for \"" + name + "\""};
-    return printer;
-}
-
 // Why a run printed nothing, from the last message the kit logged.
 std::string LastMessage() {
     const auto& log = MessageLog();
     return log.empty() ? std::string() : AnsiToUtf8(log.back().text);
 }
 
-int Report(const Args& args) {
-    Options options(args,
-                    {"csv", "sqlite", "query", "param", "columns", "group", "title", "header",
-                     "footer", "printer", "text"},
-                    {"auto-landscape", "cells", "preview"});
-    if (!options.positional().empty())
-        throw Failure{"unexpected argument " + options.positional()[0], 2};
+int Report(const Options& options) {
     if (options.has("printer") && options.has("text"))
         throw Failure{"give either --printer NAME or --text FILE, not both", 2};
     const bool preview = options.has("preview");
@@ -116,6 +74,10 @@ int Report(const Args& args) {
                                                                        : options.value("sqlite"))
                                          : table.title;
 
+    const std::string asked = CheckedPrinter(options.value("printer"));
+    // As an application's start-up does, the first run of a settings name calibrates it.
+    CalibrateOnFirstUse(UseSettingsName(options));
+    ProgramPrinter runPrinter(asked);
     std::shared_ptr<TPrinter> printer;
     std::shared_ptr<ReportDevice> device;
     std::string textFile;
@@ -124,9 +86,7 @@ int Report(const Args& args) {
         device = TRFile::New(textFile);
         if (!device->IsReady()) throw Failure{"cannot create the text file " + textFile};
     } else {
-        printer = options.has("printer")
-                      ? NamedPrinter(options.value("printer"), table.document, preview)
-                      : TPrinter::New(table.document, false, preview);
+        printer = TPrinter::New(table.document, false, preview);
         if (!printer->hDC) throw Failure{"no printer context could be made: " + LastMessage()};
         device = AsReportDevice(printer);
     }
@@ -175,8 +135,10 @@ int Report(const Args& args) {
     cleanup.done = true;
     std::string where = textFile;
     if (context) where = context->OutputDescription();
-    std::cout << (preview ? "report in the preview: " : "report printed: ") << report->nPage
-              << (report->nPage == 1 ? " page, " : " pages, ") << records
+    const std::string name = printer ? ModelPrinterName(printer->cModel.value_or("")) : "";
+    std::cout << (preview ? "report in the preview of " + name
+                          : "report printed" + (name.empty() ? "" : " on " + name))
+              << ": " << report->nPage << (report->nPage == 1 ? " page, " : " pages, ") << records
               << (records == 1 ? " record" : " records") << (where.empty() ? "" : " -> " + where)
               << "\n";
     // The preview window shows the pages until it is closed, which deletes them.
@@ -184,7 +146,56 @@ int Report(const Args& args) {
     return 0;
 }
 
-TP_COMMAND("report", "print a CSV file or an SQLite query as a banded report", kUsage, Report);
+TP_COMMAND(
+    "report",
+    {.summary = "print a CSV file or an SQLite query as a banded report",
+     .description =
+         "Prints the records of a CSV file (the first row names the fields) or of an SQLite "
+         "query as a banded report: column titles between double rules, one line per record, "
+         "page totals and the grand total. Give either --csv FILE or --sqlite DB --query SQL.",
+     .options =
+         {
+             {{"--csv"}, "FILE", "the CSV file (RFC 4180)", Completion::File},
+             {{"--sqlite"}, "DB", "the SQLite database, opened read-only", Completion::File},
+             {{"--query"},
+              "SQL",
+              "the query; --param values are bound to its placeholders in order, as text, never "
+              "pasted into the SQL"},
+             {{"--param"}, "VALUE", "a value for the query's next placeholder", {}, {}, true},
+             {{"--columns"},
+              "LIST",
+              "field[:picture[:total|nototal]],... (default: every field in order); numbers are "
+              "right-aligned and total unless \"nototal\"; put a picture holding commas in double "
+              "quotes: Amount:\"999,999.99\""},
+             {{"--group"},
+              "FIELD",
+              "a new group whenever the field changes, with a header and a \"Total...\" footer "
+              "holding the group's sums; repeat for inner groups (a CSV file's records are sorted "
+              "by the groups, keeping their order within a group; a query's come in its own "
+              "order: ORDER BY them)",
+              {},
+              {},
+              true},
+             {{"--title"}, "TEXT", "the report title"},
+             {{"--header"}, "TEXT", "the page header line"},
+             {{"--footer"}, "TEXT", "the page footer line"},
+             PrinterOption("print on that printer (default: the default printer)"),
+             {{"--text"},
+              "FILE",
+              "write a text file instead: pages of 64 lines ended by CR LF and a form feed, rules "
+              "in the OEM box-drawing characters",
+              Completion::File},
+             {{"--auto-landscape"},
+              "",
+              "turn the page to landscape when the report is wider than the page"},
+             {{"--cells"}, "", "draw the report as a table of cells"},
+             PreviewOption(),
+             SettingsNameOption("the first run calibrates the default printer into it, as an "
+                                "application's start does"),
+         },
+     .notes = "Text columns are as wide as their longest value, up to 48 characters; longer texts "
+              "are cut. A report wider than the page, without --auto-landscape, is not printed.",
+     .run = Report});
 
 }  // namespace
 

@@ -5,7 +5,10 @@
 
 #include "command.h"
 #include "platform/printers.h"
+#include "platform/selection.h"
 #include "printer/print_functions.h"
+#include "printer_for_run.h"
+#include "shared_options.h"
 
 namespace tp::cli {
 
@@ -70,7 +73,8 @@ void DrawTestPage(TPrinter& p) {
     // A rounded box, an ellipse, a filled rectangle and a bitmap on one row.
     const auto [sr, sc] = p.Inch2Pix(5.6, 1.0);
     const double inch = dpi;
-    p.RoundBox(sc, sr, sc + 1.4 * inch, sr + inch, inch / 4, inch / 4, nullptr, nRGB(230, 230, 255));
+    p.RoundBox(sc, sr, sc + 1.4 * inch, sr + inch, inch / 4, inch / 4, nullptr,
+               nRGB(230, 230, 255));
     p.Say(sr + inch + 10, sc, "rounded box", label);
     p.Ellipse(sr, sc + 1.8 * inch, sr + inch, sc + 3.2 * inch);
     p.Say(sr + inch + 10, sc + 1.8 * inch, "ellipse", label);
@@ -85,19 +89,9 @@ void DrawTestPage(TPrinter& p) {
     shade->End();
 }
 
-int TestPage(const Args& args) {
-    Options options(args, {"printer"}, {});
-    if (!options.positional().empty()) throw Failure{"unexpected argument " + options.positional()[0], 2};
-    std::optional<PrinterChoice> choice;
-    if (options.has("printer")) {
-        const std::string name = options.value("printer");
-        if (!FindPrinter(name)) throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
-        // By position, so that a name which is part of another printer's name picks itself.
-        const auto names = aGetPrinters();
-        for (size_t i = 0; i < names.size(); ++i)
-            if (names[i] == name) choice = static_cast<int>(i + 1);
-    }
-    auto device = PrintBegin("tagprint test page", false, false, choice);
+int TestPage(const Options& options) {
+    ProgramPrinter printer(CheckedPrinter(options.value("printer")));
+    auto device = PrintBegin("tagprint test page");
     if (!device->hDC) throw Failure{"no printer context could be made"};
     HDC dc = device->hDC;
     PageBegin();
@@ -105,16 +99,19 @@ int TestPage(const Args& args) {
     PageEnd();
     PrintEnd();
     const std::string where = dc->OutputDescription();
-    std::cout << "test page printed" << (where.empty() ? "" : ": " + where) << "\n";
+    std::cout << "test page printed on " << ModelPrinterName(device->cModel.value_or(""))
+              << (where.empty() ? "" : ": " + where) << "\n";
     return 0;
 }
 
-TP_COMMAND("testpage", "print one test page",
-           "usage: tagprint testpage [--printer NAME]\n"
-           "Prints one page of labelled text, boxes, lines, shapes and a bitmap, placed in pixels,\n"
-           "inches and centimetres. On the built-in \"PDF\" printer the page is written as a PDF in\n"
-           "the current directory; the command says where.\n",
-           TestPage);
+TP_COMMAND("testpage",
+           {.summary = "print one test page",
+            .description = "Prints one page of labelled text, boxes, lines, shapes and a bitmap, "
+                           "placed in pixels, inches and centimetres. On the built-in \"PDF\" "
+                           "printer the page is written as a PDF in the current directory; the "
+                           "command says where.",
+            .options = {PrinterOption("the printer (default: the default printer)")},
+            .run = TestPage});
 
 }  // namespace
 

@@ -2,25 +2,63 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-// Subcommands of the tagprint tool. Each cmd_*.cpp registers its own with TP_COMMAND, so adding a
-// command touches no other file.
+// Subcommands of the tagprint tool. Each cmd_*.cpp registers its own with TP_COMMAND, with its
+// option table, so adding a command touches no other file. The tables are the one description
+// of the command line: the parser, "--help", the man page and the shell completion all read them.
 namespace tp::cli {
 
 using Args = std::vector<std::string>;  // the words after the subcommand's name
 
+// The exit status of every command.
+enum ExitStatus : int {
+    kExitOk = 0,
+    kExitFailure = 1,     // nothing (or not everything) was done; the reason is on stderr
+    kExitUsage = 2,       // the command line itself is wrong
+    kExitIncomplete = 3,  // printed, but something the text asks for is missing (a bitmap)
+};
+
+// What the shell offers when completing a value.
+enum class Completion { None, File, Directory, Printer, Choices };
+
+struct OptionSpec {
+    std::vector<std::string> names;  // "-P", "-d", "--printer": short names first, long name last
+    std::string value;               // the value's name in the help ("NAME"); empty: a flag
+    std::string help;
+    Completion completion = Completion::None;
+    std::vector<std::string> choices;  // Completion::Choices: the values the shell offers
+    bool repeatable = false;           // every value counts; otherwise the last one given wins
+
+    const std::string& longName() const { return names.back(); }  // "--printer"
+};
+
+struct OperandSpec {
+    std::string name;  // "FILE"
+    bool required = false;
+    bool many = false;  // FILE...
+    Completion completion = Completion::File;
+};
+
+class Options;
+
 struct Command {
-    std::string summary;  // one line for "tagprint --help"
-    std::string usage;    // shown by "tagprint NAME --help"
-    std::function<int(const Args&)> run;
+    std::string name;         // set when the command registers
+    std::string summary;      // one line for "tagprint --help"
+    std::string description;  // shown after the usage line; paragraphs separated by blank lines
+    std::optional<OperandSpec> operands;
+    std::vector<OptionSpec> options;
+    std::string notes;  // shown after the options
+    std::function<int(const Options&)> run;
 };
 
 std::map<std::string, Command>& Commands();
 
 struct Registrar {
     Registrar(const std::string& name, Command command) {
+        command.name = name;
         Commands().emplace(name, std::move(command));
     }
 };
@@ -28,22 +66,28 @@ struct Registrar {
 // A failure the command reports as one line on stderr, exiting non-zero.
 struct Failure {
     std::string reason;
-    int exitCode = 1;
+    int exitCode = kExitFailure;
 };
 
-// Small option reader: "--name value" and "--flag". Unknown options are failures naming them.
+// "--help" (or "-h") was asked for on a command's line.
+struct HelpRequested {};
+
+// A command line read against a command's option table. Options are asked for by their long
+// name without the dashes ("printer"). Unknown options, missing values and operands a command
+// takes none of are failures with exit status 2 naming them. "--" ends the options; a value may
+// begin with "-" ("--title -h" is the title "-h"); "-" alone is an operand.
 class Options {
-public:
-    Options(const Args& args, const std::vector<std::string>& valued,
-            const std::vector<std::string>& flags);
+  public:
+    Options(const Command& command, const Args& args);
+
     bool has(const std::string& name) const;
+    // The last value given, or `fallback`.
     std::string value(const std::string& name, const std::string& fallback = {}) const;
-    std::vector<std::string> values(const std::string& name) const;  // repeated options
+    std::vector<std::string> values(const std::string& name) const;  // in the order given
     const std::vector<std::string>& positional() const { return positional_; }
 
-private:
-    std::multimap<std::string, std::string> values_;
-    std::vector<std::string> flags_;
+  private:
+    std::map<std::string, std::vector<std::string>> given_;
     std::vector<std::string> positional_;
 };
 
@@ -56,5 +100,5 @@ void ProgressDone();
 
 #define TP_CONCAT_(a, b) a##b
 #define TP_CONCAT(a, b) TP_CONCAT_(a, b)
-#define TP_COMMAND(name, summary, usage, fn) \
-    static ::tp::cli::Registrar TP_CONCAT(tp_command_, __LINE__)(name, {summary, usage, fn})
+#define TP_COMMAND(name, ...) \
+    static ::tp::cli::Registrar TP_CONCAT(tp_command_, __LINE__)(name, __VA_ARGS__)

@@ -4,32 +4,16 @@
 
 #include "command.h"
 #include "platform/printers.h"
-#include "platform/selection.h"
-#include "printer/print_functions.h"
 
 namespace tp::cli {
 
-// Makes `name` the default printer for this run and puts the previous one back afterwards.
-class PrinterForRun {
-  public:
-    explicit PrinterForRun(const std::string& name) {
-        if (name.empty()) return;
-        if (!FindPrinter(name))
-            throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
-        previous_ = PrnGetName();
-        SetPrintDefault(name);
-        PrinterInit();
-    }
-    ~PrinterForRun() {
-        if (previous_.empty()) return;
-        SetPrintDefault(previous_);
-        PrinterInit();
-    }
-    PrinterForRun(const PrinterForRun&) = delete;
-    PrinterForRun& operator=(const PrinterForRun&) = delete;
-
-  private:
-    std::string previous_;
-};
+// The printer a command line names, checked against the printer list. It becomes the run's
+// printer through a ProgramPrinter, in memory: the system profile is never written for a run, so
+// neither a kill nor a second run at the same time can leave tagprint's default printer changed.
+inline std::string CheckedPrinter(const std::string& name) {
+    if (!name.empty() && !FindPrinter(name))
+        throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
+    return name;
+}
 
 }  // namespace tp::cli

@@ -1,0 +1,16 @@
+# The libraries tagprint's areas use privately. Shared with the installed package, which needs
+# them again when the areas are static archives.
+include_guard(GLOBAL)
+# Debian's libcups2-dev ships no pkg-config file: find the library and header directly.
+if(NOT TARGET Cups::Cups)
+  find_library(CUPS_LIBRARY cups REQUIRED)
+  find_path(CUPS_INCLUDE_DIR cups/cups.h REQUIRED)
+  add_library(Cups::Cups UNKNOWN IMPORTED)
+  set_target_properties(Cups::Cups PROPERTIES IMPORTED_LOCATION ${CUPS_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${CUPS_INCLUDE_DIR})
+endif()
+find_package(SQLite3 REQUIRED)
+# The PDF writer's fonts and compression.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TP_PDF_DEPS REQUIRED IMPORTED_TARGET
+  fontconfig freetype2 harfbuzz harfbuzz-subset libdeflate)

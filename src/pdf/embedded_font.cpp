@@ -1,0 +1,310 @@
+#include "pdf/embedded_font.h"
+
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "pdf/face_impl.h"
+#include "pdf/syntax.h"
+
+namespace tp::pdf {
+
+namespace {
+
+template <auto Destroy>
+struct HbDeleter {
+    template <typename T>
+    void operator()(T* p) const {
+        Destroy(p);
+    }
+};
+using Blob = std::unique_ptr<hb_blob_t, HbDeleter<hb_blob_destroy>>;
+using HbFace = std::unique_ptr<hb_face_t, HbDeleter<hb_face_destroy>>;
+using Input = std::unique_ptr<hb_subset_input_t, HbDeleter<hb_subset_input_destroy>>;
+using Plan = std::unique_ptr<hb_subset_plan_t, HbDeleter<hb_subset_plan_destroy>>;
+
+// Tables a PDF reader never looks at in an embedded font: layout, vertical metrics, signatures.
+constexpr const char* kDroppedTables[] = {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH",
+                                          "kern", "morx", "mort", "feat", "vhea", "vmtx",
+                                          "VORG", "DSIG", "LTSH", "hdmx", "VDMX", "gasp"};
+
+// The font program: the face's tables copied whole, or a subset; `newGlyph` gets each old glyph
+// id's new one (empty when ids stay as they are). `bareCff` gives the CFF table alone.
+std::string Program(hb_face_t* face, const std::vector<std::uint16_t>& glyphs, bool subset,
+                    bool retainIds, bool bareCff, std::vector<std::uint16_t>& newGlyph) {
+    HbFace result;
+    Plan plan;
+    if (subset) {
+        Input input(hb_subset_input_create_or_fail());
+        if (!input) return {};
+        hb_set_t* set = hb_subset_input_glyph_set(input.get());
+        for (std::uint16_t g : glyphs) hb_set_add(set, g);
+        hb_set_t* dropped = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
+        for (const char* tag : kDroppedTables) hb_set_add(dropped, hb_tag_from_string(tag, 4));
+        unsigned flags = HB_SUBSET_FLAGS_NO_HINTING;
+        if (retainIds) flags |= HB_SUBSET_FLAGS_RETAIN_GIDS;
+        hb_subset_input_set_flags(input.get(), flags);
+        plan.reset(hb_subset_plan_create_or_fail(face, input.get()));
+        if (!plan) return {};
+        result.reset(hb_subset_plan_execute_or_fail(plan.get()));
+        if (!result) return {};
+        if (!retainIds) {
+            const hb_map_t* map = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
+            newGlyph.assign(glyphs.back() + 1, 0);
+            for (std::uint16_t g : glyphs) {
+                const hb_codepoint_t n = hb_map_get(map, g);
+                newGlyph[g] = n == HB_MAP_VALUE_INVALID ? 0 : static_cast<std::uint16_t>(n);
+            }
+        }
+    } else {
+        result.reset(hb_face_builder_create());
+        hb_tag_t tags[64];
+        unsigned offset = 0, count = 64;
+        while (hb_face_get_table_tags(face, offset, &count, tags), count > 0) {
+            for (unsigned i = 0; i < count; ++i) {
+                Blob table(hb_face_reference_table(face, tags[i]));
+                hb_face_builder_add_table(result.get(), tags[i], table.get());
+            }
+            offset += count;
+            count = 64;
+        }
+    }
+    Blob blob(bareCff ? hb_face_reference_table(result.get(), HB_TAG('C', 'F', 'F', ' '))
+                      : hb_face_reference_blob(result.get()));
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(blob.get(), &length);
+    return data ? std::string(data, length) : std::string();
+}
+
+// Six capital letters naming the subset, the same for the same face and glyphs, so that equal
+// documents are equal bytes.
+std::string Tag(const std::string& name, const std::vector<std::uint16_t>& glyphs) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](unsigned char byte) { h = (h ^ byte) * 1099511628211ull; };
+    for (const char c : name) mix(c);
+    for (const std::uint16_t g : glyphs) {
+        mix(g >> 8);
+        mix(g & 0xFF);
+    }
+    std::string tag;
+    for (int i = 0; i < 6; ++i, h /= 26) tag += static_cast<char>('A' + h % 26);
+    return tag;
+}
+
+void AppendHex(std::string& out, char32_t value, int digits) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+}
+
+// The start of a CMap over our code space: one byte 00-7F, two bytes 8000-FFFF.
+std::string CMapHead(std::string_view ordering, std::string_view name, int type) {
+    std::string head = "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n";
+    head += "/CIDSystemInfo<</Registry(Adobe)/Ordering(";
+    head += ordering;
+    head += ")/Supplement 0>>def\n/CMapName/";
+    head += name;
+    head += " def\n/CMapType ";
+    head += static_cast<char>('0' + type);
+    head += " def\n2 begincodespacerange\n<00><7F>\n<8000><FFFF>\nendcodespacerange\n";
+    return head;
+}
+
+constexpr std::string_view kCMapTail =
+    "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
+
+// `entries` as blocks of at most 100 "<code> value" lines, as CMaps allow.
+template <typename Entry, typename Value>
+void AppendEntries(std::string& to, const std::vector<Entry>& entries, std::string_view kind,
+                   Value value) {
+    for (std::size_t i = 0; i < entries.size(); i += 100) {
+        const std::size_t n = std::min<std::size_t>(100, entries.size() - i);
+        syntax::AppendInteger(to, static_cast<long long>(n));
+        to += " begin";
+        to += kind;
+        to += '\n';
+        for (std::size_t k = i; k < i + n; ++k) {
+            to += '<';
+            AppendHex(to, entries[k].code, entries[k].code < 0x80 ? 2 : 4);
+            to += "> ";
+            value(to, entries[k]);
+            to += '\n';
+        }
+        to += "end";
+        to += kind;
+        to += '\n';
+    }
+}
+
+void AppendUtf16Hex(std::string& out, char32_t c) {
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        AppendHex(out, 0xD800 + (c >> 10), 4);
+        AppendHex(out, 0xDC00 + (c & 0x3FF), 4);
+    } else {
+        AppendHex(out, c, 4);
+    }
+}
+
+}  // namespace
+
+EmbeddedFont::EmbeddedFont(const Face& face, int number)
+    : face_(face), number_(number), codes_(std::max(face.GlyphCount(), 1), 0) {}
+
+bool EmbeddedFont::Write(Output& out, bool subset, std::string& error) const {
+    const Face::Impl& f = face_.impl();
+    // Every code with the glyph it shows and the character it stands for, in code order.
+    struct Entry {
+        std::uint16_t code, glyph;
+        char32_t character;
+    };
+    std::vector<Entry> entries;
+    for (char32_t c = 0x20; c < 0x7F; ++c) {
+        if (ascii_[c]) entries.push_back({static_cast<std::uint16_t>(c), ascii_[c], c});
+    }
+    for (std::size_t k = 0; k < wide_.size(); ++k) {
+        entries.push_back(
+            {static_cast<std::uint16_t>(0x8000 + k), wide_[k].glyph, wide_[k].character});
+    }
+    std::vector<std::uint16_t> glyphs{0};
+    for (const Entry& e : entries) glyphs.push_back(e.glyph);
+    std::sort(glyphs.begin(), glyphs.end());
+    glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+
+    Blob file(hb_blob_create_from_file_or_fail(f.file.c_str()));
+    if (!file) {
+        error = "cannot read the font file " + f.file;
+        return false;
+    }
+    HbFace face(hb_face_create(file.get(), f.index));
+    std::vector<std::uint16_t> newGlyph;
+    const bool retainIds = f.cff && !f.cidKeyed;
+    const std::string program =
+        Program(face.get(), glyphs, subset, retainIds, f.cidKeyed, newGlyph);
+    if (program.empty()) {
+        error = "cannot embed the font " + f.postScriptName + " from " + f.file;
+        return false;
+    }
+    // CIDs with their glyphs, in the order a reader looks them up.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> cids;
+    for (std::uint16_t g : glyphs) cids.emplace_back(f.Code(g), g);
+    std::sort(cids.begin(), cids.end());
+
+    const std::string name = (subset ? Tag(f.postScriptName, glyphs) + "+" : "") + f.postScriptName;
+    const int descendant = out.NewObject(), descriptor = out.NewObject();
+    const int programObject = out.NewObject(), encoding = out.NewObject();
+    const int toUnicode = out.NewObject();
+    const int cidToGid = !f.cff && !newGlyph.empty() ? out.NewObject() : 0;
+
+    std::string& t0 = out.BeginObject(object);
+    t0 += "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding ";
+    syntax::AppendInteger(t0, encoding);
+    t0 += " 0 R/DescendantFonts[";
+    syntax::AppendInteger(t0, descendant);
+    t0 += " 0 R]/ToUnicode ";
+    syntax::AppendInteger(t0, toUnicode);
+    t0 += " 0 R>>";
+    out.EndObject();
+
+    const double perUnit = 1000.0 / f.unitsPerEm;
+    std::string& cid = out.BeginObject(descendant);
+    cid += f.cff ? "<</Type/Font/Subtype/CIDFontType0" : "<</Type/Font/Subtype/CIDFontType2";
+    cid += "/BaseFont/" + name;
+    cid += "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor ";
+    syntax::AppendInteger(cid, descriptor);
+    cid += " 0 R";
+    if (!f.cff) {
+        if (cidToGid) {
+            cid += "/CIDToGIDMap ";
+            syntax::AppendInteger(cid, cidToGid);
+            cid += " 0 R";
+        } else {
+            cid += "/CIDToGIDMap/Identity";
+        }
+    }
+    // Widths exactly as measured, so readers space text as the layout did.
+    cid += "/W[";
+    for (std::size_t i = 0; i < cids.size();) {
+        syntax::AppendInteger(cid, cids[i].first);
+        cid += '[';
+        std::size_t j = i;
+        do {
+            if (j > i) cid += ' ';
+            syntax::AppendNumber(cid, f.AdvanceUnits(cids[j].second) * perUnit);
+            ++j;
+        } while (j < cids.size() && cids[j].first == cids[j - 1].first + 1);
+        cid += ']';
+        i = j;
+    }
+    cid += "]>>";
+    out.EndObject();
+
+    std::string& d = out.BeginObject(descriptor);
+    d += "<</Type/FontDescriptor/FontName/" + name + "/Flags ";
+    syntax::AppendInteger(d, 4 | (f.fixedPitch ? 1 : 0) | (f.italic ? 64 : 0));
+    d += "/FontBBox[";
+    for (int i = 0; i < 4; ++i) {
+        if (i) d += ' ';
+        syntax::AppendNumber(d, f.bbox[i] * perUnit);
+    }
+    d += "]/ItalicAngle ";
+    syntax::AppendNumber(d, f.italicAngle);
+    d += "/Ascent ";
+    syntax::AppendNumber(d, f.ascent * 1000);
+    d += "/Descent ";
+    syntax::AppendNumber(d, -f.descent * 1000);
+    d += "/CapHeight ";
+    syntax::AppendNumber(d, f.capHeight * 1000);
+    d += "/StemV ";
+    syntax::AppendInteger(d, 50 + f.weight * f.weight / 4000);
+    d += f.cff ? "/FontFile3 " : "/FontFile2 ";
+    syntax::AppendInteger(d, programObject);
+    d += " 0 R>>";
+    out.EndObject();
+
+    std::string dictionary;
+    if (f.cidKeyed) {
+        dictionary = "/Subtype/CIDFontType0C";
+    } else if (f.cff) {
+        dictionary = "/Subtype/OpenType";
+    } else {
+        dictionary = "/Length1 ";
+        syntax::AppendInteger(dictionary, static_cast<long long>(program.size()));
+    }
+    out.Stream(programObject, dictionary, program);
+
+    const std::string cmapName = "TP-" + name;
+    std::string encodingCMap = CMapHead("Identity", cmapName, 1);
+    AppendEntries(encodingCMap, entries, "cidchar", [&](std::string& to, const Entry& e) {
+        syntax::AppendInteger(to, f.Code(e.glyph));
+    });
+    encodingCMap += kCMapTail;
+    out.Stream(encoding,
+               "/Type/CMap/CMapName/" + cmapName +
+                   "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>",
+               encodingCMap);
+
+    std::string unicodeCMap = CMapHead("UCS", "Adobe-Identity-UCS", 2);
+    AppendEntries(unicodeCMap, entries, "bfchar", [](std::string& to, const Entry& e) {
+        to += '<';
+        AppendUtf16Hex(to, e.character);
+        to += '>';
+    });
+    unicodeCMap += kCMapTail;
+    out.Stream(toUnicode, {}, unicodeCMap);
+
+    if (cidToGid) {
+        std::string map(2 * (static_cast<std::size_t>(cids.back().first) + 1), '\0');
+        for (const auto& [code, glyph] : cids) {
+            const std::uint16_t n = glyph < newGlyph.size() ? newGlyph[glyph] : 0;
+            map[2 * code] = static_cast<char>(n >> 8);
+            map[2 * code + 1] = static_cast<char>(n & 0xFF);
+        }
+        out.Stream(cidToGid, {}, map);
+    }
+    return true;
+}
+
+}  // namespace tp::pdf

@@ -1,0 +1,263 @@
+#include "pdf/font_library.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <map>
+#include <stdexcept>
+#include <tuple>
+#include <unordered_map>
+
+#include "pdf/face_impl.h"
+
+#include FT_CID_H
+#include FT_TRUETYPE_TABLES_H
+
+namespace tp::pdf {
+
+namespace {
+
+bool HasTable(FT_Face ft, const char (&tag)[5]) {
+    FT_ULong length = 0;
+    const FT_ULong t = FT_MAKE_TAG(tag[0], tag[1], tag[2], tag[3]);
+    return FT_Load_Sfnt_Table(ft, t, 0, nullptr, &length) == 0 && length > 0;
+}
+
+std::string PostScriptNameOf(FT_Face ft) {
+    std::string name;
+    if (const char* ps = FT_Get_Postscript_Name(ft)) name = ps;
+    if (name.empty() && ft->family_name) name = ft->family_name;
+    // PDF names and subset tags allow neither blanks nor delimiters.
+    std::string clean;
+    for (char c : name) {
+        if (c > ' ' && c < 127 && std::string_view("()<>[]{}/%#").find(c) == std::string::npos) {
+            clean += c;
+        }
+    }
+    return clean.empty() ? "Font" : clean;
+}
+
+// fontconfig's pattern for a family in a weight and slant; null family means any.
+FcPattern* RequestPattern(const std::string& family, int weight, bool italic) {
+    FcPattern* pattern = FcPatternCreate();
+    if (!family.empty()) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    }
+    FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    return pattern;
+}
+
+}  // namespace
+
+struct FontLibrary::Impl {
+    FT_Library ft = nullptr;
+    std::vector<std::unique_ptr<Face>> faces;
+    std::map<std::pair<std::string, int>, const Face*> byFile;  // null: not usable
+    std::map<std::tuple<std::string, int, bool>, const Face*> byRequest;
+    std::unordered_map<std::uint64_t, const Face*> fallbackByChar;
+    std::unordered_map<const Face*, std::vector<const Face*>> fallbacksOf;
+    std::vector<PlacedGlyph> scratch;
+    FcCharSet* anyFont = nullptr;  // the characters of every installed font, made on first need
+
+    ~Impl() {
+        if (anyFont) FcCharSetDestroy(anyFont);
+        faces.clear();
+        if (ft) FT_Done_FreeType(ft);
+    }
+
+    std::unique_ptr<Face::Impl> Open(const std::string& file, int index) {
+        auto face = std::make_unique<Face::Impl>();
+        if (FT_New_Face(ft, file.c_str(), index, &face->ft) != 0) {
+            face->ft = nullptr;
+            return nullptr;
+        }
+        FT_Face f = face->ft;
+        if (!FT_IS_SFNT(f) || !FT_IS_SCALABLE(f) || f->units_per_EM == 0) return nullptr;
+        face->cff = HasTable(f, "CFF ");
+        if (!face->cff && !HasTable(f, "glyf")) return nullptr;
+        if (FT_Select_Charmap(f, FT_ENCODING_UNICODE) != 0) {
+            if (FT_Select_Charmap(f, FT_ENCODING_MS_SYMBOL) != 0) return nullptr;
+            face->symbolCmap = true;
+        }
+        face->file = file;
+        face->index = index;
+        face->postScriptName = PostScriptNameOf(f);
+        face->family = f->family_name ? f->family_name : "";
+        face->italic = (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+        face->weight = (f->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
+        face->fixedPitch = FT_IS_FIXED_WIDTH(f);
+        face->glyphCount = static_cast<int>(std::min<FT_Long>(f->num_glyphs, 0x10000));
+        const double em = f->units_per_EM;
+        face->unitsPerEm = f->units_per_EM;
+        face->ascent = f->ascender / em;
+        face->descent = -f->descender / em;
+        face->underlinePosition = -f->underline_position / em;
+        face->underlineThickness = f->underline_thickness / em;
+        face->bbox = {static_cast<int>(f->bbox.xMin), static_cast<int>(f->bbox.yMin),
+                      static_cast<int>(f->bbox.xMax), static_cast<int>(f->bbox.yMax)};
+        face->capHeight = face->ascent * 0.7;
+        if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2))) {
+            if (os2->usWeightClass >= 1 && os2->usWeightClass <= 1000) {
+                face->weight = os2->usWeightClass;
+            }
+            if (os2->version >= 2 && os2->sCapHeight > 0) face->capHeight = os2->sCapHeight / em;
+        }
+        if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(f, FT_SFNT_POST))) {
+            face->italicAngle = post->italicAngle / 65536.0;
+        }
+        if (face->cff) {
+            FT_Bool cid = 0;
+            face->cidKeyed = FT_Get_CID_Is_Internally_CID_Keyed(f, &cid) == 0 && cid;
+        }
+        return face;
+    }
+
+    // The first face fontconfig sorts for `pattern` that is usable and, when `c` is given, has it.
+    const Face* Sorted(FcPattern* pattern, FontLibrary& library, char32_t c, bool needChar) {
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+        const Face* found = nullptr;
+        for (int i = 0; set && i < set->nfont && !found; ++i) {
+            FcPattern* font = set->fonts[i];
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            if (needChar) {
+                FcCharSet* chars = nullptr;
+                if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch ||
+                    !FcCharSetHasChar(chars, c)) {
+                    continue;
+                }
+            }
+            // Named instances of variable fonts are read as their default instance, which is
+            // what the subsetter embeds.
+            const Face* face = library.Load(reinterpret_cast<const char*>(file), index & 0xFFFF);
+            if (face && (!needChar || face->Glyph(c) != 0)) found = face;
+        }
+        if (set) FcFontSetDestroy(set);
+        FcPatternDestroy(pattern);
+        return found;
+    }
+
+    // Whether any installed font has `c`: a character no font has is known at once, without
+    // sorting every font for it (text from data can hold thousands of such characters).
+    bool AnyFontHas(char32_t c) {
+        if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return false;
+        if (!anyFont) {
+            anyFont = FcCharSetCreate();
+            FcPattern* pattern = FcPatternCreate();
+            FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+            if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+                for (int i = 0; i < set->nfont; ++i) {
+                    FcCharSet* chars = nullptr;
+                    if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) ==
+                        FcResultMatch) {
+                        FcCharSetMerge(anyFont, chars, nullptr);
+                    }
+                }
+                FcFontSetDestroy(set);
+            }
+            FcObjectSetDestroy(objects);
+            FcPatternDestroy(pattern);
+        }
+        return FcCharSetHasChar(anyFont, c);
+    }
+
+    const Face* Fallback(const Face& base, char32_t c, FontLibrary& library) {
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&base)) << 21) ^ c;
+        auto cached = fallbackByChar.find(key);
+        if (cached != fallbackByChar.end()) return cached->second;
+        const Face* found = nullptr;
+        auto& known = fallbacksOf[&base];
+        for (const Face* face : known) {
+            if (face->Glyph(c) != 0) {
+                found = face;
+                break;
+            }
+        }
+        if (!found && c >= 0x20 && AnyFontHas(c)) {
+            FcPattern* pattern = RequestPattern(base.Family(), base.Weight(), base.Italic());
+            FcCharSet* chars = FcCharSetCreate();
+            FcCharSetAddChar(chars, c);
+            FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+            FcCharSetDestroy(chars);
+            found = Sorted(pattern, library, c, true);
+            if (found) known.push_back(found);
+        }
+        fallbackByChar.emplace(key, found);
+        return found;
+    }
+};
+
+FontLibrary& FontLibrary::Instance() {
+    static FontLibrary library;
+    return library;
+}
+
+FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {
+    if (FT_Init_FreeType(&impl_->ft) != 0) throw std::runtime_error("FreeType cannot start");
+    FcInit();
+}
+
+FontLibrary::~FontLibrary() = default;
+
+const Face* FontLibrary::Load(const std::string& file, int index) {
+    auto key = std::make_pair(file, index);
+    auto it = impl_->byFile.find(key);
+    if (it != impl_->byFile.end()) return it->second;
+    const Face* face = nullptr;
+    if (auto opened = impl_->Open(file, index)) {
+        impl_->faces.push_back(std::unique_ptr<Face>(new Face(std::move(opened))));
+        face = impl_->faces.back().get();
+    }
+    impl_->byFile.emplace(std::move(key), face);
+    return face;
+}
+
+const Face& FontLibrary::Match(const FaceRequest& request) {
+    auto key = std::make_tuple(request.family, request.weight, request.italic);
+    auto it = impl_->byRequest.find(key);
+    if (it != impl_->byRequest.end()) return *it->second;
+    const Face* face = impl_->Sorted(RequestPattern(request.family, request.weight, request.italic),
+                                     *this, 0, false);
+    if (!face) {
+        throw std::runtime_error("no font with TrueType or CFF outlines is installed for \"" +
+                                 request.family + "\"");
+    }
+    impl_->byRequest.emplace(std::move(key), face);
+    return *face;
+}
+
+void FontLibrary::Layout(const Face& base, std::u32string_view text,
+                         std::vector<PlacedGlyph>& out) {
+    out.clear();
+    out.reserve(text.size());
+    const Face::Impl& b = base.impl();
+    const double baseScale = 1.0 / b.unitsPerEm;
+    for (std::uint32_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        std::uint16_t glyph = b.Glyph(c);
+        if (glyph != 0) {
+            out.push_back({&base, glyph, b.AdvanceUnits(glyph) * baseScale, i});
+            continue;
+        }
+        const Face* face = impl_->Fallback(base, c, *this);
+        if (face) glyph = face->Glyph(c);
+        if (!face || glyph == 0) face = &base;
+        out.push_back({face, glyph, face->Advance(glyph), i});
+    }
+}
+
+double FontLibrary::Width(const Face& base, std::u32string_view text) {
+    Layout(base, text, impl_->scratch);
+    double width = 0;
+    for (const PlacedGlyph& g : impl_->scratch) width += g.advance;
+    return width;
+}
+
+}  // namespace tp::pdf

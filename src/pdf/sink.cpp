@@ -1,0 +1,196 @@
+#include "pdf/sink.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace tp::pdf {
+
+Sink::~Sink() = default;
+
+namespace {
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+// A reader that went away (the spooler, a pager) must end the job with a message, not kill the
+// program: SIGPIPE is held back while writing to a pipe or socket, and one that the write raised
+// is taken off again so that it is never delivered.
+class PipeSignalHeld {
+  public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~PipeSignalHeld() {
+        if (broken && !wasPending_) {
+            const timespec now{};
+            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    bool broken = false;
+
+  private:
+    sigset_t pipe_, old_;
+    bool wasPending_ = false;
+};
+
+// Writes to a file descriptor; with a part file, Finish renames it over the target.
+class DescriptorSink : public Sink {
+  public:
+    // `name` is what messages call the output; `part` the part file to rename over `target`
+    // (both empty when the output is written directly).
+    DescriptorSink(int fd, std::string name, std::string part = {}, std::string target = {})
+        : fd_(fd), name_(std::move(name)), part_(std::move(part)), target_(std::move(target)) {
+        struct stat st {};
+        pipe_ = ::fstat(fd_, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    }
+    explicit DescriptorSink(std::string error) : error_(std::move(error)) {}
+    ~DescriptorSink() override {
+        if (!finished_) Abandon();
+    }
+
+    bool Write(std::string_view bytes) override {
+        if (!error_.empty() || fd_ < 0) return Fail("cannot write " + name_ + ": it is closed");
+        std::optional<PipeSignalHeld> held;
+        if (pipe_) held.emplace();
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const int error = n < 0 ? errno : EIO;
+                if (held) held->broken = error == EPIPE;
+                return Fail("cannot write " + name_ + ": " + Reason(error));
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    bool Finish() override {
+        if (finished_) return error_.empty();
+        if (!error_.empty() || fd_ < 0) {
+            Abandon();
+            return false;
+        }
+        // A regular file's data reaches the disk before the rename makes it the output, so a
+        // crash leaves the old file or the whole new one; the disk's late failures show here.
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd_) != 0) {
+            return Fail("cannot write " + name_ + ": " + Reason(errno));
+        }
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR) {
+            return Fail("cannot write " + name_ + ": " + Reason(errno));
+        }
+        if (!part_.empty() && ::rename(part_.c_str(), target_.c_str()) != 0) {
+            return Fail("cannot replace " + name_ + ": " + Reason(errno));
+        }
+        part_.clear();
+        finished_ = true;
+        return true;
+    }
+
+    void Abandon() override {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (!part_.empty()) ::unlink(part_.c_str());
+        part_.clear();
+        finished_ = true;
+    }
+
+    const std::string& Error() const override { return error_; }
+
+  private:
+    bool Fail(std::string message) {
+        if (error_.empty()) error_ = std::move(message);
+        Abandon();
+        return false;
+    }
+
+    int fd_ = -1;
+    std::string name_, part_, target_, error_;
+    bool pipe_ = false, finished_ = false;
+};
+
+class StringSink : public Sink {
+  public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    bool Write(std::string_view bytes) override {
+        out_.append(bytes);
+        return true;
+    }
+    bool Finish() override { return true; }
+    void Abandon() override {}
+    const std::string& Error() const override { return error_; }
+
+  private:
+    std::string& out_;
+    std::string error_;
+};
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::unique_ptr<Sink> FileSink(const std::string& path) {
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            return std::make_unique<DescriptorSink>("cannot open " + path + ": " + Reason(errno));
+        }
+        return std::make_unique<DescriptorSink>(fd, path);
+    }
+    // A link is written through: its target is replaced and the link stays.
+    std::string target = path;
+    if (exists) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string part = dir + "." + base + ".XXXXXX.part";
+    const int fd = ::mkostemps(part.data(), 5, O_CLOEXEC);
+    if (fd < 0) {
+        return std::make_unique<DescriptorSink>("cannot create " + path + ": " + Reason(errno));
+    }
+    ::fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode());
+    return std::make_unique<DescriptorSink>(fd, path, part, target);
+}
+
+std::unique_ptr<Sink> FdSink(int fd, std::string name) {
+    if (name.empty()) name = "file descriptor " + std::to_string(fd);
+    if (fd < 0) return std::make_unique<DescriptorSink>("cannot write " + name + ": closed");
+    return std::make_unique<DescriptorSink>(fd, std::move(name));
+}
+
+std::unique_ptr<Sink> MemorySink(std::string& out) {
+    return std::make_unique<StringSink>(out);
+}
+
+}  // namespace tp::pdf

@@ -1,0 +1,30 @@
+#include "preview/person_scope.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include "platform/files.h"
+#include "platform/kit.h"
+
+namespace tp {
+
+bool HasScreen() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+PersonAtWindow::PersonAtWindow(const QWidget& window) {
+    if (IsInteractive() || !window.isVisible() || !HasScreen()) return;
+    if (GetEnv("TAGPRINT_NONINTERACTIVE") == "1") return;
+    // With a screen and nothing in the environment against it, only the program's own choice
+    // keeps it from asking: that choice is set aside while the command runs.
+    SetInteractive(true);
+    raised_ = IsInteractive();
+    if (!raised_) SetInteractive(false);
+}
+
+PersonAtWindow::~PersonAtWindow() {
+    if (raised_) SetInteractive(false);
+}
+
+}  // namespace tp

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <string>
+#include <vector>
+
+// Rendered pages compared as a reader of them would compare them.
+namespace tp::testing {
+
+struct PageComparison {
+    bool same = false;
+    std::string why;  // what differs, and where, when not the same
+};
+
+// Whether `page` shows what `reference` shows, apart from anti-aliasing. Both are pages rendered
+// at the same resolution (of about 100 dots per inch); they are compared in grey. Two rules:
+//  - every ink pixel (grey below 128) of either image has some ink (grey below 224) in the other
+//    within 2 pixels: edges drawn a little lighter or darker, or a glyph half a pixel over,
+//    match; a word, a line or a box that is missing or moved by more than 0.5 mm does not;
+//  - in every 24-pixel square the amount of ink of the two differs by at most `squareShare` of
+//    the larger (and at least 8 dark pixels' worth). Drawn by the same renderer, a quarter:
+//    a font drawn bold, larger or in another face changes it by more. Between renderers rules
+//    thinner than a pixel differ most (the PDF reader draws them a whole pixel wide and black,
+//    where the painter spreads them over two pixels in grey), by up to half again.
+struct Tolerance {
+    double squareShare = 0.25;
+};
+inline constexpr Tolerance kSameRenderer{0.25};
+inline constexpr Tolerance kOtherRenderer{0.6};
+PageComparison ComparePages(const QImage& page, const QImage& reference,
+                            Tolerance tolerance = kSameRenderer);
+
+// Whether pdftoppm is there to render PDFs.
+bool HavePdfRenderer();
+// The first `count` pages of `pdf` rendered in grey at `dpi` dots per inch (fewer when the file
+// has fewer; none when it cannot be rendered).
+std::vector<QImage> RenderPdfPages(const std::string& pdf, double dpi, int count);
+
+}  // namespace tp::testing

@@ -1,0 +1,59 @@
+#include "run_settings.h"
+
+#include <iostream>
+
+#include "calibration/host.h"
+#include "calibration/print_adj.h"
+#include "calibration/settings_file.h"
+#include "platform/files.h"
+#include "platform/selection.h"
+#include "platform/text.h"
+
+namespace tp::cli {
+
+std::string UseSettingsName(const Options& options) {
+    std::string name = options.value("name", kDemoIniName);
+    std::string dir = GetWinDir();
+    if (const auto slash = name.rfind('/'); slash != std::string::npos) {
+        dir = slash == 0 ? "/" : name.substr(0, slash);
+        name.erase(0, slash + 1);
+        if (name.size() > 4 && name.ends_with(".ini")) name.erase(name.size() - 4);
+    }
+    if (name.empty())
+        throw Failure{"--name " + options.value("name") + ": give a settings name or a file",
+                      kExitUsage};
+    SetSettingsDirectory(dir);
+    HostFunctions host;
+    host.getIniNam = [name] { return name; };
+    RegisterHost(host);
+    return name;
+}
+
+void CalibrateOnFirstUse(const std::string& name) {
+    PrintAdj(name);
+}
+
+std::optional<TTagPrint::Calibration> CalibrationForJob(const std::string& name, bool keepPrinter,
+                                                        const std::string& command) {
+    const CalibrationSettings settings(name);
+    const std::string madeFor = settings.Get(settings_key::kPrinterSpecs, "");
+    if (madeFor.empty()) return std::nullopt;
+    // The printer the job will take, found as the job finds it.
+    ProgramPrinter switched(keepPrinter ? std::string() : madeFor);
+    const std::string printer = PrnGetName();
+    if (printer.empty() || printer == madeFor) return std::nullopt;
+
+    ProgramPrinter measured(printer);
+    HDC dc = GetPrintDefault();
+    if (!dc) return std::nullopt;
+    const CalibrationValues v = ComputeCalibration(MeasurePrinter(*dc));
+    std::cerr << "tagprint " << command << ": " << settings.File() << " was calibrated for "
+              << madeFor << "; on " << printer << " this run uses its automatic values (MultPoint "
+              << v.multPointText << ", BoxCor " << Trim(v.boxCorText) << " " << v.boxCorPol
+              << ", BoxCorH " << Trim(v.boxCorHText) << " " << v.boxCorPolH
+              << ") and writes nothing\n";
+    return TTagPrint::Calibration{printer, v.multPoint, SignedCorrection(v.boxCorText, v.boxCorPol),
+                                  SignedCorrection(v.boxCorHText, v.boxCorPolH)};
+}
+
+}  // namespace tp::cli
