@@ -184,7 +184,7 @@ void TPrinter::EndPage() {
 void TPrinter::End() {
     if (hDC) {
         if (!lMeta && lStarted) {
-            hDC->EndDoc();
+            if (!hDC->EndDoc()) lDocFailed = true;
             lStarted = false;
         }
         if (lMeta) {
@@ -353,7 +353,7 @@ void TPrinter::DraftMode(bool lDraft) { tp::DraftMode(lDraft); Rebuild(); }
 void TPrinter::Setup() { PrinterSetup(ActiveWindow()); Rebuild(); }
 
 void TPrinter::Rebuild() {
-    if (lStarted) hDC->EndDoc();
+    if (lStarted && !hDC->EndDoc()) lDocFailed = true;
     if (hDC) {
         hDC = GetPrintDefault();
         lStarted = false;
