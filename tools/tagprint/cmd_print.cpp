@@ -1,11 +1,17 @@
 // tagprint print: tagged texts (or spool files) printed by the tagged-text job.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "calibration/host.h"
 #include "command.h"
+#include "job_options.h"
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/numtext.h"
@@ -56,75 +62,146 @@ FontTable ReadFontTable(const std::string& path) {
     return table;
 }
 
-// Runs one job, showing its page count on a terminal while it prints.
-void RunJob(TTagPrint& job, bool keepPrinter, const std::string& label) {
-    QTimer ticker;
-    ticker.setInterval(200);
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { Progress(label + ": page " + std::to_string(job.nPage)); });
-    ticker.start();
-    const bool printed = job.Activate(keepPrinter);
-    ticker.stop();
-    ProgressDone();
-    if (!printed) throw Failure{"the printer is not ready; nothing was printed"};
-    if (job.nPage == 0) throw Failure{"nothing was printed (no printer could be opened)"};
-}
+// A text read from standard input, kept in a private file for as long as it prints: the job
+// reads its text more than once, a pipe only once.
+class StandardInputText {
+  public:
+    StandardInputText() {
+        std::string pattern = JoinPath(TempDir(), "tagprint-stdin-XXXXXX");
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) throw Failure{"cannot keep standard input in " + TempDir()};
+        path_ = pattern;
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 || ::write(fd, buffer, n) != n) {
+                ::close(fd);
+                throw Failure{"cannot read standard input into " + path_};
+            }
+        }
+        ::close(fd);
+    }
+    ~StandardInputText() { ::unlink(path_.c_str()); }
+    StandardInputText(const StandardInputText&) = delete;
+    StandardInputText& operator=(const StandardInputText&) = delete;
+    const std::string& Path() const { return path_; }
 
-// The printer, the pages and where they went, as the job's device told when the document ended.
-void Report(const std::string& what, const TTagPrint& job, bool preview) {
-    std::cout << what << ": " << job.nPage << (job.nPage == 1 ? " page" : " pages")
-              << (preview ? " in the preview of " : " printed on ") << job.cPrinterUsed
-              << (job.cOutput.empty() ? "" : " (" + job.cOutput + ")") << "\n";
-    // The preview window shows the pages until it is closed, which deletes them.
-    if (preview) WaitForPreview();
-}
+  private:
+    std::string path_;
+};
+
+struct PrintRun {
+    FontTable fonts;
+    bool preview = false;
+    bool keepPrinter = false;
+    JobSetUp setup;
+    std::optional<TTagPrint::Calibration> calibration;
+    bool incomplete = false;  // a bitmap was left out of some page
+
+    // Runs one job, showing its page count on a terminal while it prints, and says where it
+    // went: the printer, the pages and the output as the job's device told when it ended.
+    void Run(TTagPrint& job, const std::string& what) {
+        job.oCalibration = calibration;
+        job.lLandscape = setup.landscape;
+        QTimer ticker;
+        ticker.setInterval(200);
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { Progress(what + ": page " + std::to_string(job.nPage)); });
+        ticker.start();
+        const bool printed = job.Activate(keepPrinter);
+        ticker.stop();
+        ProgressDone();
+        if (!printed) throw Failure{"the printer is not ready; nothing was printed"};
+        // A text or spool file that could not be read is named, whatever else printed.
+        if (job.nPage == 0 && !job.cFailure.empty()) throw Failure{job.cFailure};
+        // A job that did not run has said why on stderr, unless no printer could be opened.
+        if (job.nPage == 0)
+            throw Failure{MessageLog().empty() ? "nothing was printed (no printer could be opened)"
+                                               : "nothing was printed"};
+        const int pages = preview ? job.nPage : setup.PagesPrinted(job.nPage);
+        if (pages == 0)
+            throw Failure{"the document has " + std::to_string(job.nPage) +
+                          (job.nPage == 1 ? " page" : " pages") + ", none of them in --pages " +
+                          PagesText() + "; nothing was printed"};
+        if (setup.output) setup.output->Commit();
+        for (const std::string& missing : job.aBitmapsMissing) {
+            std::cerr << "tagprint print: warning: " << what << ": bitmap " << missing
+                      << "; printed without it\n";
+            incomplete = true;
+        }
+        std::cout << what << ": " << pages;
+        if (pages != job.nPage) std::cout << " of " << job.nPage;
+        std::cout << (job.nPage == 1 ? " page" : " pages")
+                  << (preview ? " in the preview of " : " printed on ") << job.cPrinterUsed;
+        const std::string where = setup.Where(job.cOutput);
+        std::cout << (where.empty() ? "" : " (" + where + ")") << "\n";
+        // The preview window shows the pages until it is closed, which deletes them.
+        if (preview) WaitForPreview();
+    }
+
+    std::string PagesText() const {
+        std::string text;
+        for (const PageRange& r : setup.defaults.devMode.pages) {
+            text += (text.empty() ? "" : ",") + std::to_string(r.from);
+            if (r.to != r.from) text += "-" + (r.to >= 1000000 ? "" : std::to_string(r.to));
+        }
+        return text;
+    }
+};
 
 int Print(const Options& options) {
     const auto& files = options.positional();
     const bool spool = options.has("spool");
-    // The printer asked for decides, whatever printer the settings file names.
-    const bool keepPrinter = options.has("keep-printer") || options.has("printer");
-    const bool preview = options.has("preview");
-    if (preview) InstallPreview();
-    const FontTable fonts =
-        options.has("fonts") ? ReadFontTable(options.value("fonts")) : DemoFontTable();
+    PrintRun run;
+    run.preview = options.has("preview");
+    if (run.preview && (options.has("output") || options.has("pages")))
+        throw Failure{"--preview shows every page on the screen: leave out -o and --pages",
+                      kExitUsage};
+    if (options.has("output") && !spool && files.size() > 1)
+        throw Failure{"-o writes one document: give one FILE (or --spool)", kExitUsage};
+    if (std::count(files.begin(), files.end(), "-") > (spool ? 0 : 1))
+        throw Failure{"standard input (\"-\") is one text, read once; a spool file is a file",
+                      kExitUsage};
+    run.fonts = options.has("fonts") ? ReadFontTable(options.value("fonts")) : DemoFontTable();
     if (!spool) {
-        for (const auto& file : files)
-            if (!FileExists(file)) throw Failure{"cannot read " + file};
+        for (const auto& file : files) {
+            FileFailure failure;
+            if (file != "-" && !InputFile::Open(file, &failure)) throw Failure{failure.Text()};
+        }
     }
-    const std::string asked = CheckedPrinter(options.value("printer"));
+    run.setup = ReadJobOptions(options);
+    // The printer asked for decides, whatever printer the settings file names.
+    run.keepPrinter = options.has("keep-printer") || !run.setup.printer.empty();
+    if (run.preview) InstallPreview();
+
     const std::string settingsName = UseSettingsName(options);
     CalibrateOnFirstUse(settingsName);
-    ProgramPrinter printer(asked);
-    const auto calibration = CalibrationForJob(settingsName, keepPrinter, "print");
+    run.setup.Apply();
+    ProgramPrinter printer(run.setup.printer);
+    run.calibration = CalibrationForJob(settingsName, run.keepPrinter, "print");
 
     if (spool) {
-        // The job stops at the first spool file that is not on disk, leaving the rest alone.
-        std::string missing;
-        for (const auto& file : files) {
-            if (!FileExists(file)) {
-                missing = file;
-                break;
-            }
-        }
-        auto job = TTagPrint::New("", "", fonts, files, preview);
+        // The job stops at the first spool file that is not on disk or cannot be read, leaving
+        // it and the rest alone.
+        auto job = TTagPrint::New("", "", run.fonts, files, run.preview);
         job->cName = "Spool";
-        job->oCalibration = calibration;
-        RunJob(*job, keepPrinter, "spool files");
-        Report(std::to_string(files.size()) + " spool files", *job, preview);
-        if (!missing.empty()) throw Failure{"spool file not on disk: " + missing};
-        return 0;
+        run.Run(*job, std::to_string(files.size()) + " spool files");
+        if (!job->cFailure.empty()) throw Failure{job->cFailure};
+        return run.incomplete ? kExitIncomplete : kExitOk;
     }
     for (const auto& file : files) {
-        auto job = TTagPrint::New(file, "", fonts, {}, preview);
-        std::string name = file.substr(file.find_last_of('/') + 1);
+        std::optional<StandardInputText> input;
+        if (file == "-") input.emplace();
+        auto job = TTagPrint::New(input ? input->Path() : file, "", run.fonts, {}, run.preview);
+        std::string name = input ? "stdin" : file.substr(file.find_last_of('/') + 1);
         job->cName = name.substr(0, name.find_last_of('.'));
         if (job->cName.empty()) job->cName = "Report";
-        job->oCalibration = calibration;
-        RunJob(*job, keepPrinter, file);
-        Report(file, *job, preview);
+        // The bitmaps of a text from a pipe come from the current directory.
+        if (input) job->cBitmapDir.clear();
+        run.Run(*job, file);
+        if (!job->cFailure.empty()) throw Failure{job->cFailure};
     }
-    return 0;
+    return run.incomplete ? kExitIncomplete : kExitOk;
 }
 
 TP_COMMAND(
@@ -133,28 +210,35 @@ TP_COMMAND(
      .description =
          "Prints each tagged text FILE (OEM code page) as one job, through the tagged-text job: "
          "fonts and positions from its font tags, boxes, shading, lines and bitmaps from its "
-         "graphic tags, calibrated by the application's settings file.",
+         "graphic tags, calibrated by the application's settings file. A FILE \"-\" is the text "
+         "on standard input.\n\nA graphic's bitmap file is looked for beside the text file, then "
+         "in the current directory, its name in any letter case; a name that is absolute or "
+         "climbs out with \"..\" is not used. A bitmap that is missing or cannot be read is "
+         "named in a warning, the pages are printed without it, and the exit status is 3.",
      .operands = OperandSpec{"FILE", true, true},
-     .options =
-         {
-             PrinterOption("print on NAME, whatever printer the settings file names (default: "
-                           "the settings file's printer, else the default printer; the built-in "
-                           "\"PDF\" when there is no other)"),
-             {{"--spool"},
-              "",
-              "the FILEs are spool files, printed one after another into one document and "
-              "deleted once printed; a missing one stops the job"},
-             {{"--fonts"},
-              "FILE",
-              "the font table: one font a line, \"face, width, height, style\" (points, a "
-              "negative height is a character height; style BOLD, ITALIC, UNDERLINE or empty); an "
-              "empty face is Courier New 12. Without it, the demonstration program's table",
-              Completion::File},
-             SettingsNameOption("it holds the calibration, which the first run makes for the "
-                                "default printer"),
-             {{"--keep-printer"}, "", "do not switch to the printer named in the settings file"},
-             PreviewOption(),
-         },
+     .options = Joined(
+         {{
+              PrinterOption("print on NAME, whatever printer the settings file names (default: "
+                            "the settings file's printer, else the default printer; the built-in "
+                            "\"PDF\" when there is no other)"),
+          },
+          JobOptions(),
+          {
+              {{"--spool"},
+               "",
+               "the FILEs are spool files, printed one after another into one document and "
+               "deleted once printed; a missing one stops the job"},
+              {{"--fonts"},
+               "FILE",
+               "the font table: one font a line, \"face, width, height, style\" (points, a "
+               "negative height is a character height; style BOLD, ITALIC, UNDERLINE or empty); an "
+               "empty face is Courier New 12. Without it, the demonstration program's table",
+               Completion::File},
+              SettingsNameOption("it holds the calibration, which the first run makes for the "
+                                 "default printer"),
+              {{"--keep-printer"}, "", "do not switch to the printer named in the settings file"},
+              PreviewOption(),
+          }}),
      .run = Print});
 
 }  // namespace
