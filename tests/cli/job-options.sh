@@ -13,6 +13,7 @@ mv said.out ..
 grep -qx "$samples/SamplPA2.txt: 3 pages printed on PDF (../elsewhere/x.pdf)" ../said.out
 [ -f "$TAGPRINT_SYSDIR/MyApp.ini" ]
 pdfinfo ../elsewhere/x.pdf | grep -q '^Pages: *3$'
+[ "$(pdfimages -list ../elsewhere/x.pdf | tail -n +3 | wc -l)" -ge 1 ]   # the bitmap beside the text
 # ... and the same layout as after "calibrate".
 "$TAGPRINT" calibrate > /dev/null
 "$TAGPRINT" print "$samples/SamplPA2.txt" -o ../elsewhere/after.pdf > /dev/null

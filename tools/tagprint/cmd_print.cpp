@@ -215,7 +215,9 @@ TP_COMMAND(
          "on standard input.\n\nA graphic's bitmap file is looked for beside the text file, then "
          "in the current directory, its name in any letter case; a name that is absolute or "
          "climbs out with \"..\" is not used. A bitmap that is missing or cannot be read is "
-         "named in a warning, the pages are printed without it, and the exit status is 3.",
+         "named in a warning, the pages are printed without it, and the exit status is 3.\n\nA "
+         "tagged text is laid out for portrait pages of 60 lines: with --landscape or a short "
+         "--paper, what does not fit a page runs over onto the next one.",
      .operands = OperandSpec{"FILE", true, true},
      .options = Joined(
          {{
