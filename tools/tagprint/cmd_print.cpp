@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -166,6 +167,13 @@ int Print(const Options& options) {
             if (file != "-" && !FileExists(file)) throw Failure{"cannot read " + file};
     }
     run.setup = ReadJobOptions(options);
+    for (const auto& file : files) {
+        std::error_code ec;
+        if (!run.setup.outputPath.empty() && file != "-" &&
+            std::filesystem::equivalent(file, run.setup.outputPath, ec))
+            throw Failure{"-o " + run.setup.outputPath + " is a text to print: give another file",
+                          kExitUsage};
+    }
     // The printer asked for decides, whatever printer the settings file names.
     run.keepPrinter = options.has("keep-printer") || !run.setup.printer.empty();
     if (run.preview) InstallPreview();
