@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -170,6 +171,13 @@ int Print(const Options& options) {
         }
     }
     run.setup = ReadJobOptions(options);
+    for (const auto& file : files) {
+        std::error_code ec;
+        if (!run.setup.outputPath.empty() && file != "-" &&
+            std::filesystem::equivalent(file, run.setup.outputPath, ec))
+            throw Failure{"-o " + run.setup.outputPath + " is a text to print: give another file",
+                          kExitUsage};
+    }
     // The printer asked for decides, whatever printer the settings file names.
     run.keepPrinter = options.has("keep-printer") || !run.setup.printer.empty();
     if (run.preview) InstallPreview();
@@ -214,7 +222,9 @@ TP_COMMAND(
          "on standard input.\n\nA graphic's bitmap file is looked for beside the text file, then "
          "in the current directory, its name in any letter case; a name that is absolute or "
          "climbs out with \"..\" is not used. A bitmap that is missing or cannot be read is "
-         "named in a warning, the pages are printed without it, and the exit status is 3.",
+         "named in a warning, the pages are printed without it, and the exit status is 3.\n\nA "
+         "tagged text is laid out for portrait pages of 60 lines: with --landscape or a short "
+         "--paper, what does not fit a page runs over onto the next one.",
      .operands = OperandSpec{"FILE", true, true},
      .options = Joined(
          {{
