@@ -163,16 +163,6 @@ int PrivateFile(const std::string& fileName) {
     return fd;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 ssize_t ReadSome(int fd, char* into, std::size_t count, off_t at) {
     ssize_t n = 0;
     do {
