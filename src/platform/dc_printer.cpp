@@ -13,6 +13,7 @@
 #include "platform/painter_canvas.h"
 #include "platform/printers.h"
 #include "platform/selection.h"
+#include "platform/text.h"
 
 namespace tp {
 
@@ -203,7 +204,8 @@ class PrinterContext final : public DeviceContext {
     // Opens the document's output: the PDF file of a virtual printer or of a print to a file, or
     // the spooler's job.
     bool Begin() {
-        const std::string name = documentName_.substr(0, kMaxDocumentName);
+        // Characters, not bytes: a cut never splits a letter of the name.
+        const std::string name(CharPrefix(documentName_, kMaxDocumentName));
         const QString title = dc_detail::ApiTextToQString(name);
         // A selection with an output file prints to that file, on any kind of printer.
         const std::string& file = selection_.outputFile;

@@ -275,7 +275,7 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
     const bool textOutput = device ? device->IsTextFile() : !textFile.empty();
     // Without a footer of its own, every page tells its number and, where the device can fill it
     // in when the document ends, the number of pages.
-    const bool pageCount = device ? device->CanDeferPageCount() : !textFile.empty();
+    const bool pageCount = device ? device->CanDeferPageCount() : true;
     const std::string footer =
         options.footer.value_or(pageCount ? "Page {page} of {pages}" : "Page {page}");
     auto report =
