@@ -163,6 +163,29 @@ int PrivateFile(const std::string& fileName) {
     return fd;
 }
 
+// A stream that can be read only once (standard input, a pipe) copied into a private file.
+int SpoolStream(int from, const std::string& fileName) {
+    const int fd = PrivateFile(fileName);
+    const std::string what = fileName == "-" ? "standard input" : "the stream " + fileName;
+    std::string block(kBlock, '\0');
+    for (;;) {
+        const ssize_t n = ::read(from, block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const std::string why = std::strerror(errno);
+            ::close(fd);
+            throw CsvError(1, "Cannot read " + what + ": " + why, fileName);
+        }
+        if (n == 0) break;
+        if (!WriteAll(fd, std::string_view(block.data(), static_cast<std::size_t>(n)))) {
+            const std::string why = std::strerror(errno);
+            ::close(fd);
+            throw CsvError(5, "Cannot keep " + what + " in a temporary file: " + why, fileName);
+        }
+    }
+    return fd;
+}
+
 ssize_t ReadSome(int fd, char* into, std::size_t count, off_t at) {
     ssize_t n = 0;
     do {
@@ -246,37 +269,31 @@ CsvSource::~CsvSource() {
 }
 
 void CsvSource::OpenFile(const CsvFormat& format) {
-    const std::string unreadable = "Cannot read the file; check that it exists and may be read";
     int fd = -1;
     if (cFileName_ == "-") {
         // Standard input is read once: into a private file that can be read as often as needed.
-        fd = PrivateFile(cFileName_);
-        std::string block(kBlock, '\0');
-        for (;;) {
-            const ssize_t n = ::read(STDIN_FILENO, block.data(), block.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ::close(fd);
-                throw CsvError(1,
-                               "Cannot read standard input: " + std::string(std::strerror(errno)),
-                               cFileName_);
-            }
-            if (n == 0) break;
-            if (!WriteAll(fd, std::string_view(block.data(), static_cast<std::size_t>(n)))) {
-                const std::string why = std::strerror(errno);
-                ::close(fd);
-                throw CsvError(5, "Cannot keep standard input in a temporary file: " + why,
-                               cFileName_);
-            }
-        }
+        fd = SpoolStream(STDIN_FILENO, cFileName_);
     } else {
         fd = ::open(cFileName_.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat st {};
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+            // A pipe ("--csv <(command)") is read once, as standard input is.
+            const int stream = fd;
+            try {
+                fd = SpoolStream(stream, cFileName_);
+            } catch (...) {
+                ::close(stream);
+                throw;
+            }
+            ::close(stream);
+        } else if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
             ::close(fd);
             fd = -1;
         }
-        if (fd < 0) throw CsvError(1, unreadable, cFileName_);
+        if (fd < 0) {
+            throw CsvError(1, "Cannot read the file; check that it exists and may be read",
+                           cFileName_);
+        }
     }
     fd_ = fd;
     struct stat st {};

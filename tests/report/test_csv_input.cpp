@@ -109,6 +109,18 @@ TEST_F(CsvInput, StandardInputIsReadOnce) {
     ::dup2(saved, STDIN_FILENO);
     ::close(saved);
     std::clearerr(stdin);
+
+    // A pipe named as a file ("--csv <(command)") is read once in the same way.
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const std::string data = "n|m\n3|z\n";
+    ASSERT_EQ(::write(pipe[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    ::close(pipe[1]);
+    {
+        CsvSource s("/dev/fd/" + std::to_string(pipe[0]));
+        EXPECT_EQ(All(s), "n|m\n3|z");
+    }
+    ::close(pipe[0]);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 1) << "nothing is left beside";
 }
 
