@@ -137,17 +137,25 @@ void TRColumn::Cell(double nRow, double x, const std::string& text, int font) {
 }
 
 std::vector<std::string> TRColumn::FitLines(const std::string& text, int font) const {
+    FitCache& cache = fitCache_;
+    if (cache.width == nWidth && cache.font == font && cache.text == text) return cache.lines;
+    cache = FitCache{text, font, nWidth, {}};
     // A pixel to spare: widths are measured in fractions the device rounds.
     const double room = nWidth + 0.5;
-    if (TextWidth(text, font) <= room) return {text};
     const auto measure = [this, font](std::string_view t) { return TextWidth(t, font); };
-    if (nPad == static_cast<int>(layout::Align::Left)) return WrapByWidth(text, room, measure);
-    // A text that cannot go over several lines shows where it is cut.
-    static const std::string kEllipsis = "\u2026";
-    std::string_view kept = text;
-    while (!kept.empty() && measure(std::string(kept) + kEllipsis) > room)
-        kept = CharPrefix(kept, CharCount(kept) - 1);
-    return {std::string(kept) + kEllipsis};
+    if (measure(text) <= room) {
+        cache.lines = {text};
+    } else if (nPad == static_cast<int>(layout::Align::Left)) {
+        cache.lines = WrapByWidth(text, room, measure);
+    } else {
+        // A text that cannot go over several lines shows where it is cut.
+        static const std::string kEllipsis = "\u2026";
+        std::string_view kept = text;
+        while (!kept.empty() && measure(std::string(kept) + kEllipsis) > room)
+            kept = CharPrefix(kept, CharCount(kept) - 1);
+        cache.lines = {std::string(kept) + kEllipsis};
+    }
+    return cache.lines;
 }
 
 int TRColumn::DataLineCount(int nLine) const {

@@ -99,6 +99,14 @@ class TRColumn {
     double TextWidth(std::string_view text, int font) const;
 
     std::vector<std::string> titleLines_;  // the titles wrapped to the width, when fitting
+    // The lines FitLines gave last: a record's cell is asked for its height, then printed.
+    struct FitCache {
+        std::string text;
+        int font = 0;
+        double width = -1;
+        std::vector<std::string> lines;
+    };
+    mutable FitCache fitCache_;
 };
 
 }  // namespace tp
