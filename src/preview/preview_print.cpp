@@ -13,6 +13,7 @@
 #include "errors/error_record.h"
 #include "platform/kit.h"
 #include "platform/resources.h"
+#include "preview/person_scope.h"
 #include "printer/printer.h"
 
 namespace tp {
@@ -188,17 +189,7 @@ bool PreviewPrintDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PreviewPrintDialog::Exec() {
-    if (!dialog_) return;
-    if (IsInteractive()) {
-        dialog_->exec();
-        return;
-    }
-    const std::optional<Answer> answer = PopAnswer();
-    if (answer == Answer::Cancel || answer == Answer::No) {
-        dialog_->reject();
-        return;
-    }
-    Print();
+    if (dialog_) ExecDialog(*dialog_, [this] { Print(); });
 }
 
 }  // namespace tp

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/resources.h"
+#include "preview/export_dialog.h"
 #include "preview/page_cache.h"
 #include "preview/page_view.h"
 #include "preview/person_scope.h"
@@ -322,6 +323,16 @@ void PreviewWindow::PrintPage() {
         return;
     }
     dialog->Exec();
+}
+
+std::unique_ptr<ExportDialog> PreviewWindow::MakeExportDialog() {
+    return std::make_unique<ExportDialog>(this, pages_, cargo_ ? FrameOf(*cargo_) : PaperFrame{},
+                                          curPage_, cargo_ ? cargo_->cDocument : std::string());
+}
+
+void PreviewWindow::Export() {
+    const PersonAtWindow person(*this);
+    MakeExportDialog()->Exec();
 }
 
 void PreviewWindow::PrintPrv(QDialog* dialog, preview::PrintOption option, int first, int last) {

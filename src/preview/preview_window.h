@@ -22,6 +22,7 @@ class QTimer;
 
 namespace tp {
 
+class ExportDialog;
 class FindBar;
 class MatchOverlay;
 class PageCache;
@@ -101,6 +102,7 @@ class PreviewWindow : public QMainWindow {
     // Menu items of the viewer's own commands, for those who check them.
     struct ViewerItems {
         QAction* print = nullptr;
+        QAction* exportPages = nullptr;
         QAction* exit = nullptr;
         QAction* quit = nullptr;
         QAction* first = nullptr;
@@ -118,6 +120,11 @@ class PreviewWindow : public QMainWindow {
         QAction* findPrevious = nullptr;
     };
     const ViewerItems& viewerItems() const { return items_; }
+
+    // --- exporting: File, Export... ---
+    void Export();
+    // The export dialog wired to this window's pages; Export shows it.
+    std::unique_ptr<ExportDialog> MakeExportDialog();
 
     // --- printing ---
     void PrintPage();

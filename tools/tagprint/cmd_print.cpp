@@ -12,6 +12,7 @@
 #include "platform/printers.h"
 #include "platform/selection.h"
 #include "platform/text.h"
+#include "preview/page_export.h"
 #include "preview/preview.h"
 #include "printer/print_functions.h"
 #include "printer/printer.h"
@@ -70,6 +71,71 @@ void RunJob(TTagPrint& job, bool keepPrinter, const std::string& label) {
     if (job.nPage == 0) throw Failure{"nothing was printed (no printer could be opened)"};
 }
 
+// --format: the job is recorded as for the preview and its pages written to files instead.
+struct Exporting {
+    ExportRequest request;
+    std::optional<std::pair<int, int>> pages;  // --pages
+    ExportOutcome outcome;
+};
+
+// The export asked for, checked before anything is printed; none without --format.
+std::unique_ptr<Exporting> ExportAsked(const Options& options) {
+    if (!options.has("format")) {
+        for (const char* name : {"output", "dpi", "pages"}) {
+            if (options.has(name)) {
+                throw Failure{std::string("--") + name + " goes with --format", kExitUsage};
+            }
+        }
+        return nullptr;
+    }
+    if (options.has("preview"))
+        throw Failure{"--format and --preview exclude each other", kExitUsage};
+    auto exporting = std::make_unique<Exporting>();
+    const std::optional<ExportFormat> format = ExportFormatNamed(options.value("format"));
+    if (!format) {
+        throw Failure{"--format " + options.value("format") + ": it is pdf, png or svg",
+                      kExitUsage};
+    }
+    exporting->request.format = *format;
+    exporting->request.output = options.value("output");
+    if (exporting->request.output.empty()) throw Failure{"--format needs -o FILE", kExitUsage};
+    try {
+        (void)ExportFileName(exporting->request.output, 1, true);
+    } catch (const ExportError& e) {
+        throw Failure{e.what(), kExitUsage};
+    }
+    if (options.has("dpi")) {
+        const std::string dpi = options.value("dpi");
+        const bool digits = !dpi.empty() && dpi.size() <= 5 &&
+                            dpi.find_first_not_of("0123456789") == std::string::npos;
+        exporting->request.dpi = digits ? std::stoi(dpi) : 0;
+        if (exporting->request.dpi < 10 || exporting->request.dpi > 2400) {
+            throw Failure{"--dpi " + dpi + ": give pixels per inch, 10 to 2400", kExitUsage};
+        }
+    }
+    if (options.has("pages")) {
+        exporting->pages = ReadPageRange(options.value("pages"));
+        if (!exporting->pages) {
+            throw Failure{
+                "--pages " + options.value("pages") + ": give a page or a range, as 2 or 2-3",
+                kExitUsage};
+        }
+    }
+    ExportInsteadOfPreview(exporting->request, exporting->pages, exporting->outcome);
+    return exporting;
+}
+
+void ReportExport(const std::string& what, const ExportOutcome& outcome, ExportFormat format) {
+    if (!outcome.failure.empty()) throw Failure{what + ": " + outcome.failure};
+    const std::size_t n = outcome.written.size();
+    std::cout << what << ": " << n
+              << (format == ExportFormat::Pdf ? " document" : (n == 1 ? " image" : " images"))
+              << " of " << outcome.pageCount << (outcome.pageCount == 1 ? " page" : " pages")
+              << " written:";
+    for (const std::string& file : outcome.written) std::cout << " " << file;
+    std::cout << "\n";
+}
+
 // The printer, the pages and where they went, as the job's device told when the document ended.
 void Report(const std::string& what, const TTagPrint& job, bool preview) {
     std::cout << what << ": " << job.nPage << (job.nPage == 1 ? " page" : " pages")
@@ -84,8 +150,12 @@ int Print(const Options& options) {
     const bool spool = options.has("spool");
     // The printer asked for decides, whatever printer the settings file names.
     const bool keepPrinter = options.has("keep-printer") || options.has("printer");
-    const bool preview = options.has("preview");
-    if (preview) InstallPreview();
+    if (options.has("format") && !spool && files.size() > 1) {
+        throw Failure{"--format writes the pages of one FILE at a time", kExitUsage};
+    }
+    const std::unique_ptr<Exporting> exporting = ExportAsked(options);
+    const bool preview = options.has("preview") || exporting;
+    if (options.has("preview")) InstallPreview();
     const FontTable fonts =
         options.has("fonts") ? ReadFontTable(options.value("fonts")) : DemoFontTable();
     if (!spool) {
@@ -111,7 +181,12 @@ int Print(const Options& options) {
         job->cName = "Spool";
         job->oCalibration = calibration;
         RunJob(*job, keepPrinter, "spool files");
-        Report(std::to_string(files.size()) + " spool files", *job, preview);
+        if (exporting) {
+            ReportExport(std::to_string(files.size()) + " spool files", exporting->outcome,
+                         exporting->request.format);
+        } else {
+            Report(std::to_string(files.size()) + " spool files", *job, preview);
+        }
         if (!missing.empty()) throw Failure{"spool file not on disk: " + missing};
         return 0;
     }
@@ -122,7 +197,11 @@ int Print(const Options& options) {
         if (job->cName.empty()) job->cName = "Report";
         job->oCalibration = calibration;
         RunJob(*job, keepPrinter, file);
-        Report(file, *job, preview);
+        if (exporting) {
+            ReportExport(file, exporting->outcome, exporting->request.format);
+        } else {
+            Report(file, *job, preview);
+        }
     }
     return 0;
 }
@@ -154,6 +233,19 @@ TP_COMMAND(
                                 "default printer"),
              {{"--keep-printer"}, "", "do not switch to the printer named in the settings file"},
              PreviewOption(),
+             {{"--format"},
+              "FORMAT",
+              "write the pages to files instead of printing them: pdf (one document), png or svg "
+              "(an image a page), each page on its whole sheet",
+              Completion::Choices,
+              {"pdf", "png", "svg"}},
+             {{"-o", "--output"},
+              "FILE",
+              "with --format, the file to write; for images %d in it stands for the page number "
+              "(page-%d.png, page-%03d.png), else -N is put before the extension",
+              Completion::File},
+             {{"--dpi"}, "N", "with --format png, pixels per inch (10 to 2400, default 150)"},
+             {{"--pages"}, "FIRST-LAST", "with --format, only these pages (2, or 2-3)"},
          },
      .run = Print});
 
