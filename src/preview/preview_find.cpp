@@ -291,8 +291,10 @@ void PreviewWindow::UpdateFindStatus() {
         findStatus_->clear();
         return;
     }
-    findStatus_->setText(preview::SearchStatus(currentMatch_, search_->matches().size(),
-                                               search_->searched(), search_->pageCount()));
+    const QString status = preview::SearchStatus(currentMatch_, search_->matches().size(),
+                                                 search_->searched(), search_->pageCount());
+    if (status != findStatus_->text()) qCInfo(lcPreview).noquote() << "find:" << status;
+    findStatus_->setText(status);
 }
 
 }  // namespace tp

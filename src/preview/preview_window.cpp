@@ -23,6 +23,8 @@
 #include "preview/thumbnail_panel.h"
 #include "printer/printer.h"
 
+Q_LOGGING_CATEGORY(lcPreview, "tagprint.preview", QtWarningMsg)
+
 namespace tp {
 
 using preview::PageMove;
@@ -266,6 +268,7 @@ void PreviewWindow::UpdatePageLabel() {
         FromAnsi(preview::PageLabelText(LoadText(19), curPage_, pageCount())));
     bar_->pageBox()->setText(QString::number(curPage_));
     if (thumbnails_) thumbnails_->SetCurrent(curPage_);
+    qCInfo(lcPreview, "page %d of %d", curPage_, pageCount());
 }
 
 void PreviewWindow::ShowSecondPage() {

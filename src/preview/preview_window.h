@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -19,6 +20,10 @@ class QMenu;
 class QMenuBar;
 class QScrollBar;
 class QTimer;
+
+// What the preview window shows as it changes (the page, the find status), for those who watch
+// a window they cannot read: off unless QT_LOGGING_RULES="tagprint.preview.info=true".
+Q_DECLARE_LOGGING_CATEGORY(lcPreview)
 
 namespace tp {
 
