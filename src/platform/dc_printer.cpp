@@ -10,6 +10,7 @@
 
 #include "platform/dc.h"
 #include "platform/dc_internal.h"
+#include "platform/painter_canvas.h"
 #include "platform/printers.h"
 #include "platform/selection.h"
 
@@ -67,6 +68,19 @@ void ApplyMode(QPrinter& printer, const DeviceMode& mode) {
     printer.setPageOrientation(mode.orientation == Orientation::Landscape ? QPageLayout::Landscape
                                                                           : QPageLayout::Portrait);
     printer.setCopyCount(std::max(1, mode.copies));
+    switch (mode.duplex) {
+        case Duplex::Simplex:
+            printer.setDuplex(QPrinter::DuplexNone);
+            break;
+        case Duplex::LongEdge:
+            printer.setDuplex(QPrinter::DuplexLongSide);
+            break;
+        case Duplex::ShortEdge:
+            printer.setDuplex(QPrinter::DuplexShortSide);
+            break;
+        case Duplex::Printer:
+            break;
+    }
     // Paper bins by the numbers device modes use; Qt's list follows the same order from 1.
     if (mode.defaultSource >= 1 && mode.defaultSource <= 11) {
         printer.setPaperSource(static_cast<QPrinter::PaperSource>(mode.defaultSource - 1));
@@ -119,14 +133,77 @@ class PrinterContext final : public DeviceContext {
     ~PrinterContext() override {
         // A document never ended is abandoned, as deleting a context mid-job cancels it.
         if (docOpen_ && printer_) printer_->abort();
+        canvas_.reset();
         if (painter_ && painter_->isActive()) painter_->end();
     }
 
-    QPainter* surface() override { return pageOpen_ ? painter_.get() : nullptr; }
+    // A page left out by the page selection has no surface: what is drawn on it goes nowhere.
+    Canvas* surface() override { return pageOpen_ && !skipping_ ? canvas_.get() : nullptr; }
 
     bool StartDoc(const std::string& documentName) override {
         if (docOpen_) return false;
-        const std::string name = documentName.substr(0, kMaxDocumentName);
+        documentName_ = documentName;
+        documentPage_ = 0;
+        pages_ = 0;
+        // With a page selection the document begins with its first selected page, so that one
+        // which selects none leaves no file and sends no job.
+        docOpen_ = !selection_.devMode.pages.empty() || Begin();
+        return docOpen_;
+    }
+
+    bool StartPage() override {
+        if (!docOpen_ || pageOpen_) return false;
+        skipping_ = !PageSelected(selection_.devMode.pages, ++documentPage_);
+        if (!skipping_) {
+            if (!painter_ && !Begin()) return false;
+            // The painter's first page comes with the document; each later one is asked for.
+            if (pages_ > 0 && !printer_->newPage()) return false;
+            ++pages_;
+        }
+        pageOpen_ = true;
+        return true;
+    }
+
+    bool EndPage() override {
+        if (!pageOpen_) return false;
+        pageOpen_ = false;
+        return true;
+    }
+
+    bool EndDoc() override {
+        if (!docOpen_) return false;
+        pageOpen_ = false;
+        docOpen_ = false;
+        if (!painter_) return true;  // no page was selected: there is nothing to end
+        canvas_.reset();
+        const bool ended = painter_->end();
+        painter_.reset();
+        if (entry_.kind != PrinterKind::Spooler) printer_.reset();
+        if (ended) output_ = pendingOutput_;
+        return ended;
+    }
+
+    bool ResetDC() override {
+        const PrinterSelection& current = CurrentSelection();
+        if (current.name == selection_.name) selection_.devMode = current.devMode;
+        if (entry_.kind == PrinterKind::Spooler) {
+            if (!printer_) return false;
+            ApplyMode(*printer_, selection_.devMode);
+            geometry_ = SpoolerGeometry(*printer_);
+        } else {
+            geometry_ = VirtualGeometry(entry_.page, selection_.devMode);
+            // An open document takes the new page from its next page on.
+            if (printer_ && docOpen_) printer_->setPageLayout(PdfLayout(geometry_));
+        }
+        return true;
+    }
+
+    std::string OutputDescription() const override { return output_; }
+
+    // Opens the document's output: the PDF file of a virtual printer or of a print to a file, or
+    // the spooler's job.
+    bool Begin() {
+        const std::string name = documentName_.substr(0, kMaxDocumentName);
         const QString title = dc_detail::ApiTextToQString(name);
         // A selection with an output file prints to that file, on any kind of printer.
         const std::string& file = selection_.outputFile;
@@ -155,58 +232,9 @@ class PrinterContext final : public DeviceContext {
             if (entry_.kind != PrinterKind::Spooler) printer_.reset();
             return false;
         }
-        docOpen_ = true;
-        pages_ = 0;
+        canvas_ = std::make_unique<PainterCanvas>(*painter_);
         pendingOutput_ = output;
         return true;
-    }
-
-    bool StartPage() override {
-        if (!docOpen_ || pageOpen_) return false;
-        // The painter's first page comes with the document; each later one is asked for.
-        if (pages_ > 0 && !printer_->newPage()) return false;
-        ++pages_;
-        pageOpen_ = true;
-        return true;
-    }
-
-    bool EndPage() override {
-        if (!pageOpen_) return false;
-        pageOpen_ = false;
-        return true;
-    }
-
-    bool EndDoc() override {
-        if (!docOpen_) return false;
-        pageOpen_ = false;
-        docOpen_ = false;
-        const bool ended = painter_->end();
-        painter_.reset();
-        if (entry_.kind != PrinterKind::Spooler) printer_.reset();
-        if (ended) output_ = pendingOutput_;
-        return ended;
-    }
-
-    bool ResetDC() override {
-        const PrinterSelection& current = CurrentSelection();
-        if (current.name == selection_.name) selection_.devMode = current.devMode;
-        if (entry_.kind == PrinterKind::Spooler) {
-            if (!printer_) return false;
-            ApplyMode(*printer_, selection_.devMode);
-            geometry_ = SpoolerGeometry(*printer_);
-        } else {
-            geometry_ = VirtualGeometry(entry_.page, selection_.devMode);
-            // An open document takes the new page from its next page on.
-            if (printer_ && docOpen_) printer_->setPageLayout(PdfLayout(geometry_));
-        }
-        return true;
-    }
-
-    std::string OutputDescription() const override { return output_; }
-
-  protected:
-    QPaintDevice* measureDevice() const override {
-        return dc_detail::MeasuringDevice(geometry_.dpiX, geometry_.dpiY);
     }
 
   private:
@@ -214,9 +242,13 @@ class PrinterContext final : public DeviceContext {
     PrinterSelection selection_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<PainterCanvas> canvas_;
     bool docOpen_ = false;
     bool pageOpen_ = false;
-    int pages_ = 0;
+    bool skipping_ = false;  // the open page is left out by the page selection
+    int pages_ = 0;          // pages printed
+    int documentPage_ = 0;   // pages of the document, printed or left out
+    std::string documentName_;
     std::string pendingOutput_;
     std::string output_;
 };

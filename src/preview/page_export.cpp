@@ -5,7 +5,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QPicture>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cctype>
@@ -15,6 +14,7 @@
 
 #include "platform/dc.h"
 #include "platform/files.h"
+#include "platform/recording.h"
 #include "platform/text.h"
 #include "preview/page_cache.h"
 #include "printer/printer.h"
@@ -34,14 +34,15 @@ QRectF PrintableOn(const PaperFrame& frame, double scaleX, double scaleY) {
                   frame.printableSize.width() * scaleX, frame.printableSize.height() * scaleY);
 }
 
-std::shared_ptr<QPicture> ReadPage(const std::vector<std::string>& pageFiles, int page) {
-    std::shared_ptr<QPicture> picture =
-        GetEnhMetaFile(pageFiles[static_cast<std::size_t>(page - 1)]);
-    if (!picture) {
+std::shared_ptr<const RecordedPage> ReadPage(const std::vector<std::string>& pageFiles, int page) {
+    const std::string& file = pageFiles[static_cast<std::size_t>(page - 1)];
+    std::string error;
+    std::shared_ptr<const RecordedPage> recorded = GetEnhMetaFile(file, error);
+    if (!recorded) {
         throw ExportError("page " + std::to_string(page) + " of the preview cannot be read (" +
-                          pageFiles[static_cast<std::size_t>(page - 1)] + ")");
+                          file + (error.empty() ? "" : ": " + error) + ")");
     }
-    return picture;
+    return recorded;
 }
 
 void WriteWhole(const std::string& path, const QByteArray& bytes) {
@@ -51,13 +52,14 @@ void WriteWhole(const std::string& path, const QByteArray& bytes) {
     }
 }
 
-QByteArray PngOf(const QPicture& page, const PaperFrame& frame, int dpi) {
+// Deferred texts ("page 3 of 7") show the job's page count wherever the pages go.
+QByteArray PngOf(const RecordedPage& page, int pageCount, const PaperFrame& frame, int dpi) {
     QImage image(ExportImageSize(frame, dpi), QImage::Format_RGB32);
     image.fill(Qt::white);
     const int dotsPerMetre = static_cast<int>(std::lround(dpi / 0.0254));
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
-    PlayPage(image, page, PrintableOn(frame, dpi / frame.dpiX, dpi / frame.dpiY));
+    PlayPage(image, page, PrintableOn(frame, dpi / frame.dpiX, dpi / frame.dpiY), pageCount);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -65,7 +67,8 @@ QByteArray PngOf(const QPicture& page, const PaperFrame& frame, int dpi) {
     return bytes;
 }
 
-QByteArray SvgOf(const QPicture& page, const PaperFrame& frame, const std::string& title) {
+QByteArray SvgOf(const RecordedPage& page, int pageCount, const PaperFrame& frame,
+                 const std::string& title) {
     const double sx = kSvgDpi / frame.dpiX;
     const double sy = kSvgDpi / frame.dpiY;
     const QSize size(static_cast<int>(std::lround(frame.paper.width() * sx)),
@@ -84,7 +87,7 @@ QByteArray SvgOf(const QPicture& page, const PaperFrame& frame, const std::strin
         HDC dc = CreateSurfaceDC(&svg, PageGeometry{});
         if (!dc) throw ExportError("the SVG image could not be made");
         dc->FillRect(QRectF(QPointF(0, 0), QSizeF(size)), QBrush(Qt::white));
-        dc->PlayPicture(page, PrintableOn(frame, sx, sy));
+        dc->PlayPage(page, PrintableOn(frame, sx, sy), pageCount);
     }
     return bytes;
 }
@@ -116,7 +119,7 @@ QByteArray PdfOf(const std::vector<std::string>& pageFiles, const std::vector<in
         for (int page : pages) {
             if (!first) pdf.newPage();
             first = false;
-            dc->PlayPicture(*ReadPage(pageFiles, page), target);
+            dc->PlayPage(*ReadPage(pageFiles, page), target, static_cast<int>(pageFiles.size()));
         }
     }
     return bytes;
@@ -215,37 +218,21 @@ std::vector<int> PagesFromTo(int first, int last, int count) {
     return pages;
 }
 
-std::optional<std::pair<int, int>> ReadPageRange(const std::string& text) {
-    const auto dash = text.find('-');
-    auto number = [](const std::string& digits) -> std::optional<int> {
-        if (digits.empty() || digits.size() > 6 ||
-            digits.find_first_not_of("0123456789") != std::string::npos) {
-            return std::nullopt;
-        }
-        return std::stoi(digits);
-    };
-    const std::optional<int> first = number(text.substr(0, dash));
-    const std::optional<int> last =
-        dash == std::string::npos ? first : number(text.substr(dash + 1));
-    if (!first || !last) return std::nullopt;
-    return std::pair{*first, *last};
-}
-
-void ExportInsteadOfPreview(const ExportRequest& request, std::optional<std::pair<int, int>> pages,
+void ExportInsteadOfPreview(const ExportRequest& request, std::function<bool(int page)> chosen,
                             ExportOutcome& outcome) {
-    SetPreviewHandler([request, pages, &outcome](std::shared_ptr<TPrinter> device) {
+    SetPreviewHandler([request, chosen, &outcome](std::shared_ptr<TPrinter> device) {
         outcome = {};
         const std::vector<std::string> files = device->aMeta.value_or(std::vector<std::string>{});
         outcome.pageCount = static_cast<int>(files.size());
         ExportRequest job = request;
         job.title = device->cDocument;
-        const auto [first, last] = pages.value_or(std::pair{1, outcome.pageCount});
-        job.pages = PagesFromTo(first, last, outcome.pageCount);
+        for (int page = 1; page <= outcome.pageCount; ++page) {
+            if (!chosen || chosen(page)) job.pages.push_back(page);
+        }
         try {
             if (job.pages.empty()) {
-                throw ExportError("pages " + std::to_string(first) + " to " + std::to_string(last) +
-                                  " are not in the job, which has pages 1 to " +
-                                  std::to_string(outcome.pageCount));
+                throw ExportError("none of the job's " + std::to_string(outcome.pageCount) +
+                                  " pages is among the pages asked for");
             }
             outcome.written = ExportPages(files, FrameOf(*device), job);
         } catch (const ExportError& e) {
@@ -286,11 +273,12 @@ std::vector<std::string> ExportPages(const std::vector<std::string>& pageFiles,
     // Every name is checked before the first file is written.
     for (int page : request.pages) (void)ExportFileName(request.output, page, several);
     for (int page : request.pages) {
-        const std::shared_ptr<QPicture> picture = ReadPage(pageFiles, page);
+        const std::shared_ptr<const RecordedPage> recorded = ReadPage(pageFiles, page);
         const std::string path = ExportFileName(request.output, page, several);
+        const int count = static_cast<int>(pageFiles.size());
         WriteWhole(path, request.format == ExportFormat::Png
-                             ? PngOf(*picture, frame, request.dpi)
-                             : SvgOf(*picture, frame, request.title));
+                             ? PngOf(*recorded, count, frame, request.dpi)
+                             : SvgOf(*recorded, count, frame, request.title));
         written.push_back(path);
     }
     return written;

@@ -2,10 +2,10 @@
 
 #include <QPoint>
 #include <QSize>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 // Writing a recorded job's pages to files: one PDF document, or an image for each page (PNG at
@@ -64,9 +64,6 @@ std::vector<std::string> ExportPages(const std::vector<std::string>& pageFiles,
 // The pages from `first` to `last`; an empty list when the range is not within 1 to `count`.
 std::vector<int> PagesFromTo(int first, int last, int count);
 
-// A page range as typed: "2" or "2-3"; none when it is not one.
-std::optional<std::pair<int, int>> ReadPageRange(const std::string& text);
-
 // What became of the pages of the last job exported: the files written, or why not.
 struct ExportOutcome {
     int pageCount = 0;  // pages the job recorded
@@ -75,10 +72,10 @@ struct ExportOutcome {
 };
 
 // Makes recorded jobs go to files instead of the preview window (for programs without one):
-// each job TPrinter::Preview hands over has pages `first` to `last` (every page when none is
-// given) written as `request` says, then its device is ended, which removes its page files.
-// `outcome` (which must outlive the jobs) tells what became of the last one.
-void ExportInsteadOfPreview(const ExportRequest& request, std::optional<std::pair<int, int>> pages,
+// each job TPrinter::Preview hands over has the pages `chosen` (every page when it is empty)
+// written as `request` says, then its device is ended, which removes its page files. `outcome`
+// (which must outlive the jobs) tells what became of the last one.
+void ExportInsteadOfPreview(const ExportRequest& request, std::function<bool(int page)> chosen,
                             ExportOutcome& outcome);
 
 }  // namespace tp

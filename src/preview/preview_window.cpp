@@ -140,6 +140,7 @@ void PreviewWindow::BuildViews() {
 
     const QSize pageSize = cargo_ ? QSize(cargo_->nHorzRes(), cargo_->nVertRes()) : QSize(1, 1);
     const std::string first = pages_.empty() ? std::string() : pages_.front();
+    cache_->SetPageCount(static_cast<int>(pages_.size()));
     view1_ = new PageView(area_, first, pageSize, cache_);
     view2_ = new PageView(area_, std::string(), pageSize, cache_);
     view2_->setFocusPolicy(Qt::NoFocus);  // keys belong to the current page's view

@@ -13,6 +13,7 @@
 #include "platform/kit.h"
 #include "platform/numtext.h"
 #include "platform/profile.h"
+#include "platform/resources.h"
 #include "platform/selection.h"
 #include "platform/text.h"
 #include "printer/print_functions.h"
@@ -39,6 +40,8 @@ constexpr const char* kNotReady =
     "Printer not connected on Lpt1.\r\nIf printer connected on other than Lpt1, reply YES to "
     "continue.";
 constexpr const char* kSpoolMissing = "Error: spool file not on disk.";
+constexpr const char* kSpoolUnreadable = "Error: spool file could not be read.";
+constexpr const char* kTextUnreadable = "Error: text file could not be read.";
 constexpr const char* kUnclosedFontTag = "Error: \">\" code missing at end of font spec.";
 
 // Directories of the product whose name says nothing: the host's settings name the real one.
@@ -52,23 +55,6 @@ std::shared_ptr<TFont> MakeFont(const FontChoice& choice) {
     options.italic = choice.italic;
     options.underline = choice.underline;
     return TFont::New(choice.face, choice.width, choice.height, options);
-}
-
-// Bitmap names are upper-cased before use, as systems that ignore letter case in file names
-// take them; here a file whose name differs only in case is found as well.
-std::string FindBitmapFile(const std::string& name) {
-    if (name.empty() || FileExists(name)) return name;
-    std::filesystem::path path(name);
-    std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-    const std::string wanted = Upper(path.filename().string());
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (Upper(entry.path().filename().string()) == wanted && entry.is_regular_file(ec)) {
-            return path.has_parent_path() ? entry.path().string()
-                                          : entry.path().filename().string();
-        }
-    }
-    return name;
 }
 
 }  // namespace
@@ -93,6 +79,9 @@ std::shared_ptr<TTagPrint> TTagPrint::New(const std::string& cTextfile, const st
     job->aSpool = std::move(aSpool);
     job->cText = cText;
     job->cTextfile = cTextfile;
+    // A text file's bitmaps are found beside it (its directory is empty when it is the current
+    // one).
+    if (cText.empty()) job->cBitmapDir = std::filesystem::path(cTextfile).parent_path().string();
     job->lPreview = lPreview;
     job->nLmargin = nLmargin;
     job->cPrinter = PrnGetName();
@@ -174,7 +163,11 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
     std::shared_ptr<ReportDevice> device = oOutput;
     if (!device && !lPreview) {
         oDevice = TPrinter::New(cName, true);
-        oDevice->SetPortrait();
+        if (lLandscape) {
+            oDevice->SetLandscape();
+        } else {
+            oDevice->SetPortrait();
+        }
         device = AsReportDevice(oDevice);
     }
 
@@ -219,8 +212,32 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
     // The document has ended: its context can tell where it went.
     if (outputContext_) cOutput = outputContext_->OutputDescription();
     outputContext_.reset();
+    DeletePrintedSpoolFiles();
     switched.Restore();
     return lPrnstat;
+}
+
+bool TTagPrint::TextReadable(const tagtext::TextPieces& text, const std::string& alert) {
+    const std::optional<FileFailure>& failure = text.Failure();
+    if (!failure) return true;
+    MsgAlert(alert + "\r\n" + failure->path + ": " + failure->Reason());
+    if (cFailure.empty()) cFailure = failure->Text();
+    return false;
+}
+
+// Spool files go once the document that holds them is safe: printed by a printer that took it,
+// or drawn on the application's own device. A preview has printed nothing; a document the
+// printer refused has lost nothing yet, as long as its spool files stay.
+void TTagPrint::DeletePrintedSpoolFiles() {
+    const bool printed = oOutput || (!lPreview && oDevice && !oDevice->lDocFailed);
+    if (oDevice && oDevice->lDocFailed && cFailure.empty())
+        cFailure = "the printer did not take the document " + cName;
+    if (printed) {
+        for (const std::string& file : printedSpool_) {
+            if (FileExists(file)) DeleteFile(file);
+        }
+    }
+    printedSpool_.clear();
 }
 
 std::vector<graphics::GraphicSpec> TTagPrint::BoxSpecs() {
@@ -261,13 +278,33 @@ void TTagPrint::BoxWork() {
                 device.FillRect({topLeft[0], topLeft[1], bottomRight[0], bottomRight[1]}, shade);
                 break;
             }
-            case Op::Bitmap:
-                oReport->SayBitmap(step.top, step.left, FindBitmapFile(step.bitmap), step.width,
-                                   step.height, 1);
+            case Op::Bitmap: {
+                const std::string file = BitmapFor(step.bitmap);
+                if (!file.empty())
+                    oReport->SayBitmap(step.top, step.left, file, step.width, step.height, 1);
                 break;
+            }
         }
     }
     if (shade) shade->End();
+}
+
+// The file a graphic's bitmap is drawn from. A name that is no file is handed on as it is: the
+// device takes it for an image of the current resource bundle; when the bundle has none either,
+// the bitmap is missing. A name that may not be used, or a file that is no image, is not drawn.
+// Each name is looked for once.
+std::string TTagPrint::BitmapFor(const std::string& name) {
+    if (auto known = bitmapFiles_.find(name); known != bitmapFiles_.end()) return known->second;
+    std::string& file = bitmapFiles_[name];
+    const graphics::BitmapFile found = graphics::FindBitmapFile(name, cBitmapDir, lAnyBitmapPath);
+    if (!found.path.empty()) {
+        file = found.path;
+        return file;
+    }
+    if (!found.refused) file = name;
+    if (found.refused || LoadResourceImage(GetResources(), name).isNull())
+        aBitmapsMissing.push_back((name.empty() ? "(none)" : name) + ": " + found.problem);
+    return file;
 }
 
 long TTagPrint::GetTop() {
@@ -290,14 +327,17 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
     const std::size_t spoolCount = aSpool.size();
     std::size_t nextSpool = 1;
     tagtext::TextPieces text;
-    // Opens spool file n (from 1); false, after the message, when it is not on disk.
+    // Opens spool file n (from 1); false, after the message, when it is not on disk or cannot
+    // be read. Either stops the job there and leaves that file and those after it alone.
     auto openSpool = [this, &nextSpool, &text](std::size_t n) {
         if (!FileExists(aSpool[n - 1])) {
             MsgAlert(kSpoolMissing);
+            if (cFailure.empty()) cFailure = "spool file not on disk: " + aSpool[n - 1];
             return false;
         }
         text = tagtext::TextPieces::OfFile(aSpool[n - 1], true, tagtext::TextPieces::kPieceSize,
                                            cEncoding);
+        if (!TextReadable(text, kSpoolUnreadable)) return false;
         nextSpool = n + 1;
         return true;
     };
@@ -306,6 +346,7 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
     } else {
         text = OpenText();
     }
+    const char* unreadable = spoolCount > 0 ? kSpoolUnreadable : kTextUnreadable;
 
     cCurdir = JobDirName(CurDir());
     const std::string upperDir = Upper(cCurdir);
@@ -327,6 +368,9 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
         // as a whole (its width, its line count at 76 characters), once to cut and print its
         // lines. However long it is, a few pieces are held at a time.
         const auto survey = tagtext::Survey(text);
+        // A text that cannot be read to its end prints nothing of it: the survey has read it
+        // through once, so a failing medium shows here, before its first line.
+        if (!TextReadable(text, unreadable)) return;
         nLines = survey.plainLines;
         lines_ = std::make_unique<tagtext::MemoLineWindow>(std::move(text), survey.Width());
 
@@ -371,11 +415,11 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
             CursorWait();
         }
 
+        const bool readWhole = TextReadable(lines_->Pieces(), unreadable);
         lines_.reset();  // done with this text (and its file)
-        if (spoolCount > 0) {
-            const std::string& printedFile = aSpool[nextSpool - 2];
-            if (FileExists(printedFile)) DeleteFile(printedFile);
-        }
+        if (!readWhole) return;
+        // Deleted only once the document holding it has ended well (DeletePrintedSpoolFiles).
+        if (spoolCount > 0) printedSpool_.push_back(aSpool[nextSpool - 2]);
         --textsLeft;
         if (nextSpool <= spoolCount) {
             if (!openSpool(nextSpool)) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,8 +28,9 @@ class TTagPrint {
     // cTextfile: a tagged text file (OEM code page unless cEncoding or a byte-order mark says
     // otherwise), read as it prints, never held whole;
     // cText: the text itself, used instead of the file when not empty; aFonts: fonts 2 to 7
-    // (default: six empty entries); aSpool: spool files printed instead of the text, each deleted
-    // once printed; lPreview: preview instead of printing; nLmargin: when not 0, the left x of the
+    // (default: six empty entries); aSpool: spool files printed instead of the text, deleted
+    // once the document holding them has ended well (a preview prints nothing, so it deletes
+    // nothing); lPreview: preview instead of printing; nLmargin: when not 0, the left x of the
     // report's column in device pixels.
     static std::shared_ptr<TTagPrint> New(const std::string& cTextfile = {},
                                           const std::string& cText = {},
@@ -48,6 +50,10 @@ class TTagPrint {
     // The encoding of the text file and spool files when they have no byte-order mark ("UTF-8",
     // "CP850", "ISO-8859-7" ...); empty: the OEM code page (TAGPRINT_OEM_CP, CP437).
     std::string cEncoding;
+    // Why the job printed less than its texts, naming the file: a spool file not on disk or
+    // unreadable, a text file that could not be read, a document the printer did not take.
+    // Empty when everything printed.
+    std::string cFailure;
     std::string cIniFile;
     std::string cIniFileW;
     std::string cIniPrefx;
@@ -59,6 +65,9 @@ class TTagPrint {
     std::string cTextfile;
     bool lLpt1 = true;
     bool lPreview = false;
+    // The printed pages are landscape; otherwise the job prints portrait, whatever the printer
+    // was set to. A preview takes the printer's orientation.
+    bool lLandscape = false;
     bool lPrnstat = true;
     bool lPrntFontN = false;
     double nBoxCor = 0;
@@ -76,6 +85,16 @@ class TTagPrint {
     // A device of the application's own for the report to draw on instead of a printer or a
     // preview recording (an embedding window, a test surface). Unset: as lPreview says.
     std::shared_ptr<ReportDevice> oOutput;
+
+    // Bitmap files of the graphics are looked for inside this directory first, then inside the
+    // current one: New sets it to the text file's directory (empty for a text given as such or
+    // one in the current directory). A name that is absolute or climbs out with ".." is used
+    // only with lAnyBitmapPath.
+    std::string cBitmapDir;
+    bool lAnyBitmapPath = false;
+    // The bitmaps the graphics named that were not found or could not be read, each once with
+    // the reason ("LOGO.BMP: not found ..."), in the order met; those graphics were left out.
+    std::vector<std::string> aBitmapsMissing;
 
     // Calibration for this job in place of the settings file's: a job on a printer the file was
     // not made for takes that printer's automatic values, for itself only, writing nothing. Set
@@ -115,9 +134,17 @@ class TTagPrint {
     // The job's own text: cText when given, else the text file.
     tagtext::TextPieces OpenText() const;
 
+    // Whether a text could be read, after its alert and cFailure when it could not.
+    bool TextReadable(const tagtext::TextPieces& text, const std::string& alert);
+    void DeletePrintedSpoolFiles();
+
+    std::vector<std::string> printedSpool_;  // read whole and printed, not yet deleted
     std::unique_ptr<graphics::GraphicPages> pageGraphics_;  // while the job prints
     std::unique_ptr<tagtext::MemoLineWindow> lines_;        // the text being printed
     HDC outputContext_;  // the printer's context as the last page started
+    // Bitmap names already looked for, with the file found ("" for none).
+    std::map<std::string, std::string> bitmapFiles_;
+    std::string BitmapFor(const std::string& name);
 };
 
 // The directory name a job derives from a current directory: without its leading "/", and when

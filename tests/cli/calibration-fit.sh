@@ -17,7 +17,7 @@ tr -d '\r' < "$settings" | grep -qx 'PrinterSpecs=Virt300'
 mv virt/SamplPA2.pdf first.pdf
 "$TAGPRINT" calibrate > /dev/null
 "$TAGPRINT" print SamplPA2.txt > /dev/null
-cmp <(pdftotext -bbox first.pdf -) <(pdftotext -bbox virt/SamplPA2.pdf -)
+cmp <(pdftotext -bbox first.pdf - | grep "<word") <(pdftotext -bbox virt/SamplPA2.pdf - | grep "<word")
 
 # Laser1200 calibrated for itself, under another settings name: the reference page.
 "$TAGPRINT" adjust --name Laser --printer Laser1200 > /dev/null

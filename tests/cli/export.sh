@@ -40,14 +40,14 @@ printed=$(ls out/*.pdf)
 # Refused before anything is written: the reason on one line, nothing left behind.
 listing() { ls | grep -v -x -e err.txt -e listed.txt; }
 listing > listed.txt
-for bad in "--format jpeg -o x.jpg" "--format png" "--format png -o x-%s.png" "-o x.png" \
+for bad in "--format jpeg -o x.jpg" "--format png" "--format png -o x-%s.png" "--dpi 150" \
            "--format png -o x.png --dpi 5000" "--format png -o x.png --pages 2-x" \
            "--format pdf -o x.pdf --preview"; do
   if "$TAGPRINT" print SamplPA2.txt $bad 2> err.txt; then echo "accepted: $bad"; exit 1; fi
   [ "$(wc -l < err.txt)" -eq 1 ] || { cat err.txt; exit 1; }
 done
 if "$TAGPRINT" print SamplPA2.txt --format png -o x.png --pages 4-5 2> err.txt; then exit 1; fi
-grep -q 'pages 1 to 3' err.txt
+grep -q "none of the job's 3 pages" err.txt
 if "$TAGPRINT" print SamplPA2.txt --format png -o nowhere/x.png 2> err.txt; then exit 1; fi
 grep -q 'cannot write nowhere/x-1.png' err.txt
 listing | diff listed.txt -

@@ -56,12 +56,6 @@ TEST(ExportNames, FormatsAndRanges) {
     EXPECT_TRUE(PagesFromTo(0, 2, 5).empty());
     EXPECT_TRUE(PagesFromTo(3, 2, 5).empty());
     EXPECT_TRUE(PagesFromTo(4, 6, 5).empty());
-    using Range = std::optional<std::pair<int, int>>;
-    EXPECT_EQ(ReadPageRange("2-3"), Range({2, 3}));
-    EXPECT_EQ(ReadPageRange("7"), Range({7, 7}));
-    for (const char* refused : {"", "-", "2-", "-3", "2-x", "a", "1,2", "2 - 3"}) {
-        EXPECT_EQ(ReadPageRange(refused), std::nullopt) << refused;
-    }
 }
 
 class Export : public PreviewFixture {

@@ -4,6 +4,7 @@
 
 #include "command.h"
 #include "errors/error_record.h"
+#include "job_options.h"
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/printers.h"
@@ -51,10 +52,20 @@ std::string LastMessage() {
 
 int Report(const Options& options) {
     if (options.has("printer") && options.has("text"))
-        throw Failure{"give either --printer NAME or --text FILE, not both", 2};
+        throw Failure{"give either --printer NAME or --text FILE, not both", kExitUsage};
     const bool preview = options.has("preview");
     if (preview && options.has("text"))
-        throw Failure{"give either --preview or --text FILE, not both", 2};
+        throw Failure{"give either --preview or --text FILE, not both", kExitUsage};
+    for (const OptionSpec& spec : JobOptions()) {
+        const std::string name = spec.longName().substr(2);
+        if (options.has("text") && options.has(name))
+            throw Failure{"--text writes a text file: " + spec.longName() + " is for printers",
+                          kExitUsage};
+        if (preview && options.has(name) && (name == "output" || name == "pages"))
+            throw Failure{"--preview shows every page on the screen: leave out -o and --pages",
+                          kExitUsage};
+    }
+    JobSetUp setup = ReadJobOptions(options);
     if (preview) InstallPreview();
 
     std::unique_ptr<RecordSource> source = OpenSource(options);
@@ -67,17 +78,17 @@ int Report(const Options& options) {
         csv->SortBy(table.groups);
     table.title = Utf8ToAnsi(options.value("title"));
     table.header = Utf8ToAnsi(options.value("header"));
-    table.footer = Utf8ToAnsi(options.value("footer"));
+    if (options.has("footer")) table.footer = Utf8ToAnsi(options.value("footer"));
     table.autoLandscape = options.has("auto-landscape");
     table.cells = options.has("cells");
     table.document = table.title.empty() ? BaseName(options.has("csv") ? options.value("csv")
                                                                        : options.value("sqlite"))
                                          : table.title;
 
-    const std::string asked = CheckedPrinter(options.value("printer"));
     // As an application's start-up does, the first run of a settings name calibrates it.
     CalibrateOnFirstUse(UseSettingsName(options));
-    ProgramPrinter runPrinter(asked);
+    setup.Apply();
+    ProgramPrinter runPrinter(setup.printer);
     std::shared_ptr<TPrinter> printer;
     std::shared_ptr<ReportDevice> device;
     std::string textFile;
@@ -131,14 +142,22 @@ int Report(const Options& options) {
     }
     if (auto file = std::dynamic_pointer_cast<TRFile>(device); file && file->lWriteError)
         throw Failure{"the text file " + textFile + " could not be written completely"};
+    const int pages = printer && !preview ? setup.PagesPrinted(report->nPage) : report->nPage;
+    if (pages == 0)
+        throw Failure{"the report has " + std::to_string(report->nPage) +
+                      " pages, none of them in --pages " + options.value("pages") +
+                      "; nothing was printed"};
+    if (setup.output) setup.output->Commit();
 
     cleanup.done = true;
     std::string where = textFile;
-    if (context) where = context->OutputDescription();
+    if (context) where = setup.Where(context->OutputDescription());
     const std::string name = printer ? ModelPrinterName(printer->cModel.value_or("")) : "";
     std::cout << (preview ? "report in the preview of " + name
                           : "report printed" + (name.empty() ? "" : " on " + name))
-              << ": " << report->nPage << (report->nPage == 1 ? " page, " : " pages, ") << records
+              << ": " << pages
+              << (pages != report->nPage ? " of " + std::to_string(report->nPage) : "")
+              << (report->nPage == 1 ? " page, " : " pages, ") << records
               << (records == 1 ? " record" : " records") << (where.empty() ? "" : " -> " + where)
               << "\n";
     // The preview window shows the pages until it is closed, which deletes them.
@@ -153,46 +172,49 @@ TP_COMMAND(
          "Prints the records of a CSV file (the first row names the fields) or of an SQLite "
          "query as a banded report: column titles between double rules, one line per record, "
          "page totals and the grand total. Give either --csv FILE or --sqlite DB --query SQL.",
-     .options =
-         {
-             {{"--csv"}, "FILE", "the CSV file (RFC 4180)", Completion::File},
-             {{"--sqlite"}, "DB", "the SQLite database, opened read-only", Completion::File},
-             {{"--query"},
-              "SQL",
-              "the query; --param values are bound to its placeholders in order, as text, never "
-              "pasted into the SQL"},
-             {{"--param"}, "VALUE", "a value for the query's next placeholder", {}, {}, true},
-             {{"--columns"},
-              "LIST",
-              "field[:picture[:total|nototal]],... (default: every field in order); numbers are "
-              "right-aligned and total unless \"nototal\"; put a picture holding commas in double "
-              "quotes: Amount:\"999,999.99\""},
-             {{"--group"},
-              "FIELD",
-              "a new group whenever the field changes, with a header and a \"Total...\" footer "
-              "holding the group's sums; repeat for inner groups (a CSV file's records are sorted "
-              "by the groups, keeping their order within a group; a query's come in its own "
-              "order: ORDER BY them)",
-              {},
-              {},
-              true},
-             {{"--title"}, "TEXT", "the report title"},
-             {{"--header"}, "TEXT", "the page header line"},
-             {{"--footer"}, "TEXT", "the page footer line"},
-             PrinterOption("print on that printer (default: the default printer)"),
-             {{"--text"},
-              "FILE",
-              "write a text file instead: pages of 64 lines ended by CR LF and a form feed, rules "
-              "in the OEM box-drawing characters",
-              Completion::File},
-             {{"--auto-landscape"},
-              "",
-              "turn the page to landscape when the report is wider than the page"},
-             {{"--cells"}, "", "draw the report as a table of cells"},
-             PreviewOption(),
-             SettingsNameOption("the first run calibrates the default printer into it, as an "
-                                "application's start does"),
-         },
+     .options = Joined(
+         {{
+              {{"--csv"}, "FILE", "the CSV file (RFC 4180)", Completion::File},
+              {{"--sqlite"}, "DB", "the SQLite database, opened read-only", Completion::File},
+              {{"--query"},
+               "SQL",
+               "the query; --param values are bound to its placeholders in order, as text, never "
+               "pasted into the SQL"},
+              {{"--param"}, "VALUE", "a value for the query's next placeholder", {}, {}, true},
+              {{"--columns"},
+               "LIST",
+               "field[:picture[:total|nototal]],... (default: every field in order); numbers are "
+               "right-aligned and total unless \"nototal\"; put a picture holding commas in double "
+               "quotes: Amount:\"999,999.99\""},
+              {{"--group"},
+               "FIELD",
+               "a new group whenever the field changes, with a header and a \"Total...\" footer "
+               "holding the group's sums; repeat for inner groups (a CSV file's records are sorted "
+               "by the groups, keeping their order within a group; a query's come in its own "
+               "order: ORDER BY them)",
+               {},
+               {},
+               true},
+              {{"--title"}, "TEXT", "the report title"},
+              {{"--header"}, "TEXT", "the page header line"},
+              {{"--footer"}, "TEXT", "the page footer line"},
+              PrinterOption("print on that printer (default: the default printer)"),
+          },
+          JobOptions(),
+          {
+              {{"--text"},
+               "FILE",
+               "write a text file instead: pages of 64 lines ended by CR LF and a form feed, rules "
+               "in the OEM box-drawing characters",
+               Completion::File},
+              {{"--auto-landscape"},
+               "",
+               "turn the page to landscape when the report is wider than the page"},
+              {{"--cells"}, "", "draw the report as a table of cells"},
+              PreviewOption(),
+              SettingsNameOption("the first run calibrates the default printer into it, as an "
+                                 "application's start does"),
+          }}),
      .notes = "Text columns are as wide as their longest value, up to 48 characters; longer texts "
               "are cut. A report wider than the page, without --auto-landscape, is not printed.",
      .run = Report});
