@@ -22,6 +22,7 @@ struct Measure {
     QFontMetricsF metrics;
     FontMetrics fontMetrics;
     std::unordered_map<std::string, double> widths;
+    std::unordered_map<char32_t, double> advances;  // of single characters
 };
 
 Measure& MeasureOf(const FontSpec& font) {
@@ -68,7 +69,14 @@ double TextWidth(const FontSpec& font, std::string_view text) {
 void CharacterAdvances(const FontSpec& font, std::u32string_view text, std::vector<double>& out) {
     Measure& m = MeasureOf(font);
     out.clear();
-    for (char32_t c : text) out.push_back(m.metrics.horizontalAdvance(ToQString({&c, 1})));
+    // Each character is measured once a font: a search reads every character of every page.
+    for (char32_t c : text) {
+        auto it = m.advances.find(c);
+        if (it == m.advances.end()) {
+            it = m.advances.emplace(c, m.metrics.horizontalAdvance(ToQString({&c, 1}))).first;
+        }
+        out.push_back(it->second);
+    }
 }
 
 }  // namespace tp

@@ -8,12 +8,15 @@ PageText ReadPageText(const RecordedPage& page, std::optional<int> pageCount) {
     PageText runs;
     for (const RecordedText& recorded : page.Texts(pageCount)) {
         TextRun run;
+        run.text =
+            QString::fromUcs4(recorded.text.data(), static_cast<qsizetype>(recorded.text.size()));
+        run.boxes.reserve(static_cast<std::size_t>(run.text.size()));
         for (std::size_t i = 0; i < recorded.text.size(); ++i) {
-            const char32_t c = recorded.text[i];
             const QRectF box = i < recorded.boxes.size() ? recorded.boxes[i] : QRectF();
-            run.text += QString::fromUcs4(&c, 1);
             run.boxes.push_back(box);
-            if (c >= 0x10000) run.boxes.push_back(QRectF(box.topRight(), QSizeF(0, box.height())));
+            if (recorded.text[i] >= 0x10000) {
+                run.boxes.push_back(QRectF(box.topRight(), QSizeF(0, box.height())));
+            }
         }
         runs.push_back(std::move(run));
     }
