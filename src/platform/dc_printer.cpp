@@ -10,6 +10,7 @@
 
 #include "platform/dc.h"
 #include "platform/dc_internal.h"
+#include "platform/painter_canvas.h"
 #include "platform/printers.h"
 #include "platform/selection.h"
 
@@ -132,11 +133,12 @@ class PrinterContext final : public DeviceContext {
     ~PrinterContext() override {
         // A document never ended is abandoned, as deleting a context mid-job cancels it.
         if (docOpen_ && printer_) printer_->abort();
+        canvas_.reset();
         if (painter_ && painter_->isActive()) painter_->end();
     }
 
     // A page left out by the page selection has no surface: what is drawn on it goes nowhere.
-    QPainter* surface() override { return pageOpen_ && !skipping_ ? painter_.get() : nullptr; }
+    Canvas* surface() override { return pageOpen_ && !skipping_ ? canvas_.get() : nullptr; }
 
     bool StartDoc(const std::string& documentName) override {
         if (docOpen_) return false;
@@ -173,6 +175,7 @@ class PrinterContext final : public DeviceContext {
         pageOpen_ = false;
         docOpen_ = false;
         if (!painter_) return true;  // no page was selected: there is nothing to end
+        canvas_.reset();
         const bool ended = painter_->end();
         painter_.reset();
         if (entry_.kind != PrinterKind::Spooler) printer_.reset();
@@ -229,13 +232,9 @@ class PrinterContext final : public DeviceContext {
             if (entry_.kind != PrinterKind::Spooler) printer_.reset();
             return false;
         }
+        canvas_ = std::make_unique<PainterCanvas>(*painter_);
         pendingOutput_ = output;
         return true;
-    }
-
-  protected:
-    QPaintDevice* measureDevice() const override {
-        return dc_detail::MeasuringDevice(geometry_.dpiX, geometry_.dpiY);
     }
 
   private:
@@ -243,6 +242,7 @@ class PrinterContext final : public DeviceContext {
     PrinterSelection selection_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<PainterCanvas> canvas_;
     bool docOpen_ = false;
     bool pageOpen_ = false;
     bool skipping_ = false;  // the open page is left out by the page selection

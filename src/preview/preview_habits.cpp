@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "platform/kit.h"
+#include "preview/find_bar.h"
 #include "preview/page_cache.h"
 #include "preview/page_view.h"
 #include "preview/preview_window.h"
@@ -95,6 +96,11 @@ void PreviewWindow::Quit() {
 }
 
 void PreviewWindow::Escape() {
+    // The find bar goes first, as in viewers: a second Esc closes the preview.
+    if (findBar_ && findBar_->isVisible()) {
+        CloseFind();
+        return;
+    }
     close();
 }
 

@@ -18,8 +18,8 @@ QString FromAnsi(const std::string& text) {
     return QString::fromStdString(AnsiToUtf8(text));
 }
 
-void SetKeys(QAction* action, std::initializer_list<QKeySequence> keys) {
-    action->setShortcuts(QList<QKeySequence>(keys));
+void SetKeys(QAction* action, const QList<QKeySequence>& keys) {
+    action->setShortcuts(keys);
     // The menu shows the first key; the window answers to all of them, whichever of its
     // controls has the focus.
     action->setShortcutContext(Qt::WindowShortcut);
@@ -69,6 +69,21 @@ QMenuBar* PreviewWindow::BuildMenu() {
     itemOne_->setEnabled(false);
 
     BuildViewerMenu(file, pages);
+
+    QMenu* search = menuBar->addMenu(QStringLiteral("&Search"));
+    auto add = [this, search](const char* text, const char* message, auto action) {
+        QAction* a = search->addAction(QString::fromUtf8(text));
+        a->setStatusTip(QString::fromUtf8(message));
+        connect(a, &QAction::triggered, this, action);
+        return a;
+    };
+    items_.find = add("&Find...", "Find text on the pages", [this] { Find(); });
+    SetKeys(items_.find, QKeySequence::keyBindings(QKeySequence::Find));
+    items_.findNext = add("Find &Next", "Show the next occurrence", [this] { FindNext(); });
+    SetKeys(items_.findNext, QKeySequence::keyBindings(QKeySequence::FindNext));
+    items_.findPrevious =
+        add("Find &Previous", "Show the occurrence before", [this] { FindPrevious(); });
+    SetKeys(items_.findPrevious, QKeySequence::keyBindings(QKeySequence::FindPrevious));
     return menuBar;
 }
 

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "platform/files.h"
 #include "platform/kit.h"
@@ -62,6 +63,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<TPrinter> device, const Options& op
     statusBar()->addWidget(status_, 1);
     BuildViews();
     BuildScrollBars();
+    BuildFind();
 
     curPage_ = 1;
     zoomFactor_ = 1;
@@ -135,6 +137,7 @@ void PreviewWindow::BuildViews() {
 
     const QSize pageSize = cargo_ ? QSize(cargo_->nHorzRes(), cargo_->nVertRes()) : QSize(1, 1);
     const std::string first = pages_.empty() ? std::string() : pages_.front();
+    cache_->SetPageCount(static_cast<int>(pages_.size()));
     view1_ = new PageView(area_, first, pageSize, cache_);
     view2_ = new PageView(area_, std::string(), pageSize, cache_);
     view2_->setFocusPolicy(Qt::NoFocus);  // keys belong to the current page's view
@@ -338,6 +341,8 @@ void PreviewWindow::closeEvent(QCloseEvent* event) {
 void PreviewWindow::Closing() {
     if (closed_) return;
     closed_ = true;
+    if (searchTimer_) searchTimer_->stop();
+    search_.reset();
     // The icon may be the main window's: this window lets go of it without releasing it.
     setWindowIcon(QIcon());
     if (view1_) view1_->End();

@@ -54,6 +54,9 @@ public:
     bool lStarted = false;
     bool lModified = false;
     bool lPrvModal = false;
+    // A printing job whose document did not end well (the spooler or the output file did not
+    // take it): what the job prints was not printed.
+    bool lDocFailed = false;
 
     // --- page lifecycle ---
     void StartPage();

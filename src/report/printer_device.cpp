@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "printer/printer.h"
+#include "report/page_text.h"
 #include "report/report_device.h"
 
 namespace tp {
@@ -9,6 +10,16 @@ namespace tp {
 void ReportDevice::SayOem(double nRow, double nCol, const std::string& cOemText,
                           const std::shared_ptr<TFont>& oFont, double nWidth) {
     Say(nRow, nCol, OemToUtf8(cOemText), oFont, nWidth);
+}
+
+void ReportDevice::SayDeferred(double nRow, double nCol, const std::string& cText,
+                               const std::shared_ptr<TFont>& oFont, std::optional<Color> nClrText,
+                               int nPad) {
+    std::string text = cText;
+    for (auto at = text.find(kPagesPlaceholder); at != std::string::npos;
+         at = text.find(kPagesPlaceholder, at + 1))
+        text.replace(at, kPagesPlaceholder.size(), "?");
+    Say(nRow, nCol, text, oFont, 0, nClrText, TRANSPARENT, nPad);
 }
 
 namespace {

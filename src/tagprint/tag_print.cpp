@@ -40,6 +40,8 @@ constexpr const char* kNotReady =
     "Printer not connected on Lpt1.\r\nIf printer connected on other than Lpt1, reply YES to "
     "continue.";
 constexpr const char* kSpoolMissing = "Error: spool file not on disk.";
+constexpr const char* kSpoolUnreadable = "Error: spool file could not be read.";
+constexpr const char* kTextUnreadable = "Error: text file could not be read.";
 constexpr const char* kUnclosedFontTag = "Error: \">\" code missing at end of font spec.";
 
 // Directories of the product whose name says nothing: the host's settings name the real one.
@@ -210,8 +212,32 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
     // The document has ended: its context can tell where it went.
     if (outputContext_) cOutput = outputContext_->OutputDescription();
     outputContext_.reset();
+    DeletePrintedSpoolFiles();
     switched.Restore();
     return lPrnstat;
+}
+
+bool TTagPrint::TextReadable(const tagtext::TextPieces& text, const std::string& alert) {
+    const std::optional<FileFailure>& failure = text.Failure();
+    if (!failure) return true;
+    MsgAlert(alert + "\r\n" + failure->path + ": " + failure->Reason());
+    if (cFailure.empty()) cFailure = failure->Text();
+    return false;
+}
+
+// Spool files go once the document that holds them is safe: printed by a printer that took it,
+// or drawn on the application's own device. A preview has printed nothing; a document the
+// printer refused has lost nothing yet, as long as its spool files stay.
+void TTagPrint::DeletePrintedSpoolFiles() {
+    const bool printed = oOutput || (!lPreview && oDevice && !oDevice->lDocFailed);
+    if (oDevice && oDevice->lDocFailed && cFailure.empty())
+        cFailure = "the printer did not take the document " + cName;
+    if (printed) {
+        for (const std::string& file : printedSpool_) {
+            if (FileExists(file)) DeleteFile(file);
+        }
+    }
+    printedSpool_.clear();
 }
 
 std::vector<graphics::GraphicSpec> TTagPrint::BoxSpecs() {
@@ -301,14 +327,17 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
     const std::size_t spoolCount = aSpool.size();
     std::size_t nextSpool = 1;
     tagtext::TextPieces text;
-    // Opens spool file n (from 1); false, after the message, when it is not on disk.
+    // Opens spool file n (from 1); false, after the message, when it is not on disk or cannot
+    // be read. Either stops the job there and leaves that file and those after it alone.
     auto openSpool = [this, &nextSpool, &text](std::size_t n) {
         if (!FileExists(aSpool[n - 1])) {
             MsgAlert(kSpoolMissing);
+            if (cFailure.empty()) cFailure = "spool file not on disk: " + aSpool[n - 1];
             return false;
         }
         text = tagtext::TextPieces::OfFile(aSpool[n - 1], true, tagtext::TextPieces::kPieceSize,
                                            cEncoding);
+        if (!TextReadable(text, kSpoolUnreadable)) return false;
         nextSpool = n + 1;
         return true;
     };
@@ -317,6 +346,7 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
     } else {
         text = OpenText();
     }
+    const char* unreadable = spoolCount > 0 ? kSpoolUnreadable : kTextUnreadable;
 
     cCurdir = JobDirName(CurDir());
     const std::string upperDir = Upper(cCurdir);
@@ -338,6 +368,9 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
         // as a whole (its width, its line count at 76 characters), once to cut and print its
         // lines. However long it is, a few pieces are held at a time.
         const auto survey = tagtext::Survey(text);
+        // A text that cannot be read to its end prints nothing of it: the survey has read it
+        // through once, so a failing medium shows here, before its first line.
+        if (!TextReadable(text, unreadable)) return;
         nLines = survey.plainLines;
         lines_ = std::make_unique<tagtext::MemoLineWindow>(std::move(text), survey.Width());
 
@@ -382,11 +415,11 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
             CursorWait();
         }
 
+        const bool readWhole = TextReadable(lines_->Pieces(), unreadable);
         lines_.reset();  // done with this text (and its file)
-        if (spoolCount > 0) {
-            const std::string& printedFile = aSpool[nextSpool - 2];
-            if (FileExists(printedFile)) DeleteFile(printedFile);
-        }
+        if (!readWhole) return;
+        // Deleted only once the document holding it has ended well (DeletePrintedSpoolFiles).
+        if (spoolCount > 0) printedSpool_.push_back(aSpool[nextSpool - 2]);
         --textsLeft;
         if (nextSpool <= spoolCount) {
             if (!openSpool(nextSpool)) return;

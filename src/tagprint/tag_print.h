@@ -28,8 +28,9 @@ class TTagPrint {
     // cTextfile: a tagged text file (OEM code page unless cEncoding or a byte-order mark says
     // otherwise), read as it prints, never held whole;
     // cText: the text itself, used instead of the file when not empty; aFonts: fonts 2 to 7
-    // (default: six empty entries); aSpool: spool files printed instead of the text, each deleted
-    // once printed; lPreview: preview instead of printing; nLmargin: when not 0, the left x of the
+    // (default: six empty entries); aSpool: spool files printed instead of the text, deleted
+    // once the document holding them has ended well (a preview prints nothing, so it deletes
+    // nothing); lPreview: preview instead of printing; nLmargin: when not 0, the left x of the
     // report's column in device pixels.
     static std::shared_ptr<TTagPrint> New(const std::string& cTextfile = {},
                                           const std::string& cText = {},
@@ -49,6 +50,10 @@ class TTagPrint {
     // The encoding of the text file and spool files when they have no byte-order mark ("UTF-8",
     // "CP850", "ISO-8859-7" ...); empty: the OEM code page (TAGPRINT_OEM_CP, CP437).
     std::string cEncoding;
+    // Why the job printed less than its texts, naming the file: a spool file not on disk or
+    // unreadable, a text file that could not be read, a document the printer did not take.
+    // Empty when everything printed.
+    std::string cFailure;
     std::string cIniFile;
     std::string cIniFileW;
     std::string cIniPrefx;
@@ -129,6 +134,11 @@ class TTagPrint {
     // The job's own text: cText when given, else the text file.
     tagtext::TextPieces OpenText() const;
 
+    // Whether a text could be read, after its alert and cFailure when it could not.
+    bool TextReadable(const tagtext::TextPieces& text, const std::string& alert);
+    void DeletePrintedSpoolFiles();
+
+    std::vector<std::string> printedSpool_;  // read whole and printed, not yet deleted
     std::unique_ptr<graphics::GraphicPages> pageGraphics_;  // while the job prints
     std::unique_ptr<tagtext::MemoLineWindow> lines_;        // the text being printed
     HDC outputContext_;  // the printer's context as the last page started

@@ -68,7 +68,10 @@ TextPieces TextPieces::OfText(std::string_view text, std::size_t pieceSize) {
 TextPieces TextPieces::OfFile(const std::string& path, bool toFirstEndsp, std::size_t pieceSize,
                               const std::string& encoding) {
     TextPieces pieces;
-    pieces.file_ = InputFile::Open(path);
+    FileFailure failure;
+    pieces.file_ = InputFile::Open(path, &failure);
+    if (!pieces.file_) pieces.failure_ = failure;
+    pieces.path_ = path;
     pieces.toFirstEndsp_ = toFirstEndsp;
     pieces.pieceSize_ = std::max<std::size_t>(pieceSize, kLineEnd.size());
     pieces.encoding_ = encoding;
@@ -138,6 +141,7 @@ bool TextPieces::ReadMore(std::size_t count) {
             got += n;
         }
         head.resize(got);
+        if (file_->ReadError() != 0) failure_ = FileFailure{path_, file_->ReadError()};
         const auto mark = FindByteOrderMark(head);
         decoder_ = TextDecoder::For(mark ? mark->encoding : TaggedTextEncoding(encoding_));
         if (!decoder_) decoder_ = TextDecoder::For("CP437");
@@ -153,6 +157,7 @@ bool TextPieces::ReadMore(std::size_t count) {
     std::string raw(count, '\0');
     const std::size_t n = file_->Read(raw.data(), count);
     raw.resize(n);
+    if (file_->ReadError() != 0) failure_ = FileFailure{path_, file_->ReadError()};
     std::string text;
     decoder_->Decode(raw, text);
     if (n == 0) {

@@ -43,6 +43,9 @@ class TextPieces {
     std::string_view Next();
     // Back to the first piece.
     void Rewind();
+    // Why a file's text could not be read (opened or read to its end), naming it; empty while
+    // it could. The text then ends where reading stopped.
+    const std::optional<FileFailure>& Failure() const { return failure_; }
 
   private:
     enum class LineEnds { Unknown, CrLf, LfOnly };
@@ -60,6 +63,8 @@ class TextPieces {
     std::size_t pos_ = 0;
     // A file: what was decoded and not yet given out, and the piece given out last.
     std::optional<InputFile> file_;
+    std::string path_;
+    std::optional<FileFailure> failure_;
     std::string encoding_;  // as asked for
     std::optional<TextDecoder> decoder_;
     LineEnds lineEnds_ = LineEnds::Unknown;
@@ -95,6 +100,8 @@ class MemoLineWindow {
     std::string Line(long n);
     // Lines before n are not asked for again.
     void Forget(long n);
+    // The text being cut.
+    const TextPieces& Pieces() const { return pieces_; }
 
   private:
     struct Block {

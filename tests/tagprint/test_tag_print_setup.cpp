@@ -5,6 +5,7 @@
 #include "calibration/settings_file.h"
 #include "platform/drawobj.h"
 #include "platform/profile.h"
+#include "printer/printer.h"
 #include "tagprint/tag_print_fixture.h"
 
 namespace tp::testing {
@@ -232,6 +233,44 @@ TEST_F(TagPrintTest, MissingSpoolFileStopsThePrinting) {
     EXPECT_TRUE(device->Texts(1).empty());
     EXPECT_TRUE(Logged(MessageKind::Alert, "Error: spool file not on disk."));
     EXPECT_TRUE(std::filesystem::exists(c));
+}
+
+// A spool file that cannot be read to its end (here a read error the superuser meets as well)
+// prints nothing of it and stops the job there: it and those after it stay, and the job says why.
+TEST_F(TagPrintTest, UnreadableSpoolFileStopsThePrintingAndStays) {
+    const std::string a = env.WorkDir() + "/a.spl";
+    const std::string c = env.WorkDir() + "/c.spl";
+    PrivateEnv::WriteText(a, "first\r\n");
+    PrivateEnv::WriteText(c, "third\r\n");
+    const std::string failing = "/proc/self/mem";  // opens, then every read fails
+    auto device = Print("", false, 0, {a, failing, c});
+    EXPECT_EQ(device->Texts(1), std::vector<std::string>{"first"});
+    EXPECT_TRUE(Logged(MessageKind::Alert, "Error: spool file could not be read.\r\n" + failing +
+                                               ": Input/output error"));
+    EXPECT_EQ(job->cFailure, "cannot read " + failing + ": Input/output error");
+    EXPECT_FALSE(std::filesystem::exists(a)) << "printed whole before the failing one";
+    EXPECT_TRUE(std::filesystem::exists(c));
+}
+
+// A preview prints nothing, so it deletes none of its spool files.
+TEST_F(TagPrintTest, PreviewOfSpoolFilesDeletesNothing) {
+    const std::string a = env.WorkDir() + "/a.spl";
+    const std::string b = env.WorkDir() + "/b.spl";
+    PrivateEnv::WriteText(a, "first\r\n");
+    PrivateEnv::WriteText(b, "second\r\n");
+    int shown = 0;
+    SetPreviewHandler([&shown](std::shared_ptr<TPrinter> device) {
+        ++shown;
+        device->End();
+    });
+    job = TTagPrint::New("", "", DemoFontTable(), {a, b}, true);
+    EXPECT_TRUE(job->Activate());
+    SetPreviewHandler({});
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(job->nPage, 1);
+    EXPECT_TRUE(std::filesystem::exists(a));
+    EXPECT_TRUE(std::filesystem::exists(b));
+    EXPECT_EQ(job->cFailure, "");
 }
 
 TEST_F(TagPrintTest, EndTagStopsLaterSpoolFilesButTheyAreStillDeleted) {

@@ -113,6 +113,8 @@ struct PrintRun {
         ticker.stop();
         ProgressDone();
         if (!printed) throw Failure{"the printer is not ready; nothing was printed"};
+        // A text or spool file that could not be read is named, whatever else printed.
+        if (job.nPage == 0 && !job.cFailure.empty()) throw Failure{job.cFailure};
         // A job that did not run has said why on stderr, unless no printer could be opened.
         if (job.nPage == 0)
             throw Failure{MessageLog().empty() ? "nothing was printed (no printer could be opened)"
@@ -163,8 +165,10 @@ int Print(const Options& options) {
                       kExitUsage};
     run.fonts = options.has("fonts") ? ReadFontTable(options.value("fonts")) : DemoFontTable();
     if (!spool) {
-        for (const auto& file : files)
-            if (file != "-" && !FileExists(file)) throw Failure{"cannot read " + file};
+        for (const auto& file : files) {
+            FileFailure failure;
+            if (file != "-" && !InputFile::Open(file, &failure)) throw Failure{failure.Text()};
+        }
     }
     run.setup = ReadJobOptions(options);
     for (const auto& file : files) {
@@ -185,18 +189,12 @@ int Print(const Options& options) {
     run.calibration = CalibrationForJob(settingsName, run.keepPrinter, "print");
 
     if (spool) {
-        // The job stops at the first spool file that is not on disk, leaving the rest alone.
-        std::string missing;
-        for (const auto& file : files) {
-            if (!FileExists(file)) {
-                missing = file;
-                break;
-            }
-        }
+        // The job stops at the first spool file that is not on disk or cannot be read, leaving
+        // it and the rest alone.
         auto job = TTagPrint::New("", "", run.fonts, files, run.preview);
         job->cName = "Spool";
         run.Run(*job, std::to_string(files.size()) + " spool files");
-        if (!missing.empty()) throw Failure{"spool file not on disk: " + missing};
+        if (!job->cFailure.empty()) throw Failure{job->cFailure};
         return run.incomplete ? kExitIncomplete : kExitOk;
     }
     for (const auto& file : files) {
@@ -209,6 +207,7 @@ int Print(const Options& options) {
         // The bitmaps of a text from a pipe come from the current directory.
         if (input) job->cBitmapDir.clear();
         run.Run(*job, file);
+        if (!job->cFailure.empty()) throw Failure{job->cFailure};
     }
     return run.incomplete ? kExitIncomplete : kExitOk;
 }

@@ -78,7 +78,7 @@ int Report(const Options& options) {
         csv->SortBy(table.groups);
     table.title = Utf8ToAnsi(options.value("title"));
     table.header = Utf8ToAnsi(options.value("header"));
-    table.footer = Utf8ToAnsi(options.value("footer"));
+    if (options.has("footer")) table.footer = Utf8ToAnsi(options.value("footer"));
     table.autoLandscape = options.has("auto-landscape");
     table.cells = options.has("cells");
     table.document = table.title.empty() ? BaseName(options.has("csv") ? options.value("csv")

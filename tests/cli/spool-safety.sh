@@ -1,0 +1,57 @@
+# Spool files are deleted only once the document holding them has ended well: never when they
+# could not be read, never by a preview, never by a job that was killed.
+
+source "$TESTS/support/as_user.bash"
+
+# An unreadable spool file stops the job there: it and those after it stay, the job exits
+# non-zero naming it; the file printed before it is deleted with the document that holds it.
+chmod 755 .
+chmod 777 sys tmp
+if ! can_run_as_user; then
+  echo "nobody cannot run $TAGPRINT: unreadable case skipped"
+else
+  mkdir jobs
+  printf 'first\r\n' > jobs/a.spl
+  printf 'second\r\n' > jobs/b.spl
+  printf 'third\r\n' > jobs/c.spl
+  chmod 777 jobs
+  chmod 666 jobs/*.spl
+  chmod 000 jobs/b.spl
+  if (cd jobs && as_user "$TAGPRINT" print --spool a.spl b.spl c.spl) > said.txt 2> err.txt; then
+    echo "an unreadable spool file passed"; exit 1
+  fi
+  grep -q 'Error: spool file could not be read. / b.spl: Permission denied' err.txt
+  [ "$(tail -n 1 err.txt)" = "tagprint print: cannot read b.spl: Permission denied" ]
+  [ ! -e jobs/a.spl ]
+  [ -e jobs/b.spl ]
+  [ -e jobs/c.spl ]
+  pdftotext jobs/Spool.pdf - | grep -q first
+fi
+
+# A preview prints nothing, so it deletes nothing.
+printf 'first\r\n' > a.spl
+printf 'second\r\n' > b.spl
+"$TAGPRINT" print --spool --preview a.spl b.spl > said.txt
+[ -e a.spl ]
+[ -e b.spl ]
+
+# A job killed while it prints leaves every spool file, those it has laid out included: killed
+# at two thirds of the time a whole run takes, it has laid out the first file.
+make_big() {
+  for n in 1 2 3; do
+    for i in $(seq 1 3000); do printf 'spool %s line %s\r\n' "$n" "$i"; done > "big$n.spl"
+  done
+}
+make_big
+start=$(date +%s%N)
+"$TAGPRINT" print --spool big1.spl big2.spl big3.spl > said.txt
+whole=$(( ($(date +%s%N) - start) / 1000000 ))
+[ ! -e big1.spl ]
+make_big
+"$TAGPRINT" print --spool big1.spl big2.spl big3.spl > said.txt 2>&1 &
+sleep "$(awk "BEGIN { print $whole * 2 / 3 / 1000 }")"
+kill -9 $!
+wait $! 2> /dev/null || true
+[ -e big1.spl ]
+[ -e big2.spl ]
+[ -e big3.spl ]
