@@ -13,6 +13,7 @@ mv said.out ..
 grep -qx "$samples/SamplPA2.txt: 3 pages printed on PDF (../elsewhere/x.pdf)" ../said.out
 [ -f "$TAGPRINT_SYSDIR/MyApp.ini" ]
 pdfinfo ../elsewhere/x.pdf | grep -q '^Pages: *3$'
+[ "$(pdfimages -list ../elsewhere/x.pdf | tail -n +3 | wc -l)" -ge 1 ]   # the bitmap beside the text
 # ... and the same layout as after "calibrate".
 "$TAGPRINT" calibrate > /dev/null
 "$TAGPRINT" print "$samples/SamplPA2.txt" -o ../elsewhere/after.pdf > /dev/null
@@ -62,7 +63,8 @@ for case in "2:print short.txt --pages 3-1" "2:print short.txt --pages x" "2:pri
             "2:print short.txt --copies 1000" "2:print short.txt --paper A9" "2:print short.txt --duplex both" \
             "2:print short.txt short.txt -o two.pdf" "2:print - - -o two.pdf" "2:print short.txt -o ." \
             "1:print short.txt -o nodir/x.pdf" "2:print short.txt --preview -o two.pdf" \
-            "2:report --csv sales.csv --text t.txt --landscape" "2:testpage --pages 0"; do
+            "2:report --csv sales.csv --text t.txt --landscape" "2:testpage --pages 0" \
+            "2:print short.txt -o ./short.txt"; do
   want=${case%%:*} args=${case#*:}
   status=0
   "$TAGPRINT" $args > /dev/null 2> err.txt < /dev/null || status=$?
@@ -70,4 +72,5 @@ for case in "2:print short.txt --pages 3-1" "2:print short.txt --pages x" "2:pri
   [ "$(wc -l < err.txt)" -eq 1 ] || { echo "not one line: $args"; cat err.txt; exit 1; }
 done
 [ ! -e two.pdf ] && [ ! -e nodir ] && [ ! -e t.txt ]
+[ "$(cat short.txt)" = "$(printf 'Orientation and paper\r\n')" ]
 grep -q 'nodir' <("$TAGPRINT" print short.txt -o nodir/x.pdf 2>&1)

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -231,6 +232,13 @@ int Print(const Options& options) {
     }
     const std::unique_ptr<Exporting> exporting = ExportAsked(options);
     run.setup = ReadJobOptions(options);
+    for (const auto& file : files) {
+        std::error_code ec;
+        if (!run.setup.outputPath.empty() && file != "-" &&
+            std::filesystem::equivalent(file, run.setup.outputPath, ec))
+            throw Failure{"-o " + run.setup.outputPath + " is a text to print: give another file",
+                          kExitUsage};
+    }
     if (exporting) {
         // -o names the files the pages go to and --pages chooses them: the job is recorded
         // whole, on the printer it would print on, and nothing is printed.
@@ -289,7 +297,9 @@ TP_COMMAND(
          "on standard input.\n\nA graphic's bitmap file is looked for beside the text file, then "
          "in the current directory, its name in any letter case; a name that is absolute or "
          "climbs out with \"..\" is not used. A bitmap that is missing or cannot be read is "
-         "named in a warning, the pages are printed without it, and the exit status is 3.",
+         "named in a warning, the pages are printed without it, and the exit status is 3.\n\nA "
+         "tagged text is laid out for portrait pages of 60 lines: with --landscape or a short "
+         "--paper, what does not fit a page runs over onto the next one.",
      .operands = OperandSpec{"FILE", true, true},
      .options = Joined(
          {{
