@@ -19,6 +19,7 @@
 #include "platform/drawobj.h"
 #include "platform/files.h"
 #include "platform/kit.h"
+#include "platform/recording.h"
 #include "platform/selection.h"
 #include "preview/page_text.h"
 #include "preview/page_view.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     // What a search costs besides the window: the page files read, then their text taken.
     const std::vector<std::string> files = *device->aMeta;
     timer.start();
-    std::vector<std::shared_ptr<QPicture>> loaded;
+    std::vector<std::shared_ptr<const tp::RecordedPage>> loaded;
     for (int i = 0; i < std::min(pages, 500); ++i) loaded.push_back(tp::GetEnhMetaFile(files[i]));
     const double loadRate = loaded.size() / (timer.nsecsElapsed() / 1e9);
     timer.start();

@@ -12,6 +12,7 @@
 
 #include "platform/dc.h"
 #include "platform/kit.h"
+#include "platform/recording.h"
 #include "preview/find_bar.h"
 #include "preview/page_text.h"
 #include "preview/page_view.h"
@@ -128,9 +129,9 @@ QString PreviewWindow::findStatus() const {
 
 preview::PageText PreviewWindow::PageTextOf(int page) const {
     if (closed_ || page < 1 || page > pageCount()) return {};
-    const std::shared_ptr<QPicture> picture =
+    const std::shared_ptr<const RecordedPage> recorded =
         GetEnhMetaFile(pages_[static_cast<std::size_t>(page - 1)]);
-    return picture ? preview::ReadPageText(*picture) : preview::PageText{};
+    return recorded ? preview::ReadPageText(*recorded, pageCount()) : preview::PageText{};
 }
 
 void PreviewWindow::Find() {
