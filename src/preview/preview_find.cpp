@@ -12,6 +12,7 @@
 
 #include "platform/dc.h"
 #include "platform/kit.h"
+#include "platform/recording.h"
 #include "preview/find_bar.h"
 #include "preview/page_text.h"
 #include "preview/page_view.h"

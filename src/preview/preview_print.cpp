@@ -45,7 +45,7 @@ void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
     if (!dc->StartDoc(device.cDocument)) {
         CursorArrow();
         ErrorRecord error("PREVIEW", 1, "The print document could not be started", "StartDoc",
-                          dc->OutputDescription());
+                          dc->LastError());
         error.GenCode = ErrorRecord::kOpenError;
         throw error;
     }
@@ -79,7 +79,7 @@ void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
     if (dialog) dialog->accept();
     if (!ended) {
         ErrorRecord error("PREVIEW", 2, "The print document could not be finished", "EndDoc",
-                          dc->OutputDescription());
+                          dc->LastError());
         error.GenCode = ErrorRecord::kOpenError;
         throw error;
     }
