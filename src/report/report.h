@@ -13,6 +13,7 @@
 
 namespace tp {
 
+class RecordSource;
 class TRColumn;
 class TRGroup;
 class TRLine;
@@ -57,6 +58,10 @@ class TReport {
 
     // --- objects ---
     std::shared_ptr<ReportDevice> oDevice;
+    // The record source the run iterates; unset, Activate takes the current one. The report
+    // reads no other: a source opened or selected while it runs does not change its loop. One
+    // that is closed (or gone) during the run is at its end.
+    RecordSource* oSource = nullptr;
     std::unique_ptr<TRLine> oTitle;
     std::unique_ptr<TRLine> oHeader;
     std::unique_ptr<TRLine> oFooter;

@@ -33,8 +33,9 @@ void TReport::Activate(std::function<bool()> aFor, std::function<bool()> aWhile,
                        ReportCallback aStartLine, ReportCallback aEndLine, ReportCallback aChange,
                        ReportCallback aPostEnd, ReportCallback aPostPage,
                        GroupCallback aPostGroup) {
+    if (!oSource) oSource = CurrentSource();
     if (!aFor) aFor = [] { return true; };
-    if (!aWhile) aWhile = [] { return !SourceEof(); };
+    if (!aWhile) aWhile = [this] { return IsOpenSource(oSource) && !oSource->Eof(); };
     SysRefresh();
 
     hOldRes = GetResources();
@@ -325,7 +326,7 @@ Value TReport::Skip(long n) {
     ++nCounter;
     CallGuarded(ReportGuard::RecordMove, bChange, *this);
     if (bSkip) return bSkip(n);
-    SourceSkip(n);
+    if (IsOpenSource(oSource)) oSource->Skip(n);
     return Value();
 }
 

@@ -259,7 +259,6 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
         source.Skip(1);
     }
     source.GoTop();
-    SelectSource(source);
 
     // The line sets learn the page they print on from the report, made below.
     auto made = std::make_shared<TReport*>(nullptr);
@@ -276,13 +275,14 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
     const bool textOutput = device ? device->IsTextFile() : !textFile.empty();
     // Without a footer of its own, every page tells its number and, where the device can fill it
     // in when the document ends, the number of pages.
-    const bool pageCount = device ? device->CanDeferPageCount() : !textFile.empty();
+    const bool pageCount = device ? device->CanDeferPageCount() : true;
     const std::string footer =
         options.footer.value_or(pageCount ? "Page {page} of {pages}" : "Page {page}");
     auto report =
         RptBegin(lines(options.title), lines(options.header), lines(footer), {}, {}, false, {}, {},
                  printer, false, textFile, std::move(device), options.document);
     *made = report.get();
+    report->oSource = &source;
     bool anyTotal = false;
     double firstWidth = 0;
     bool firstTotals = false;

@@ -372,11 +372,12 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
         // through once, so a failing medium shows here, before its first line.
         if (!TextReadable(text, unreadable)) return;
         nLines = survey.plainLines;
+        bool formFeed = false;
         lines_ = std::make_unique<tagtext::MemoLineWindow>(std::move(text), survey.Width());
 
         for (long n = 1; n <= nLines; ++n) {
             lines_->Forget(n);
-            const std::string line = lines_->Line(n);
+            std::string line = lines_->Line(n);
             if (line.empty()) break;  // past the text's own lines at its width
             // After "<end>" nothing more is printed, not even a page break for a "Page No."
             // line following it, which would leave an empty page at the end.
@@ -384,7 +385,14 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
                 report.lFinish = true;
                 break;
             }
-            if (n >= kFirstPageHeaderLine && tagtext::IsPageHeader(line)) {
+            // A form feed in a text without "Page No." lines starts a page with the next line
+            // printed, unless the page holds nothing yet; a line of nothing else is not printed.
+            if (!survey.pageNumbers && tagtext::TakeFormFeeds(line)) {
+                formFeed = formFeed || !report.lFirstRow;
+                if (tagtext::IsBlankLine(line)) continue;
+            }
+            if (formFeed || (n >= kFirstPageHeaderLine && tagtext::IsPageHeader(line))) {
+                formFeed = false;
                 report.EndPage();
                 report.lEndPgDone = true;
                 pageLine = 0;

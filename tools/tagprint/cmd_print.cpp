@@ -13,6 +13,7 @@
 #include "calibration/host.h"
 #include "command.h"
 #include "job_options.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/numtext.h"
@@ -224,6 +225,9 @@ int Print(const Options& options) {
         throw Failure{"standard input (\"-\") is one text, read once; a spool file is a file",
                       kExitUsage};
     run.fonts = options.has("fonts") ? ReadFontTable(options.value("fonts")) : DemoFontTable();
+    const std::string encoding = options.value("encoding");
+    if (!encoding.empty() && !IsKnownEncoding(encoding))
+        throw Failure{"--encoding \"" + encoding + "\" is no encoding known here", kExitUsage};
     if (!spool) {
         for (const auto& file : files) {
             FileFailure failure;
@@ -268,6 +272,7 @@ int Print(const Options& options) {
         // it and the rest alone.
         auto job = TTagPrint::New("", "", run.fonts, files, run.preview);
         job->cName = "Spool";
+        job->cEncoding = encoding;
         run.Run(*job, std::to_string(files.size()) + " spool files");
         if (!job->cFailure.empty()) throw Failure{job->cFailure};
         return run.incomplete ? kExitIncomplete : kExitOk;
@@ -278,6 +283,7 @@ int Print(const Options& options) {
         auto job = TTagPrint::New(input ? input->Path() : file, "", run.fonts, {}, run.preview);
         std::string name = input ? "stdin" : file.substr(file.find_last_of('/') + 1);
         job->cName = name.substr(0, name.find_last_of('.'));
+        job->cEncoding = encoding;
         if (job->cName.empty()) job->cName = "Report";
         // The bitmaps of a text from a pipe come from the current directory.
         if (input) job->cBitmapDir.clear();
@@ -291,7 +297,8 @@ TP_COMMAND(
     "print",
     {.summary = "print tagged texts or spool files",
      .description =
-         "Prints each tagged text FILE (OEM code page) as one job, through the tagged-text job: "
+         "Prints each tagged text FILE (OEM code page, unless its byte-order mark or --encoding "
+         "says otherwise) as one job, through the tagged-text job: "
          "fonts and positions from its font tags, boxes, shading, lines and bitmaps from its "
          "graphic tags, calibrated by the application's settings file. A FILE \"-\" is the text "
          "on standard input.\n\nA graphic's bitmap file is looked for beside the text file, then "
@@ -322,6 +329,11 @@ TP_COMMAND(
               SettingsNameOption("it holds the calibration, which the first run makes for the "
                                  "default printer"),
               {{"--keep-printer"}, "", "do not switch to the printer named in the settings file"},
+              {{"--encoding"},
+               "NAME",
+               "the encoding of texts without a byte-order mark (UTF-8, CP850, ISO-8859-7 ...; "
+               "default: the OEM code page, TAGPRINT_OEM_CP, else CP437); a text whose lines end "
+               "with LF alone reads as one with CR LF"},
               PreviewOption(),
               {{"--format"},
                "FORMAT",
