@@ -19,6 +19,7 @@
 #include "platform/drawobj.h"
 #include "platform/files.h"
 #include "platform/kit.h"
+#include "platform/recording.h"
 #include "platform/selection.h"
 #include "preview/page_text.h"
 #include "preview/page_view.h"

@@ -34,6 +34,9 @@ QFont QFontOf(const FontSpec& spec) {
     font.setUnderline(spec.underline);
     font.setStrikeOut(spec.strikeOut);
     if (spec.stretch != 100) font.setStretch(std::clamp(spec.stretch, 1, 4000));
+    // Drawn as measured: design advances, no kerning.
+    font.setKerning(false);
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 

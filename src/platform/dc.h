@@ -80,8 +80,11 @@ class DeviceContext {
     virtual bool EndDoc();
     // Applies a changed device mode (orientation, paper) to this context in place.
     virtual bool ResetDC();
-    // Where the last document went (a PDF path, or the spooler's job id as "job N").
+    // Where the last document went, once it has ended: a PDF's path, or the spooler's job
+    // ("job Queue-12").
     virtual std::string OutputDescription() const { return {}; }
+    // Why the last document could not be started or written; empty when it could.
+    virtual std::string LastError() const { return {}; }
     // Escapes: whether the driver knows `escape` (19 pass-through, 33 EPS printing).
     virtual bool QueryEscape(int escape) const { return false; }
     virtual void SetEscape(int escape, int value) {}

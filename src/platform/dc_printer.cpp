@@ -1,18 +1,18 @@
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "pdf/sink.h"
+#include "pdf/writer.h"
 #include "platform/dc.h"
-#include "platform/dc_internal.h"
-#include "platform/painter_canvas.h"
+#include "platform/pdf_canvas.h"
 #include "platform/printers.h"
 #include "platform/selection.h"
+#include "platform/spool_job.h"
 #include "platform/text.h"
 
 namespace tp {
@@ -48,17 +48,6 @@ PageGeometry VirtualGeometry(const VirtualPrinter& page, const DeviceMode& mode)
     g.marginRightMm = page.marginRightMm;
     g.marginBottomMm = page.marginBottomMm;
     return mode.orientation == Orientation::Landscape ? g.turned() : g;
-}
-
-// The PDF page of a virtual printer: exactly the geometry's paper and printable area, the page
-// given as it lies so that the painter's origin is the printable area's top-left corner.
-QPageLayout PdfLayout(const PageGeometry& g) {
-    const QPageSize size(QSizeF(g.paperWidthMm, g.paperHeightMm), QPageSize::Millimeter, QString(),
-                         QPageSize::FuzzyMatch);
-    QPageLayout layout(size, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
-    layout.setMode(QPageLayout::StandardMode);
-    layout.setMargins(QMarginsF(g.marginLeftMm, g.marginTopMm, g.marginRightMm, g.marginBottomMm));
-    return layout;
 }
 
 void ApplyMode(QPrinter& printer, const DeviceMode& mode) {
@@ -119,9 +108,21 @@ std::unique_ptr<QPrinter> SpoolerPrinter(const std::string& name, const DeviceMo
     return printer;
 }
 
-// A printer of the printer list. Spooler printers keep one QPrinter from creation, which
-// measures the page and sends documents to the spooler; virtual printers open a PDF writer for
-// each document.
+// A document's title: its first 31 characters.
+std::string DocumentTitle(const std::string& documentName) {
+    std::u32string title = DecodeApiText(documentName);
+    if (title.size() > kMaxDocumentName) title.resize(kMaxDocumentName);
+    std::string utf8;
+    for (char32_t c : title) AppendUtf8(utf8, c);
+    return utf8;
+}
+
+constexpr const char* kCreator = "tagprint";
+constexpr double kPointsPerInch = 72;
+
+// A printer of the printer list. Documents are written by the PDF writer: to a file for virtual
+// printers, the built-in one and a selection printing to a file, to the spooler as one job for a
+// spooler queue. A queue keeps a QPrinter for its page geometry only; Qt draws nothing here.
 class PrinterContext final : public DeviceContext {
   public:
     PrinterContext(const PrinterEntry& entry, const PrinterSelection& selection,
@@ -131,11 +132,11 @@ class PrinterContext final : public DeviceContext {
           selection_(selection),
           printer_(std::move(spooler)) {}
 
+    // A document never ended is abandoned, as deleting a context mid-job cancels it: the writer
+    // leaves no partial file, the spooler job is cancelled.
     ~PrinterContext() override {
-        // A document never ended is abandoned, as deleting a context mid-job cancels it.
-        if (docOpen_ && printer_) printer_->abort();
         canvas_.reset();
-        if (painter_ && painter_->isActive()) painter_->end();
+        writer_.reset();
     }
 
     // A page left out by the page selection has no surface: what is drawn on it goes nowhere.
@@ -145,7 +146,8 @@ class PrinterContext final : public DeviceContext {
         if (docOpen_) return false;
         documentName_ = documentName;
         documentPage_ = 0;
-        pages_ = 0;
+        error_.clear();
+        output_.clear();
         // With a page selection the document begins with its first selected page, so that one
         // which selects none leaves no file and sends no job.
         docOpen_ = !selection_.devMode.pages.empty() || Begin();
@@ -156,10 +158,14 @@ class PrinterContext final : public DeviceContext {
         if (!docOpen_ || pageOpen_) return false;
         skipping_ = !PageSelected(selection_.devMode.pages, ++documentPage_);
         if (!skipping_) {
-            if (!painter_ && !Begin()) return false;
-            // The painter's first page comes with the document; each later one is asked for.
-            if (pages_ > 0 && !printer_->newPage()) return false;
-            ++pages_;
+            if (!writer_ && !Begin()) return false;
+            // The page as it is now: a reset between pages changes the pages after it. Its size
+            // is whole points, as paper sizes are known by (A4 is 595 × 842).
+            writer_->BeginPage(std::round(geometry_.paperWidthMm / kMmPerInch * kPointsPerInch),
+                               std::round(geometry_.paperHeightMm / kMmPerInch * kPointsPerInch));
+            canvas_ =
+                std::make_unique<PdfCanvas>(*writer_, geometry_.dpiX, geometry_.dpiY,
+                                            QPointF(geometry_.offsetX(), geometry_.offsetY()));
         }
         pageOpen_ = true;
         return true;
@@ -168,6 +174,7 @@ class PrinterContext final : public DeviceContext {
     bool EndPage() override {
         if (!pageOpen_) return false;
         pageOpen_ = false;
+        if (!skipping_) writer_->EndPage();
         return true;
     }
 
@@ -175,13 +182,16 @@ class PrinterContext final : public DeviceContext {
         if (!docOpen_) return false;
         pageOpen_ = false;
         docOpen_ = false;
-        if (!painter_) return true;  // no page was selected: there is nothing to end
         canvas_.reset();
-        const bool ended = painter_->end();
-        painter_.reset();
-        if (entry_.kind != PrinterKind::Spooler) printer_.reset();
-        if (ended) output_ = pendingOutput_;
-        return ended;
+        if (!writer_) return true;  // no page was selected: there is nothing to end
+        const bool written = writer_->Close();
+        if (written) {
+            output_ = pendingOutput_;
+        } else {
+            error_ = writer_->Error();
+        }
+        writer_.reset();
+        return written;
     }
 
     bool ResetDC() override {
@@ -193,66 +203,53 @@ class PrinterContext final : public DeviceContext {
             geometry_ = SpoolerGeometry(*printer_);
         } else {
             geometry_ = VirtualGeometry(entry_.page, selection_.devMode);
-            // An open document takes the new page from its next page on.
-            if (printer_ && docOpen_) printer_->setPageLayout(PdfLayout(geometry_));
         }
         return true;
     }
 
     std::string OutputDescription() const override { return output_; }
+    std::string LastError() const override { return error_; }
 
+  private:
     // Opens the document's output: the PDF file of a virtual printer or of a print to a file, or
-    // the spooler's job.
+    // a job on the spooler's queue.
     bool Begin() {
-        // Characters, not bytes: a cut never splits a letter of the name.
-        const std::string name(CharPrefix(documentName_, kMaxDocumentName));
-        const QString title = dc_detail::ApiTextToQString(name);
+        const std::string title = DocumentTitle(documentName_);
         // A selection with an output file prints to that file, on any kind of printer.
         const std::string& file = selection_.outputFile;
+        std::unique_ptr<pdf::Sink> sink;
         std::string output;
-        if (entry_.kind == PrinterKind::Spooler) {
-            if (!printer_) return false;
-            output = "job sent to " + entry_.name;
-            if (!file.empty()) {
-                printer_->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(file)));
-                output = file;
-            }
+        if (entry_.kind == PrinterKind::Spooler && file.empty()) {
+            auto job = SpoolJob::Start(entry_.name, title, selection_.devMode, geometry_, error_);
+            if (!job) return false;
+            output = "job " + job->Name();
+            sink = std::move(job);
         } else {
-            output =
-                file.empty() ? VirtualOutputPath(entry_.page.output, title.toStdString()) : file;
-            printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer_->setOutputFormat(QPrinter::PdfFormat);
-            printer_->setResolution(static_cast<int>(std::lround(geometry_.dpiX)));
-            printer_->setFullPage(false);
-            printer_->setPageLayout(PdfLayout(geometry_));
-            printer_->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(output)));
+            output = file.empty() ? VirtualOutputPath(entry_.page.output, title) : file;
+            sink = pdf::FileSink(output);
+            if (!sink->Error().empty()) {
+                error_ = sink->Error();
+                return false;
+            }
         }
-        printer_->setDocName(title);
-        painter_ = std::make_unique<QPainter>();
-        if (!painter_->begin(printer_.get())) {
-            painter_.reset();
-            if (entry_.kind != PrinterKind::Spooler) printer_.reset();
-            return false;
-        }
-        canvas_ = std::make_unique<PainterCanvas>(*painter_);
+        writer_ = std::make_unique<pdf::Writer>(std::move(sink), title, kCreator);
         pendingOutput_ = output;
         return true;
     }
 
-  private:
     PrinterEntry entry_;
     PrinterSelection selection_;
     std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<QPainter> painter_;
-    std::unique_ptr<PainterCanvas> canvas_;
+    std::unique_ptr<pdf::Writer> writer_;
+    std::unique_ptr<PdfCanvas> canvas_;
     bool docOpen_ = false;
     bool pageOpen_ = false;
     bool skipping_ = false;  // the open page is left out by the page selection
-    int pages_ = 0;          // pages printed
     int documentPage_ = 0;   // pages of the document, printed or left out
     std::string documentName_;
     std::string pendingOutput_;
     std::string output_;
+    std::string error_;
 };
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "platform/painter_canvas.h"
 
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
 #include "platform/drawobj.h"
+#include "platform/raw_fonts.h"
 #include "platform/text.h"
 #include "platform/text_measure.h"
 
@@ -87,10 +90,20 @@ const QFont& PainterCanvas::FontFor(const FontSpec& spec) {
 void PainterCanvas::Text(const TextRun& run) {
     if (!run.font) return;
     const FontSpec& spec = *run.font;
-    const QFont& font = FontFor(spec);
     const FontMetrics metrics = MetricsOf(spec);
-    const bool aligned = run.align != TextAlign::Left;
-    const double width = (aligned || run.background) ? TextWidth(spec, run.text) : 0;
+    // Screens and images get the glyphs of the measured face at the measured advances; devices
+    // that keep text as text (vector formats, test surfaces) get the text in the font.
+    const QPaintEngine* engine = painter_.paintEngine();
+    const bool glyphs = engine && (engine->type() == QPaintEngine::Raster ||
+                                   engine->type() == QPaintEngine::OpenGL2);
+    double width = 0;
+    if (glyphs) {
+        PlaceGlyphs(spec, DecodeApiText(run.text), placed_);
+        for (const pdf::PlacedGlyph& g : placed_) width += g.advance;
+        width *= spec.pixelSize * spec.stretch / 100.0;
+    } else if (run.align != TextAlign::Left || run.background) {
+        width = TextWidth(spec, run.text);
+    }
     double left = run.at.x();
     if (run.align == TextAlign::Centre) {
         left -= width / 2;
@@ -116,18 +129,78 @@ void PainterCanvas::Text(const TextRun& run) {
     if (painter_.pen().style() != Qt::SolidLine || painter_.pen().color() != ink) {
         painter_.setPen(QPen(ink));
     }
-    if (painter_.font() != font) painter_.setFont(font);
     const QPointF baseline(left, top + metrics.ascent);
-    if (GlyphPixels(painter_.worldTransform(), spec.pixelSize) <= kMaxGlyphPixels) {
-        painter_.drawText(baseline, ToQString(run.text));
+    if (glyphs) {
+        DrawGlyphs(spec, baseline, ink);
+        if (spec.underline || spec.strikeOut) {
+            const Decorations d = DecorationsOf(spec);
+            for (auto [on, offset] :
+                 {std::pair{spec.underline, d.underline}, std::pair{spec.strikeOut, d.strikeOut}}) {
+                if (!on) continue;
+                painter_.fillRect(
+                    QRectF(left, baseline.y() + offset - d.thickness / 2, width, d.thickness), ink);
+            }
+        }
     } else {
-        // The painter would render glyphs this large (or this distorted) into its glyph cache
-        // as bitmaps, which it cannot: they are filled as outlines instead.
-        QPainterPath outline;
-        outline.addText(baseline, font, ToQString(run.text));
-        painter_.fillPath(outline, ink);
+        DrawWithFont(spec, baseline, ink, run.text);
     }
     if (keepState) painter_.restore();
+}
+
+void PainterCanvas::DrawGlyphs(const FontSpec& spec, QPointF baseline, const QColor& ink) {
+    if (placed_.empty()) return;
+    const double across = spec.stretch / 100.0;
+    painter_.save();
+    painter_.translate(baseline);
+    if (across != 1) painter_.scale(across, 1);
+    const bool outlines = GlyphPixels(painter_.worldTransform(), spec.pixelSize) > kMaxGlyphPixels;
+    QPainterPath path;
+    double x = 0;
+    std::size_t from = 0;
+    while (from < placed_.size()) {
+        // One run for each stretch of characters in the same face (fallbacks have their own).
+        const pdf::Face* face = placed_[from].face;
+        std::size_t to = from;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        for (; to < placed_.size() && placed_[to].face == face; ++to) {
+            indexes.push_back(placed_[to].glyph);
+            positions.push_back(QPointF(x, 0));
+            x += placed_[to].advance * spec.pixelSize;
+        }
+        const QRawFont raw = RawFontOf(*face, spec.pixelSize);
+        if (raw.isValid()) {
+            if (outlines) {
+                // The painter would render glyphs this large (or this distorted) into its glyph
+                // cache as bitmaps, which it cannot: they are filled as outlines instead.
+                for (qsizetype i = 0; i < indexes.size(); ++i) {
+                    path.addPath(raw.pathForGlyph(indexes[i]).translated(positions[i]));
+                }
+            } else {
+                QGlyphRun glyphRun;
+                glyphRun.setRawFont(raw);
+                glyphRun.setGlyphIndexes(indexes);
+                glyphRun.setPositions(positions);
+                painter_.drawGlyphRun(QPointF(0, 0), glyphRun);
+            }
+        }
+        from = to;
+    }
+    if (outlines) painter_.fillPath(path, ink);
+    painter_.restore();
+}
+
+void PainterCanvas::DrawWithFont(const FontSpec& spec, QPointF baseline, const QColor& ink,
+                                 std::string_view text) {
+    const QFont& font = FontFor(spec);
+    if (GlyphPixels(painter_.worldTransform(), spec.pixelSize) > kMaxGlyphPixels) {
+        QPainterPath outline;
+        outline.addText(baseline, font, ToQString(text));
+        painter_.fillPath(outline, ink);
+        return;
+    }
+    if (painter_.font() != font) painter_.setFont(font);
+    painter_.drawText(baseline, ToQString(text));
 }
 
 void PainterCanvas::DeferredText(const TextRun& run) {

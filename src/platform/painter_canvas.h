@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <optional>
+#include <vector>
 
+#include "pdf/font_library.h"
 #include "platform/canvas.h"
 
 class QPainter;
@@ -41,6 +43,9 @@ class PainterCanvas final : public Canvas {
 
   private:
     const QFont& FontFor(const FontSpec& spec);
+    void DrawGlyphs(const FontSpec& spec, QPointF baseline, const QColor& ink);
+    void DrawWithFont(const FontSpec& spec, QPointF baseline, const QColor& ink,
+                      std::string_view text);
 
     QPainter& painter_;
     QTransform base_;
@@ -48,6 +53,7 @@ class PainterCanvas final : public Canvas {
     FontSpec lastSpec_;
     QFont lastFont_;
     bool haveFont_ = false;
+    std::vector<pdf::PlacedGlyph> placed_;
 };
 
 }  // namespace tp

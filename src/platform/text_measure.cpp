@@ -1,74 +1,126 @@
 #include "platform/text_measure.h"
 
-#include <QFontMetricsF>
-#include <QString>
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <unordered_map>
 
+#include "pdf/font_library.h"
 #include "platform/text.h"
 
 namespace tp {
 
 namespace {
 
-// One font's metrics, and the widths of texts measured before: reports measure every line they
-// print, mostly in a handful of fonts.
+// One font of the page: the face the font tables give for it, at a size and a width. Printable
+// ASCII, most of what reports print, is measured from a table of its own.
 struct Measure {
-    explicit Measure(const FontSpec& s) : spec(s), metrics(QFontOf(s)) {
-        fontMetrics = {metrics.ascent(), metrics.descent()};
+    explicit Measure(const FontSpec& s)
+        : spec(s),
+          face(&pdf::FontLibrary::Instance().Match(pdf::FaceRequest{s.family, s.weight, s.italic})),
+          scale(s.pixelSize * s.stretch / 100.0) {
+        metrics = {face->Ascent() * s.pixelSize, face->Descent() * s.pixelSize};
+        std::u32string ascii;
+        for (char32_t c = 0x20; c < 0x7f; ++c) ascii.push_back(c);
+        pdf::FontLibrary::Instance().Layout(*face, ascii, placed);
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            asciiAdvance[0x20 + i] = placed[i].advance * scale;
     }
+
+    double Width(std::string_view text) {
+        double width = 0;
+        for (char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte >= 0x7f) return WidthOf(DecodeApiText(text));
+            width += asciiAdvance[byte];
+        }
+        return width;
+    }
+    double WidthOf(std::u32string_view text) {
+        return pdf::FontLibrary::Instance().Width(*face, text) * scale;
+    }
+
     FontSpec spec;
-    QFontMetricsF metrics;
-    FontMetrics fontMetrics;
-    std::unordered_map<std::string, double> widths;
+    const pdf::Face* face;
+    double scale;  // em to device pixels across
+    FontMetrics metrics;
+    std::array<double, 0x80> asciiAdvance{};
+    std::vector<pdf::PlacedGlyph> placed;
 };
 
-Measure& MeasureOf(const FontSpec& font) {
-    // Never destroyed: font metrics must not outlive the application's font database, and the
-    // process ends soon after the application anyway.
-    static auto* cache = new std::vector<std::unique_ptr<Measure>>();
-    static std::size_t last = 0;
-    constexpr std::size_t kMaxFonts = 64;
-    if (last < cache->size() && (*cache)[last]->spec == font) return *(*cache)[last];
-    for (std::size_t i = 0; i < cache->size(); ++i) {
-        if ((*cache)[i]->spec == font) {
-            last = i;
-            return *(*cache)[i];
+// The fonts measured so far. Reports print with a handful of fonts, switching between them for
+// every piece of text: the last one is tried first.
+class Measures {
+  public:
+    Measure& Of(const FontSpec& font) {
+        if (last_ < measures_.size() && measures_[last_]->spec == font) return *measures_[last_];
+        for (std::size_t i = 0; i < measures_.size(); ++i) {
+            if (measures_[i]->spec == font) {
+                last_ = i;
+                return *measures_[i];
+            }
         }
+        constexpr std::size_t kMaxFonts = 64;
+        if (measures_.size() >= kMaxFonts) measures_.erase(measures_.begin());
+        measures_.push_back(std::make_unique<Measure>(font));
+        last_ = measures_.size() - 1;
+        return *measures_.back();
     }
-    if (cache->size() >= kMaxFonts) cache->erase(cache->begin());
-    cache->push_back(std::make_unique<Measure>(font));
-    last = cache->size() - 1;
-    return *cache->back();
-}
+    std::mutex mutex;
 
-QString ToQString(std::u32string_view text) {
-    return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+  private:
+    std::vector<std::unique_ptr<Measure>> measures_;
+    std::size_t last_ = 0;
+};
+
+Measures& AllMeasures() {
+    static auto* measures = new Measures();
+    return *measures;
 }
 
 }  // namespace
 
 FontMetrics MetricsOf(const FontSpec& font) {
-    return MeasureOf(font).fontMetrics;
+    Measures& all = AllMeasures();
+    std::lock_guard lock(all.mutex);
+    return all.Of(font).metrics;
 }
 
 double TextWidth(const FontSpec& font, std::string_view text) {
-    Measure& m = MeasureOf(font);
-    const std::string key(text);
-    auto it = m.widths.find(key);
-    if (it != m.widths.end()) return it->second;
-    constexpr std::size_t kMaxWidths = 4096;
-    const double width = m.metrics.horizontalAdvance(ToQString(DecodeApiText(text)));
-    if (m.widths.size() >= kMaxWidths) m.widths.clear();
-    m.widths.emplace(key, width);
-    return width;
+    Measures& all = AllMeasures();
+    std::lock_guard lock(all.mutex);
+    return all.Of(font).Width(text);
 }
 
 void CharacterAdvances(const FontSpec& font, std::u32string_view text, std::vector<double>& out) {
-    Measure& m = MeasureOf(font);
+    Measures& all = AllMeasures();
+    std::lock_guard lock(all.mutex);
+    Measure& m = all.Of(font);
+    pdf::FontLibrary::Instance().Layout(*m.face, text, m.placed);
     out.clear();
-    for (char32_t c : text) out.push_back(m.metrics.horizontalAdvance(ToQString({&c, 1})));
+    for (const pdf::PlacedGlyph& g : m.placed) out.push_back(g.advance * m.scale);
+}
+
+void PlaceGlyphs(const FontSpec& font, std::u32string_view text,
+                 std::vector<pdf::PlacedGlyph>& out) {
+    Measures& all = AllMeasures();
+    std::lock_guard lock(all.mutex);
+    pdf::FontLibrary::Instance().Layout(*all.Of(font).face, text, out);
+}
+
+Decorations DecorationsOf(const FontSpec& font) {
+    const pdf::Face& face = FaceOf(font);
+    // The face's own underline; a strike-out line a little under half the height of capitals.
+    constexpr double kStrikeOutEm = 0.3;
+    return {face.UnderlinePosition() * font.pixelSize, -kStrikeOutEm * font.pixelSize,
+            std::max(face.UnderlineThickness() * font.pixelSize, 1.0)};
+}
+
+const pdf::Face& FaceOf(const FontSpec& font) {
+    Measures& all = AllMeasures();
+    std::lock_guard lock(all.mutex);
+    return *all.Of(font).face;
 }
 
 }  // namespace tp

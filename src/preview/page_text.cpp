@@ -6,14 +6,15 @@ namespace tp::preview {
 
 PageText ReadPageText(const RecordedPage& page, std::optional<int> pageCount) {
     PageText runs;
-    for (const RecordedText& recorded : page.Texts(pageCount)) {
+    for (RecordedText& recorded : page.Texts(pageCount)) {
         TextRun run;
+        // One box for each UTF-16 unit: a character beyond the first plane has two.
         for (std::size_t i = 0; i < recorded.text.size(); ++i) {
             const char32_t c = recorded.text[i];
-            const QRectF box = i < recorded.boxes.size() ? recorded.boxes[i] : QRectF();
             run.text += QString::fromUcs4(&c, 1);
+            const QRectF box = i < recorded.boxes.size() ? recorded.boxes[i] : QRectF();
             run.boxes.push_back(box);
-            if (c >= 0x10000) run.boxes.push_back(QRectF(box.topRight(), QSizeF(0, box.height())));
+            if (c > 0xFFFF) run.boxes.push_back(box);
         }
         runs.push_back(std::move(run));
     }

@@ -12,6 +12,7 @@
 
 #include "platform/dc.h"
 #include "platform/kit.h"
+#include "platform/recording.h"
 #include "preview/find_bar.h"
 #include "preview/page_text.h"
 #include "preview/page_view.h"
@@ -291,8 +292,10 @@ void PreviewWindow::UpdateFindStatus() {
         findStatus_->clear();
         return;
     }
-    findStatus_->setText(preview::SearchStatus(currentMatch_, search_->matches().size(),
-                                               search_->searched(), search_->pageCount()));
+    const QString status = preview::SearchStatus(currentMatch_, search_->matches().size(),
+                                                 search_->searched(), search_->pageCount());
+    if (status != findStatus_->text()) qCInfo(lcPreview).noquote() << "find:" << status;
+    findStatus_->setText(status);
 }
 
 }  // namespace tp

@@ -108,6 +108,12 @@ void PreviewWindow::BuildViewerMenu(QMenu* file, QMenu* view) {
     SetKeys(itemTwo_, {QKeySequence(Qt::Key_D)});
     SetKeys(itemOne_, {QKeySequence(Qt::Key_D)});
 
+    items_.exportPages =
+        add(file, "&Export...", "Write pages as a PDF document or as images", [this] { Export(); });
+    // After Print, before the separator and Exit.
+    file->removeAction(items_.exportPages);
+    file->insertAction(file->actions().value(1), items_.exportPages);
+    SetKeys(items_.exportPages, {QKeySequence(Qt::CTRL | Qt::Key_S)});
     file->addSeparator();
     items_.quit = add(file, "&Quit", "Close the preview and the program", [this] { Quit(); });
     SetKeys(items_.quit, {QKeySequence(Qt::CTRL | Qt::Key_Q)});

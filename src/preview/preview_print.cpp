@@ -13,6 +13,7 @@
 #include "platform/kit.h"
 #include "platform/recording.h"
 #include "platform/resources.h"
+#include "preview/person_scope.h"
 #include "printer/printer.h"
 
 namespace tp {
@@ -44,7 +45,7 @@ void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
     if (!dc->StartDoc(device.cDocument)) {
         CursorArrow();
         ErrorRecord error("PREVIEW", 1, "The print document could not be started", "StartDoc",
-                          dc->OutputDescription());
+                          dc->LastError());
         error.GenCode = ErrorRecord::kOpenError;
         throw error;
     }
@@ -78,7 +79,7 @@ void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
     if (dialog) dialog->accept();
     if (!ended) {
         ErrorRecord error("PREVIEW", 2, "The print document could not be finished", "EndDoc",
-                          dc->OutputDescription());
+                          dc->LastError());
         error.GenCode = ErrorRecord::kOpenError;
         throw error;
     }
@@ -188,17 +189,7 @@ bool PreviewPrintDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PreviewPrintDialog::Exec() {
-    if (!dialog_) return;
-    if (IsInteractive()) {
-        dialog_->exec();
-        return;
-    }
-    const std::optional<Answer> answer = PopAnswer();
-    if (answer == Answer::Cancel || answer == Answer::No) {
-        dialog_->reject();
-        return;
-    }
-    Print();
+    if (dialog_) ExecDialog(*dialog_, [this] { Print(); });
 }
 
 }  // namespace tp

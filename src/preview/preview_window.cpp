@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/resources.h"
+#include "preview/export_dialog.h"
 #include "preview/page_cache.h"
 #include "preview/page_view.h"
 #include "preview/person_scope.h"
@@ -21,6 +22,8 @@
 #include "preview/resource_scope.h"
 #include "preview/thumbnail_panel.h"
 #include "printer/printer.h"
+
+Q_LOGGING_CATEGORY(lcPreview, "tagprint.preview", QtWarningMsg)
 
 namespace tp {
 
@@ -266,6 +269,7 @@ void PreviewWindow::UpdatePageLabel() {
         FromAnsi(preview::PageLabelText(LoadText(19), curPage_, pageCount())));
     bar_->pageBox()->setText(QString::number(curPage_));
     if (thumbnails_) thumbnails_->SetCurrent(curPage_);
+    qCInfo(lcPreview, "page %d of %d", curPage_, pageCount());
 }
 
 void PreviewWindow::ShowSecondPage() {
@@ -323,6 +327,16 @@ void PreviewWindow::PrintPage() {
         return;
     }
     dialog->Exec();
+}
+
+std::unique_ptr<ExportDialog> PreviewWindow::MakeExportDialog() {
+    return std::make_unique<ExportDialog>(this, pages_, cargo_ ? FrameOf(*cargo_) : PaperFrame{},
+                                          curPage_, cargo_ ? cargo_->cDocument : std::string());
+}
+
+void PreviewWindow::Export() {
+    const PersonAtWindow person(*this);
+    MakeExportDialog()->Exec();
 }
 
 void PreviewWindow::PrintPrv(QDialog* dialog, preview::PrintOption option, int first, int last) {

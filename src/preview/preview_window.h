@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -20,8 +21,13 @@ class QMenuBar;
 class QScrollBar;
 class QTimer;
 
+// What the preview window shows as it changes (the page, the find status), for those who watch
+// a window they cannot read: off unless QT_LOGGING_RULES="tagprint.preview.info=true".
+Q_DECLARE_LOGGING_CATEGORY(lcPreview)
+
 namespace tp {
 
+class ExportDialog;
 class FindBar;
 class MatchOverlay;
 class PageCache;
@@ -101,6 +107,7 @@ class PreviewWindow : public QMainWindow {
     // Menu items of the viewer's own commands, for those who check them.
     struct ViewerItems {
         QAction* print = nullptr;
+        QAction* exportPages = nullptr;
         QAction* exit = nullptr;
         QAction* quit = nullptr;
         QAction* first = nullptr;
@@ -118,6 +125,11 @@ class PreviewWindow : public QMainWindow {
         QAction* findPrevious = nullptr;
     };
     const ViewerItems& viewerItems() const { return items_; }
+
+    // --- exporting: File, Export... ---
+    void Export();
+    // The export dialog wired to this window's pages; Export shows it.
+    std::unique_ptr<ExportDialog> MakeExportDialog();
 
     // --- printing ---
     void PrintPage();

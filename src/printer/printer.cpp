@@ -135,7 +135,7 @@ void TPrinter::StartPage() {
         lStarted = true;
         if (!hDC->StartDoc(cDocument)) {
             ErrorRecord error("PRINTER", 1, "The print document could not be started",
-                              "StartDoc", hDC->OutputDescription());
+                              "StartDoc", hDC->LastError());
             error.GenCode = ErrorRecord::kOpenError;
             throw error;
         }

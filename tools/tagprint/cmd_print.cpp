@@ -20,6 +20,7 @@
 #include "platform/printers.h"
 #include "platform/selection.h"
 #include "platform/text.h"
+#include "preview/page_export.h"
 #include "preview/preview.h"
 #include "printer/print_functions.h"
 #include "printer/printer.h"
@@ -92,6 +93,45 @@ class StandardInputText {
     std::string path_;
 };
 
+// --format: the job is recorded as for the preview and its pages written to files instead,
+// named by -o, chosen by --pages.
+struct Exporting {
+    ExportRequest request;
+    ExportOutcome outcome;
+};
+
+// The export asked for, checked before anything is printed; none without --format.
+std::unique_ptr<Exporting> ExportAsked(const Options& options) {
+    if (!options.has("format")) {
+        if (options.has("dpi")) throw Failure{"--dpi goes with --format", kExitUsage};
+        return nullptr;
+    }
+    if (options.has("preview"))
+        throw Failure{"--format and --preview exclude each other", kExitUsage};
+    auto exporting = std::make_unique<Exporting>();
+    const std::optional<ExportFormat> format = ExportFormatNamed(options.value("format"));
+    if (!format)
+        throw Failure{"--format " + options.value("format") + ": it is pdf, png or svg",
+                      kExitUsage};
+    exporting->request.format = *format;
+    exporting->request.output = options.value("output");
+    if (exporting->request.output.empty()) throw Failure{"--format needs -o FILE", kExitUsage};
+    try {
+        (void)ExportFileName(exporting->request.output, 1, true);
+    } catch (const ExportError& e) {
+        throw Failure{e.what(), kExitUsage};
+    }
+    if (options.has("dpi")) {
+        const std::string dpi = options.value("dpi");
+        const bool digits = !dpi.empty() && dpi.size() <= 5 &&
+                            dpi.find_first_not_of("0123456789") == std::string::npos;
+        exporting->request.dpi = digits ? std::stoi(dpi) : 0;
+        if (exporting->request.dpi < 10 || exporting->request.dpi > 2400)
+            throw Failure{"--dpi " + dpi + ": give pixels per inch, 10 to 2400", kExitUsage};
+    }
+    return exporting;
+}
+
 struct PrintRun {
     FontTable fonts;
     bool preview = false;
@@ -99,6 +139,7 @@ struct PrintRun {
     JobSetUp setup;
     std::optional<TTagPrint::Calibration> calibration;
     bool incomplete = false;  // a bitmap was left out of some page
+    Exporting* exporting = nullptr;
 
     // Runs one job, showing its page count on a terminal while it prints, and says where it
     // went: the printer, the pages and the output as the job's device told when it ended.
@@ -120,6 +161,10 @@ struct PrintRun {
         if (job.nPage == 0)
             throw Failure{MessageLog().empty() ? "nothing was printed (no printer could be opened)"
                                                : "nothing was printed"};
+        if (exporting) {
+            Exported(what);
+            return;
+        }
         const int pages = preview ? job.nPage : setup.PagesPrinted(job.nPage);
         if (pages == 0)
             throw Failure{"the document has " + std::to_string(job.nPage) +
@@ -139,6 +184,21 @@ struct PrintRun {
         std::cout << (where.empty() ? "" : " (" + where + ")") << "\n";
         // The preview window shows the pages until it is closed, which deletes them.
         if (preview) WaitForPreview();
+    }
+
+    // Where the exported pages went.
+    void Exported(const std::string& what) const {
+        const ExportOutcome& outcome = exporting->outcome;
+        if (!outcome.failure.empty()) throw Failure{what + ": " + outcome.failure};
+        const std::size_t n = outcome.written.size();
+        std::cout << what << ": " << n
+                  << (exporting->request.format == ExportFormat::Pdf
+                          ? " document"
+                          : (n == 1 ? " image" : " images"))
+                  << " of " << outcome.pageCount << (outcome.pageCount == 1 ? " page" : " pages")
+                  << " written:";
+        for (const std::string& file : outcome.written) std::cout << " " << file;
+        std::cout << "\n";
     }
 
     std::string PagesText() const {
@@ -174,6 +234,7 @@ int Print(const Options& options) {
             if (file != "-" && !InputFile::Open(file, &failure)) throw Failure{failure.Text()};
         }
     }
+    const std::unique_ptr<Exporting> exporting = ExportAsked(options);
     run.setup = ReadJobOptions(options);
     for (const auto& file : files) {
         std::error_code ec;
@@ -182,9 +243,23 @@ int Print(const Options& options) {
             throw Failure{"-o " + run.setup.outputPath + " is a text to print: give another file",
                           kExitUsage};
     }
+    if (exporting) {
+        // -o names the files the pages go to and --pages chooses them: the job is recorded
+        // whole, on the printer it would print on, and nothing is printed.
+        run.setup.outputPath.clear();
+        run.setup.printer = CheckedPrinter(options.value("printer"));
+        const std::vector<PageRange> pages = run.setup.defaults.devMode.pages;
+        run.setup.defaults.devMode.pages.clear();
+        ExportInsteadOfPreview(
+            exporting->request, [pages](int page) { return PageSelected(pages, page); },
+            exporting->outcome);
+        run.exporting = exporting.get();
+    }
     // The printer asked for decides, whatever printer the settings file names.
     run.keepPrinter = options.has("keep-printer") || !run.setup.printer.empty();
     if (run.preview) InstallPreview();
+    // Exported pages are recorded as for the preview, whose window they then skip.
+    if (exporting) run.preview = true;
 
     const std::string settingsName = UseSettingsName(options);
     CalibrateOnFirstUse(settingsName);
@@ -260,6 +335,16 @@ TP_COMMAND(
                "default: the OEM code page, TAGPRINT_OEM_CP, else CP437); a text whose lines end "
                "with LF alone reads as one with CR LF"},
               PreviewOption(),
+              {{"--format"},
+               "FORMAT",
+               "write the pages to files instead of printing them: pdf (one document), png or "
+               "svg (an image a page), each page on its whole sheet of the printer's paper. -o "
+               "names the files, %d in the name standing for the page number (page-%d.png, "
+               "page-%03d.png; without it -N goes before the extension); --pages chooses the "
+               "pages",
+               Completion::Choices,
+               {"pdf", "png", "svg"}},
+              {{"--dpi"}, "N", "with --format png: pixels per inch (10 to 2400, default 150)"},
           }}),
      .run = Print});
 
