@@ -44,15 +44,11 @@ class PrinterDevice final : public ReportDevice {
              int nBkMode, int nPad) override {
         printer_->Say(nRow, nCol, cText, oFont, nWidth, nClrText, nBkMode, nPad);
     }
-    // A recording fills the page count in when its pages are shown; a printer's surface that
-    // cannot wait for the count yet shows "?" in its place.
+    // The printer's surface fills the page count in: the PDF writer when the document ends, a
+    // recording when its pages are shown.
     void SayDeferred(double nRow, double nCol, const std::string& cText,
                      const std::shared_ptr<TFont>& oFont, std::optional<Color> nClrText,
                      int nPad) override {
-        if (!CanDeferPageCount()) {
-            ReportDevice::SayDeferred(nRow, nCol, cText, oFont, nClrText, nPad);
-            return;
-        }
         const HDC& out = printer_->hDCOut;
         if (!printer_->hDC || !out) return;
         if (oFont) oFont->Activate(*out);
@@ -65,7 +61,7 @@ class PrinterDevice final : public ReportDevice {
         out->SetTextAlign(TextAlign::Left);
         if (oFont) oFont->DeActivate(*out);
     }
-    bool CanDeferPageCount() const override { return printer_->lMeta; }
+    bool CanDeferPageCount() const override { return true; }
     double GetTextWidth(const std::string& cText, const std::shared_ptr<TFont>& oFont) override {
         return printer_->GetTextWidth(cText, oFont);
     }

@@ -20,10 +20,8 @@ pdf="out/Países — Ülkeler — Страны.pdf"
 [ -f "$pdf" ] || { echo "the document's name lost its letters:"; ls out; exit 1; }
 pdftotext -layout "$pdf" countries.txt
 python3 - <<'PY'
-import csv, unicodedata
-# The PDF's font may draw 日 with the glyph it shares with the Kangxi radical ⽇, which text
-# extraction then gives back: compatibility forms are compared as the characters they stand for.
-text = unicodedata.normalize("NFKC", open("countries.txt", encoding="utf-8").read())
+import csv
+text = open("countries.txt", encoding="utf-8").read()
 lines = text.splitlines()
 for row in csv.DictReader(open("countries.csv", encoding="utf-8")):
     line = next((l for l in lines if l.split()[:2] == [row["Code"], row["English"]]), None)
@@ -135,6 +133,11 @@ for n, page in enumerate(pages, 1):
     footer = [l.strip() for l in page.split("\r\n") if l.strip().startswith("Page ")]
     assert footer == [f"Page {n} of 7"], (n, footer)
 PY
+# The same on paper: the PDF fills the count in when the document ends.
+"$TAGPRINT" report --csv pages.csv --printer A4 --footer 'Page {page} of {pages}' > said.txt
+[ "$(pdfinfo out/pages.pdf | sed -n 's/^Pages: *//p')" -ge 3 ]
+pages=$(pdfinfo out/pages.pdf | sed -n 's/^Pages: *//p')
+pdftotext -layout -f 3 -l 3 out/pages.pdf - | grep -q "Page 3 of $pages\$"
 # The default footer, %p and %P, in a UTF-8 text file.
 "$TAGPRINT" report --csv pages.csv --text pages8.txt --text-encoding utf-8 \
   --header 'Σελίδα %p/%P, {file}' > said.txt
