@@ -10,7 +10,9 @@ if(NOT TARGET Cups::Cups)
     INTERFACE_INCLUDE_DIRECTORIES ${CUPS_INCLUDE_DIR})
 endif()
 find_package(SQLite3 REQUIRED)
-# The PDF writer's fonts and compression.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(TP_PDF_DEPS REQUIRED IMPORTED_TARGET
-  fontconfig freetype2 harfbuzz harfbuzz-subset libdeflate)
+# The PDF writer's fonts (matching, metrics, subsetting) and its Flate compression.
+if(NOT TARGET PkgConfig::TagprintPdfDeps)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(TagprintPdfDeps REQUIRED IMPORTED_TARGET
+    fontconfig freetype2 harfbuzz harfbuzz-subset libdeflate)
+endif()

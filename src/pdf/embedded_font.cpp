@@ -1,9 +1,13 @@
 #include "pdf/embedded_font.h"
 
+#include <fcntl.h>
 #include <hb-subset.h>
 #include <hb.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -175,7 +179,11 @@ bool EmbeddedFont::Write(Output& out, bool subset, std::string& error) const {
 
     Blob file(hb_blob_create_from_file_or_fail(f.file.c_str()));
     if (!file) {
-        error = "cannot read the font file " + f.file;
+        // HarfBuzz does not say why; opening the file again does.
+        const int fd = ::open(f.file.c_str(), O_RDONLY | O_CLOEXEC);
+        const int reason = fd < 0 ? errno : EIO;
+        if (fd >= 0) ::close(fd);
+        error = "cannot read the font file " + f.file + ": " + std::strerror(reason);
         return false;
     }
     HbFace face(hb_face_create(file.get(), f.index));

@@ -55,7 +55,12 @@ struct FontLibrary::Impl {
     std::vector<std::unique_ptr<Face>> faces;
     std::map<std::pair<std::string, int>, const Face*> byFile;  // null: not usable
     std::map<std::tuple<std::string, int, bool>, const Face*> byRequest;
-    std::unordered_map<std::uint64_t, const Face*> fallbackByChar;
+    struct FaceCharHash {
+        std::size_t operator()(const std::pair<const Face*, char32_t>& k) const {
+            return std::hash<const Face*>()(k.first) * 31 + k.second;
+        }
+    };
+    std::unordered_map<std::pair<const Face*, char32_t>, const Face*, FaceCharHash> fallbackByChar;
     std::unordered_map<const Face*, std::vector<const Face*>> fallbacksOf;
     std::vector<PlacedGlyph> scratch;
     FcCharSet* anyFont = nullptr;  // the characters of every installed font, made on first need
@@ -168,8 +173,7 @@ struct FontLibrary::Impl {
     }
 
     const Face* Fallback(const Face& base, char32_t c, FontLibrary& library) {
-        const std::uint64_t key =
-            (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&base)) << 21) ^ c;
+        const std::pair<const Face*, char32_t> key{&base, c};
         auto cached = fallbackByChar.find(key);
         if (cached != fallbackByChar.end()) return cached->second;
         const Face* found = nullptr;

@@ -1,27 +1,29 @@
 #include "platform/dc.h"
 
-#include <QFontMetricsF>
-#include <QPaintDevice>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
 
-#include "platform/dc_internal.h"
 #include "platform/drawobj.h"
+#include "platform/recording.h"
+#include "platform/text.h"
+#include "platform/text_measure.h"
 
 namespace tp {
 
 struct DeviceContext::Saved {
     QFont font;
+    FontSpec fontSpec;
     int escapement;
     QPen pen;
+    PenSpec penSpec;
     QBrush brush;
+    BrushSpec brushSpec;
     int bkMode;
     Color textColor;
     Color bkColor;
-    int textAlign;
+    TextAlign textAlign;
     int mapMode;
     QSize windowExt;
     QSize viewportExt;
@@ -30,56 +32,6 @@ struct DeviceContext::Saved {
 };
 
 namespace {
-
-using dc_detail::ApiTextToQString;
-
-// Metrics of one font on one measuring device. Reports measure every line they print, mostly
-// in a handful of fonts, so the metrics object and the widths of repeated texts are kept.
-struct FontMeasure {
-    FontMeasure(const QFont& f, QPaintDevice* d) : font(f), device(d), metrics(f, d) {
-        ascent = metrics.ascent();
-        height = metrics.ascent() + metrics.descent();
-    }
-    double Width(const std::string& text) {
-        auto it = widths.find(text);
-        if (it != widths.end()) return it->second;
-        const double width = metrics.horizontalAdvance(ApiTextToQString(text));
-        if (widths.size() >= kMaxWidths) widths.clear();
-        widths.emplace(text, width);
-        return width;
-    }
-
-    static constexpr std::size_t kMaxWidths = 4096;
-    QFont font;
-    QPaintDevice* device;
-    QFontMetricsF metrics;
-    double ascent = 0;
-    double height = 0;
-    std::unordered_map<std::string, double> widths;
-};
-
-FontMeasure& Measure(const QFont& font, QPaintDevice* device) {
-    // Never destroyed: font metrics must not outlive the application's font database, and the
-    // process ends soon after the application anyway.
-    static auto* cache = new std::vector<std::unique_ptr<FontMeasure>>();
-    static std::size_t last = 0;
-    constexpr std::size_t kMaxFonts = 64;
-    if (last < cache->size()) {
-        FontMeasure& hit = *(*cache)[last];
-        if (hit.device == device && hit.font == font) return hit;
-    }
-    for (std::size_t i = 0; i < cache->size(); ++i) {
-        FontMeasure& entry = *(*cache)[i];
-        if (entry.device == device && entry.font == font) {
-            last = i;
-            return entry;
-        }
-    }
-    if (cache->size() >= kMaxFonts) cache->erase(cache->begin());
-    cache->push_back(std::make_unique<FontMeasure>(font, device));
-    last = cache->size() - 1;
-    return *cache->back();
-}
 
 // Fonts are held in device pixels. A font given in points (a caller's own QFont) is sized for
 // the context's resolution once, so that drawing it on a page recording or a preview does
@@ -122,8 +74,11 @@ DeviceContext::DeviceContext(Kind kind, const PageGeometry& geometry)
     : geometry_(geometry),
       kind_(kind),
       font_(DefaultFont(geometry.dpiY)),
+      fontSpec_(FontSpecOf(font_)),
       pen_(QColor(Qt::black), 0),
-      brush_(QColor(Qt::white)) {}
+      penSpec_(PenSpecOf(pen_)),
+      brush_(QColor(Qt::white)),
+      brushSpec_(BrushSpecOf(brush_)) {}
 
 DeviceContext::~DeviceContext() = default;
 
@@ -135,16 +90,22 @@ QSize DeviceContext::PrnGetSize() const {
 }
 
 QSizeF DeviceContext::TextExtent(const std::string& text, const QFont& font) const {
-    FontMeasure& m = Measure(InDevicePixels(font, geometry_.dpiY), measureDevice());
-    return {m.Width(text), m.height};
+    const FontSpec spec =
+        &font == &font_ ? fontSpec_ : FontSpecOf(InDevicePixels(font, geometry_.dpiY));
+    return {TextWidth(spec, text), MetricsOf(spec).height()};
 }
 
 double DeviceContext::FontAscent(const QFont& font) const {
-    return Measure(InDevicePixels(font, geometry_.dpiY), measureDevice()).ascent;
+    return MetricsOf(FontSpecOf(InDevicePixels(font, geometry_.dpiY))).ascent;
 }
 
 double DeviceContext::FontHeight(const QFont& font) const {
-    return Measure(InDevicePixels(font, geometry_.dpiY), measureDevice()).height;
+    return MetricsOf(FontSpecOf(InDevicePixels(font, geometry_.dpiY))).height();
+}
+
+const std::shared_ptr<RecordingJob>& DeviceContext::recordingJob() {
+    if (!recordingJob_) recordingJob_ = std::make_shared<RecordingJob>();
+    return recordingJob_;
 }
 
 bool DeviceContext::StartDoc(const std::string&) {
@@ -165,7 +126,12 @@ bool DeviceContext::ResetDC() {
 
 QFont DeviceContext::SelectFont(const QFont& font) {
     QFont previous = font_;
-    font_ = InDevicePixels(font, geometry_.dpiY);
+    QFont sized = InDevicePixels(font, geometry_.dpiY);
+    // Reports select the same few fonts for every piece of text they print.
+    if (!(sized == font_)) {
+        font_ = std::move(sized);
+        fontSpec_ = FontSpecOf(font_);
+    }
     return previous;
 }
 
@@ -176,12 +142,14 @@ int DeviceContext::SetTextEscapement(int tenthsOfDegree) {
 QPen DeviceContext::SelectPen(const QPen& pen) {
     QPen previous = pen_;
     pen_ = pen;
+    penSpec_ = PenSpecOf(pen);
     return previous;
 }
 
 QBrush DeviceContext::SelectBrush(const QBrush& brush) {
     QBrush previous = brush_;
     brush_ = brush;
+    brushSpec_ = BrushSpecOf(brush);
     return previous;
 }
 
@@ -203,10 +171,8 @@ Color DeviceContext::SetBkColor(Color color) {
     return previous;
 }
 
-int DeviceContext::SetTextAlign(int align) {
-    const int previous = textAlign_;
-    textAlign_ = align;
-    return previous;
+TextAlign DeviceContext::SetTextAlign(TextAlign align) {
+    return std::exchange(textAlign_, align);
 }
 
 int DeviceContext::SetMapMode(int mode) {
@@ -263,9 +229,9 @@ QTransform DeviceContext::mapping() const {
 }
 
 int DeviceContext::SaveDC() {
-    saved_.push_back(Saved{font_, escapement_, pen_, brush_, bkMode_, textColor_, bkColor_,
-                           textAlign_, mapMode_, windowExt_, viewportExt_, viewportOrg_,
-                           position_});
+    saved_.push_back(Saved{font_, fontSpec_, escapement_, pen_, penSpec_, brush_, brushSpec_,
+                           bkMode_, textColor_, bkColor_, textAlign_, mapMode_, windowExt_,
+                           viewportExt_, viewportOrg_, position_});
     return static_cast<int>(saved_.size());
 }
 
@@ -275,9 +241,12 @@ bool DeviceContext::RestoreDC(int level) {
     if (level == 0 || index < 0 || index >= count) return false;
     const Saved& s = saved_[index];
     font_ = s.font;
+    fontSpec_ = s.fontSpec;
     escapement_ = s.escapement;
     pen_ = s.pen;
+    penSpec_ = s.penSpec;
     brush_ = s.brush;
+    brushSpec_ = s.brushSpec;
     bkMode_ = s.bkMode;
     textColor_ = s.textColor;
     bkColor_ = s.bkColor;
@@ -291,72 +260,68 @@ bool DeviceContext::RestoreDC(int level) {
     return true;
 }
 
-QPainter* DeviceContext::begin() {
-    QPainter* p = surface();
-    if (!p) return nullptr;
-    // Only what changed is handed on: a page recording stores every state change it is given.
-    const QTransform map = mapping();
-    if (p->worldTransform() != map) p->setWorldTransform(map);
-    if (p->pen() != pen_) p->setPen(pen_);
-    if (p->brush() != brush_) p->setBrush(brush_);
-    if (p->font() != font_) p->setFont(font_);
-    return p;
+Canvas* DeviceContext::begin() {
+    Canvas* canvas = surface();
+    if (!canvas) return nullptr;
+    // Canvases keep what they were given last and pass on only what changed.
+    canvas->SetTransform(mapping());
+    canvas->SetPen(penSpec_);
+    canvas->SetBrush(brushSpec_);
+    return canvas;
 }
 
 void DeviceContext::TextOut(double row, double col, const std::string& text) {
-    ExtTextOut(row, col, std::nullopt, text);
+    Text(row, col, std::nullopt, text, false);
 }
 
 void DeviceContext::ExtTextOut(double row, double col, const std::optional<QRectF>& clip,
                                const std::string& text) {
-    QPainter* p = begin();
-    if (!p) return;
-    FontMeasure& m = Measure(font_, measureDevice());
-    const bool centred = (textAlign_ & TA_CENTER) == TA_CENTER;
-    const bool right = !centred && (textAlign_ & TA_RIGHT) == TA_RIGHT;
-    const bool opaque = bkMode_ == OPAQUE;
-    const double width = (centred || right || opaque) ? m.Width(text) : 0;
+    Text(row, col, clip, text, false);
+}
 
-    double left = col;
-    if (centred)
-        left -= width / 2;
-    else if (right)
-        left -= width;
-    double top = row;
-    constexpr int kBaseline = 24;
-    constexpr int kBottom = 8;
-    if ((textAlign_ & kBaseline) == kBaseline)
-        top -= m.ascent;
-    else if (textAlign_ & kBottom)
-        top -= m.height;
+void DeviceContext::DeferredTextOut(double row, double col, const std::string& text) {
+    Text(row, col, std::nullopt, text, true);
+}
+
+void DeviceContext::Text(double row, double col, const std::optional<QRectF>& clip,
+                         const std::string& text, bool deferred) {
+    Canvas* canvas = surface();
+    if (!canvas) return;
+    TextRun run;
+    run.font = &fontSpec_;
+    run.align = textAlign_;
+    run.color = textColor_;
+    run.escapement = escapement_;
+    if (bkMode_ == OPAQUE) run.background = bkColor_;
+    const double top = row;  // the top of the text's cell
 
     const QTransform map = mapping();
-    const bool flipped = map.m11() < 0 || map.m22() < 0;
-    const bool rotated = escapement_ % 3600 != 0;
-    const bool keepState = clip.has_value() || flipped || rotated;
-    if (keepState) p->save();
-    if (clip) p->setClipRect(*clip, Qt::IntersectClip);
-    if (flipped) {
+    if (map.m11() < 0 || map.m22() < 0) {
         // Where logical y grows upwards the text still stands upright: its cell is laid out
         // downwards from the mapped reference point, at the mapping's size.
         const QPointF origin = map.map(QPointF(col, row));
-        p->setWorldTransform(
-            QTransform(std::abs(map.m11()), 0, 0, std::abs(map.m22()), origin.x(), origin.y()));
-    } else if (rotated) {
-        p->translate(col, row);
+        const QTransform upright(std::abs(map.m11()), 0, 0, std::abs(map.m22()), origin.x(),
+                                 origin.y());
+        canvas->SetTransform(upright);
+        run.at = QPointF(0, top - row);
+        if (clip) run.clip = upright.inverted().mapRect(map.mapRect(*clip));
+    } else {
+        canvas->SetTransform(map);
+        run.at = QPointF(col, top);
+        run.clip = clip;
     }
-    if (flipped || rotated) {
-        left -= col;
-        top -= row;
+    // Texts are recorded and drawn as UTF-8; an application's bytes that are not are read as
+    // the ANSI code page.
+    std::string converted;
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) converted = ApiTextToUtf8(text);
+    run.text = ascii ? std::string_view(text) : std::string_view(converted);
+    if (deferred) {
+        canvas->DeferredText(run);
+    } else {
+        canvas->Text(run);
     }
-    // The text turns about its reference point; rows grow downwards, so counter-clockwise is a
-    // negative angle here.
-    if (rotated) p->rotate(-escapement_ / 10.0);
-    if (opaque) p->fillRect(QRectF(left, top, width, m.height), ToQColor(bkColor_));
-    const QColor ink = ToQColor(textColor_);
-    if (p->pen().style() != Qt::SolidLine || p->pen().color() != ink) p->setPen(QPen(ink));
-    p->drawText(QPointF(left, top + m.ascent), ApiTextToQString(text));
-    if (keepState) p->restore();
 }
 
 void DeviceContext::MoveTo(double row, double col) {
@@ -365,7 +330,7 @@ void DeviceContext::MoveTo(double row, double col) {
 
 void DeviceContext::LineTo(double row, double col) {
     const QPointF to(col, row);
-    if (QPainter* p = begin()) p->drawLine(position_, to);
+    if (Canvas* canvas = begin()) canvas->Line(position_, to);
     position_ = to;
 }
 

@@ -1,17 +1,19 @@
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "pdf/sink.h"
+#include "pdf/writer.h"
 #include "platform/dc.h"
-#include "platform/dc_internal.h"
+#include "platform/pdf_canvas.h"
 #include "platform/printers.h"
 #include "platform/selection.h"
+#include "platform/spool_job.h"
+#include "platform/text.h"
 
 namespace tp {
 
@@ -48,17 +50,6 @@ PageGeometry VirtualGeometry(const VirtualPrinter& page, const DeviceMode& mode)
     return mode.orientation == Orientation::Landscape ? g.turned() : g;
 }
 
-// The PDF page of a virtual printer: exactly the geometry's paper and printable area, the page
-// given as it lies so that the painter's origin is the printable area's top-left corner.
-QPageLayout PdfLayout(const PageGeometry& g) {
-    const QPageSize size(QSizeF(g.paperWidthMm, g.paperHeightMm), QPageSize::Millimeter, QString(),
-                         QPageSize::FuzzyMatch);
-    QPageLayout layout(size, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
-    layout.setMode(QPageLayout::StandardMode);
-    layout.setMargins(QMarginsF(g.marginLeftMm, g.marginTopMm, g.marginRightMm, g.marginBottomMm));
-    return layout;
-}
-
 void ApplyMode(QPrinter& printer, const DeviceMode& mode) {
     if (const auto paper = RequestedPaper(mode)) {
         printer.setPageSize(
@@ -67,6 +58,19 @@ void ApplyMode(QPrinter& printer, const DeviceMode& mode) {
     printer.setPageOrientation(mode.orientation == Orientation::Landscape ? QPageLayout::Landscape
                                                                           : QPageLayout::Portrait);
     printer.setCopyCount(std::max(1, mode.copies));
+    switch (mode.duplex) {
+        case Duplex::Simplex:
+            printer.setDuplex(QPrinter::DuplexNone);
+            break;
+        case Duplex::LongEdge:
+            printer.setDuplex(QPrinter::DuplexLongSide);
+            break;
+        case Duplex::ShortEdge:
+            printer.setDuplex(QPrinter::DuplexShortSide);
+            break;
+        case Duplex::Printer:
+            break;
+    }
     // Paper bins by the numbers device modes use; Qt's list follows the same order from 1.
     if (mode.defaultSource >= 1 && mode.defaultSource <= 11) {
         printer.setPaperSource(static_cast<QPrinter::PaperSource>(mode.defaultSource - 1));
@@ -104,9 +108,21 @@ std::unique_ptr<QPrinter> SpoolerPrinter(const std::string& name, const DeviceMo
     return printer;
 }
 
-// A printer of the printer list. Spooler printers keep one QPrinter from creation, which
-// measures the page and sends documents to the spooler; virtual printers open a PDF writer for
-// each document.
+// A document's title: its first 31 characters.
+std::string DocumentTitle(const std::string& documentName) {
+    std::u32string title = DecodeApiText(documentName);
+    if (title.size() > kMaxDocumentName) title.resize(kMaxDocumentName);
+    std::string utf8;
+    for (char32_t c : title) AppendUtf8(utf8, c);
+    return utf8;
+}
+
+constexpr const char* kCreator = "tagprint";
+constexpr double kPointsPerInch = 72;
+
+// A printer of the printer list. Documents are written by the PDF writer: to a file for virtual
+// printers, the built-in one and a selection printing to a file, to the spooler as one job for a
+// spooler queue. A queue keeps a QPrinter for its page geometry only; Qt draws nothing here.
 class PrinterContext final : public DeviceContext {
   public:
     PrinterContext(const PrinterEntry& entry, const PrinterSelection& selection,
@@ -116,56 +132,41 @@ class PrinterContext final : public DeviceContext {
           selection_(selection),
           printer_(std::move(spooler)) {}
 
+    // A document never ended is abandoned, as deleting a context mid-job cancels it: the writer
+    // leaves no partial file, the spooler job is cancelled.
     ~PrinterContext() override {
-        // A document never ended is abandoned, as deleting a context mid-job cancels it.
-        if (docOpen_ && printer_) printer_->abort();
-        if (painter_ && painter_->isActive()) painter_->end();
+        canvas_.reset();
+        writer_.reset();
     }
 
-    QPainter* surface() override { return pageOpen_ ? painter_.get() : nullptr; }
+    // A page left out by the page selection has no surface: what is drawn on it goes nowhere.
+    Canvas* surface() override { return pageOpen_ && !skipping_ ? canvas_.get() : nullptr; }
 
     bool StartDoc(const std::string& documentName) override {
         if (docOpen_) return false;
-        const std::string name = documentName.substr(0, kMaxDocumentName);
-        const QString title = dc_detail::ApiTextToQString(name);
-        // A selection with an output file prints to that file, on any kind of printer.
-        const std::string& file = selection_.outputFile;
-        std::string output;
-        if (entry_.kind == PrinterKind::Spooler) {
-            if (!printer_) return false;
-            output = "job sent to " + entry_.name;
-            if (!file.empty()) {
-                printer_->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(file)));
-                output = file;
-            }
-        } else {
-            output =
-                file.empty() ? VirtualOutputPath(entry_.page.output, title.toStdString()) : file;
-            printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer_->setOutputFormat(QPrinter::PdfFormat);
-            printer_->setResolution(static_cast<int>(std::lround(geometry_.dpiX)));
-            printer_->setFullPage(false);
-            printer_->setPageLayout(PdfLayout(geometry_));
-            printer_->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(output)));
-        }
-        printer_->setDocName(title);
-        painter_ = std::make_unique<QPainter>();
-        if (!painter_->begin(printer_.get())) {
-            painter_.reset();
-            if (entry_.kind != PrinterKind::Spooler) printer_.reset();
-            return false;
-        }
-        docOpen_ = true;
-        pages_ = 0;
-        pendingOutput_ = output;
-        return true;
+        documentName_ = documentName;
+        documentPage_ = 0;
+        error_.clear();
+        output_.clear();
+        // With a page selection the document begins with its first selected page, so that one
+        // which selects none leaves no file and sends no job.
+        docOpen_ = !selection_.devMode.pages.empty() || Begin();
+        return docOpen_;
     }
 
     bool StartPage() override {
         if (!docOpen_ || pageOpen_) return false;
-        // The painter's first page comes with the document; each later one is asked for.
-        if (pages_ > 0 && !printer_->newPage()) return false;
-        ++pages_;
+        skipping_ = !PageSelected(selection_.devMode.pages, ++documentPage_);
+        if (!skipping_) {
+            if (!writer_ && !Begin()) return false;
+            // The page as it is now: a reset between pages changes the pages after it. Its size
+            // is whole points, as paper sizes are known by (A4 is 595 × 842).
+            writer_->BeginPage(std::round(geometry_.paperWidthMm / kMmPerInch * kPointsPerInch),
+                               std::round(geometry_.paperHeightMm / kMmPerInch * kPointsPerInch));
+            canvas_ =
+                std::make_unique<PdfCanvas>(*writer_, geometry_.dpiX, geometry_.dpiY,
+                                            QPointF(geometry_.offsetX(), geometry_.offsetY()));
+        }
         pageOpen_ = true;
         return true;
     }
@@ -173,6 +174,7 @@ class PrinterContext final : public DeviceContext {
     bool EndPage() override {
         if (!pageOpen_) return false;
         pageOpen_ = false;
+        if (!skipping_) writer_->EndPage();
         return true;
     }
 
@@ -180,11 +182,16 @@ class PrinterContext final : public DeviceContext {
         if (!docOpen_) return false;
         pageOpen_ = false;
         docOpen_ = false;
-        const bool ended = painter_->end();
-        painter_.reset();
-        if (entry_.kind != PrinterKind::Spooler) printer_.reset();
-        if (ended) output_ = pendingOutput_;
-        return ended;
+        canvas_.reset();
+        if (!writer_) return true;  // no page was selected: there is nothing to end
+        const bool written = writer_->Close();
+        if (written) {
+            output_ = pendingOutput_;
+        } else {
+            error_ = writer_->Error();
+        }
+        writer_.reset();
+        return written;
     }
 
     bool ResetDC() override {
@@ -196,29 +203,53 @@ class PrinterContext final : public DeviceContext {
             geometry_ = SpoolerGeometry(*printer_);
         } else {
             geometry_ = VirtualGeometry(entry_.page, selection_.devMode);
-            // An open document takes the new page from its next page on.
-            if (printer_ && docOpen_) printer_->setPageLayout(PdfLayout(geometry_));
         }
         return true;
     }
 
     std::string OutputDescription() const override { return output_; }
-
-  protected:
-    QPaintDevice* measureDevice() const override {
-        return dc_detail::MeasuringDevice(geometry_.dpiX, geometry_.dpiY);
-    }
+    std::string LastError() const override { return error_; }
 
   private:
+    // Opens the document's output: the PDF file of a virtual printer or of a print to a file, or
+    // a job on the spooler's queue.
+    bool Begin() {
+        const std::string title = DocumentTitle(documentName_);
+        // A selection with an output file prints to that file, on any kind of printer.
+        const std::string& file = selection_.outputFile;
+        std::unique_ptr<pdf::Sink> sink;
+        std::string output;
+        if (entry_.kind == PrinterKind::Spooler && file.empty()) {
+            auto job = SpoolJob::Start(entry_.name, title, selection_.devMode, geometry_, error_);
+            if (!job) return false;
+            output = "job " + job->Name();
+            sink = std::move(job);
+        } else {
+            output = file.empty() ? VirtualOutputPath(entry_.page.output, title) : file;
+            sink = pdf::FileSink(output);
+            if (!sink->Error().empty()) {
+                error_ = sink->Error();
+                return false;
+            }
+        }
+        writer_ = std::make_unique<pdf::Writer>(std::move(sink), title, kCreator);
+        pendingOutput_ = output;
+        return true;
+    }
+
     PrinterEntry entry_;
     PrinterSelection selection_;
     std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<pdf::Writer> writer_;
+    std::unique_ptr<PdfCanvas> canvas_;
     bool docOpen_ = false;
     bool pageOpen_ = false;
-    int pages_ = 0;
+    bool skipping_ = false;  // the open page is left out by the page selection
+    int documentPage_ = 0;   // pages of the document, printed or left out
+    std::string documentName_;
     std::string pendingOutput_;
     std::string output_;
+    std::string error_;
 };
 
 }  // namespace

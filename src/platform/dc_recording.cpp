@@ -1,12 +1,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <QPainter>
-#include <QPicture>
-
 #include "platform/dc.h"
-#include "platform/dc_internal.h"
+#include "platform/files.h"
+#include "platform/recording.h"
 
 namespace tp {
 
@@ -14,47 +11,35 @@ namespace {
 
 // One recorded page. The file is created when the recording starts, so that a name already
 // taken (by an earlier page, another program, or a planted link) is refused before anything is
-// drawn, and nobody else can open it while it is being written.
+// drawn, and nobody else can open it while it is being written. The page is kept in memory and
+// written in one piece when it closes.
 class RecordingContext final : public DeviceContext {
   public:
-    RecordingContext(const PageGeometry& geometry, int fd)
-        : DeviceContext(Kind::Recording, geometry), fd_(fd) {
-        painter_.begin(&picture_);
-    }
+    RecordingContext(const PageGeometry& geometry, int fd, std::shared_ptr<RecordingJob> job,
+                     const std::string& path)
+        : DeviceContext(Kind::Recording, geometry),
+          fd_(fd),
+          canvas_(std::move(job), BaseName(path), QSizeF(geometry.horzRes(), geometry.vertRes()),
+                  geometry.dpiX, geometry.dpiY) {}
     ~RecordingContext() override {
-        if (painter_.isActive()) painter_.end();
         if (fd_ >= 0) ::close(fd_);
     }
 
     bool Close() {
         if (fd_ < 0) return false;
-        // The frame is the printable page, whatever was drawn on it, so that replaying the
-        // page over a target scales the whole page and not just its inked part.
-        picture_.setBoundingRect(QRect(0, 0, geometry_.horzRes(), geometry_.vertRes()));
-        if (painter_.isActive()) painter_.end();
-        QFile file;
         const int fd = fd_;
         fd_ = -1;
-        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            return false;
-        }
-        const bool saved = picture_.save(&file);
-        file.close();
-        return saved && file.error() == QFileDevice::NoError;
+        const bool written = WriteAll(fd, canvas_.Finish());
+        const bool closed = ::close(fd) == 0;
+        if (written && closed) canvas_.Written();
+        return written && closed;
     }
 
-    QPainter* surface() override { return painter_.isActive() ? &painter_ : nullptr; }
-
-  protected:
-    QPaintDevice* measureDevice() const override {
-        return dc_detail::MeasuringDevice(geometry_.dpiX, geometry_.dpiY);
-    }
+    Canvas* surface() override { return fd_ >= 0 ? &canvas_ : nullptr; }
 
   private:
-    QPicture picture_;
-    QPainter painter_;
     int fd_ = -1;
+    RecordingCanvas canvas_;
 };
 
 }  // namespace
@@ -64,7 +49,8 @@ HDC CreateEnhMetaFile(const HDC& reference, const std::string& path, const std::
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     const PageGeometry geometry = reference ? reference->geometry() : PageGeometry{};
-    return std::make_shared<RecordingContext>(geometry, fd);
+    std::shared_ptr<RecordingJob> job = reference ? reference->recordingJob() : nullptr;
+    return std::make_shared<RecordingContext>(geometry, fd, std::move(job), path);
 }
 
 bool CloseEnhMetaFile(HDC& recording) {
@@ -75,12 +61,17 @@ bool CloseEnhMetaFile(HDC& recording) {
     return saved;
 }
 
-std::shared_ptr<QPicture> GetEnhMetaFile(const std::string& path) {
-    auto picture = std::make_shared<QPicture>();
-    if (path.empty() || !picture->load(QFile::decodeName(QByteArray::fromStdString(path)))) {
+std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "No page file was given.";
         return nullptr;
     }
-    return picture;
+    return RecordedPage::Load(path, error);
+}
+
+std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path) {
+    std::string error;
+    return GetEnhMetaFile(path, error);
 }
 
 }  // namespace tp

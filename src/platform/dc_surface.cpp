@@ -1,33 +1,35 @@
 #include <QPaintDevice>
 #include <QPainter>
+#include <optional>
 
 #include "platform/dc.h"
-#include "platform/dc_internal.h"
+#include "platform/painter_canvas.h"
 
 namespace tp {
 
 namespace {
 
 // Draws on a paint device the caller owns (a preview page, an image, a logging device). Text is
-// measured at the given geometry's resolution, as on the printer the page belongs to.
+// measured as on the printer the given geometry belongs to.
 class SurfaceContext final : public DeviceContext {
   public:
     explicit SurfaceContext(const PageGeometry& geometry)
         : DeviceContext(Kind::Surface, geometry) {}
     ~SurfaceContext() override {
+        canvas_.reset();
         if (painter_.isActive()) painter_.end();
     }
 
-    bool Open(QPaintDevice* device) { return painter_.begin(device); }
-    QPainter* surface() override { return painter_.isActive() ? &painter_ : nullptr; }
-
-  protected:
-    QPaintDevice* measureDevice() const override {
-        return dc_detail::MeasuringDevice(geometry_.dpiX, geometry_.dpiY);
+    bool Open(QPaintDevice* device) {
+        if (!painter_.begin(device)) return false;
+        canvas_.emplace(painter_);
+        return true;
     }
+    Canvas* surface() override { return painter_.isActive() && canvas_ ? &*canvas_ : nullptr; }
 
   private:
     QPainter painter_;
+    std::optional<PainterCanvas> canvas_;
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "platform/drawobj.h"
 
-#include <QFontMetricsF>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -8,6 +7,7 @@
 
 #include "platform/dc.h"
 #include "platform/text.h"
+#include "platform/text_measure.h"
 
 namespace tp {
 
@@ -22,11 +22,11 @@ constexpr std::array<int, 27> kLetterWeights = {64, 14, 27, 35, 100, 20, 14, 42,
                                                 56, 71, 31, 10, 18,  3,  18, 2,  166};
 
 double AverageCharWidth(const QFont& font) {
-    const QFontMetricsF metrics(font);
+    FontSpec spec = FontSpecOf(font);
+    spec.stretch = 100;
     double sum = 0;
-    for (int i = 0; i < 26; ++i)
-        sum += kLetterWeights[i] * metrics.horizontalAdvance(QChar('a' + i));
-    sum += kLetterWeights[26] * metrics.horizontalAdvance(QChar(' '));
+    for (int i = 0; i < 26; ++i) sum += kLetterWeights[i] * TextWidth(spec, std::string(1, 'a' + i));
+    sum += kLetterWeights[26] * TextWidth(spec, " ");
     return sum / 1000.0;
 }
 
@@ -88,8 +88,7 @@ std::shared_ptr<TFont> TFont::New(const std::string& face, double width, double 
     if (height > 0) {
         QFont probe = qfont;
         probe.setPixelSize(100);
-        const QFontMetricsF metrics(probe);
-        const double cellPerEm = (metrics.ascent() + metrics.descent()) / 100.0;
+        const double cellPerEm = MetricsOf(FontSpecOf(probe)).height() / 100.0;
         if (cellPerEm > 0) pixelSize = static_cast<int>(std::lround(height / cellPerEm));
     }
     if (pixelSize <= 0) pixelSize = height == 0 ? 16 : 1;  // height 0: the face's usual size

@@ -35,6 +35,8 @@ std::string HomeDir() {
     return "/tmp";
 }
 
+}  // namespace
+
 std::string DirName(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -58,6 +60,8 @@ bool WriteAll(int fd, std::string_view data) {
     }
     return true;
 }
+
+namespace {
 
 // Temporary names of a replacement: "." + the file's name + ".tmp" + process id + "-" + count.
 std::string TempPrefix(const std::string& base) {

@@ -82,6 +82,10 @@ bool WriteFileAtomic(const std::string& path, std::string_view content);
 bool DeleteFile(const std::string& path);
 bool MakeDir(const std::string& path);  // with parents; true when it exists afterwards
 std::string JoinPath(const std::string& dir, const std::string& name);
+std::string DirName(const std::string& path);   // "." when there is no "/"
+std::string BaseName(const std::string& path);  // the part after the last "/"
+// Writes all of `data` to `fd`, resuming after interruptions and short writes.
+bool WriteAll(int fd, std::string_view data);
 
 // Directories searched for resource bundles: $TAGPRINT_RESOURCES (several, separated by ':'),
 // then the data folder of the installation the library belongs to (share/tagprint beside its

@@ -15,6 +15,9 @@ constexpr int BlueOf(Color c) { return (c >> 16) & 0xff; }
 
 enum class Orientation { Portrait = 1, Landscape = 2 };
 
+// Where a text lies against the position it is given: its left end, its right end or its centre.
+enum class TextAlign : std::uint8_t { Left, Right, Centre };
+
 // Device capability indexes, with the numbers applications pass.
 enum DeviceCap : int {
     HORZSIZE = 4,   // printable width, millimetres (exact, fractional)

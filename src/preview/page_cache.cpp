@@ -1,30 +1,40 @@
 #include "preview/page_cache.h"
 
 #include <QPainter>
-#include <QPicture>
 
 #include "platform/dc.h"
+#include "platform/recording.h"
 
 namespace tp {
 
-PageCache::PageCache(std::size_t pictures, std::size_t images)
-    : maxPictures_(std::max<std::size_t>(1, pictures)),
-      maxImages_(std::max<std::size_t>(1, images)) {}
+PageCache::PageCache(std::size_t pages, std::size_t images)
+    : maxPages_(std::max<std::size_t>(1, pages)), maxImages_(std::max<std::size_t>(1, images)) {}
 
-std::shared_ptr<QPicture> PageCache::Picture(const std::string& file) {
+void PageCache::SetPageCount(std::optional<int> pages) {
+    if (pages == pageCount_) return;
+    pageCount_ = pages;
+    images_.clear();  // renderings show the count
+}
+
+std::shared_ptr<const RecordedPage> PageCache::Picture(const std::string& file,
+                                                       std::string* error) {
     if (file.empty()) return nullptr;
-    for (auto it = pictures_.begin(); it != pictures_.end(); ++it) {
+    for (auto it = pages_.begin(); it != pages_.end(); ++it) {
         if (it->file == file) {
-            pictures_.splice(pictures_.begin(), pictures_, it);
-            return pictures_.front().picture;
+            pages_.splice(pages_.begin(), pages_, it);
+            return pages_.front().page;
         }
     }
-    std::shared_ptr<QPicture> picture = GetEnhMetaFile(file);
+    std::string why;
+    std::shared_ptr<const RecordedPage> page = GetEnhMetaFile(file, why);
     // A page that cannot be read is not remembered: it may be readable on the next try.
-    if (!picture) return nullptr;
-    pictures_.push_front({file, picture});
-    if (pictures_.size() > maxPictures_) pictures_.pop_back();
-    return picture;
+    if (!page) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    pages_.push_front({file, page});
+    if (pages_.size() > maxPages_) pages_.pop_back();
+    return page;
 }
 
 QImage PageCache::Rendered(const std::string& file, QSize size) {
@@ -35,11 +45,11 @@ QImage PageCache::Rendered(const std::string& file, QSize size) {
             return images_.front().image;
         }
     }
-    const std::shared_ptr<QPicture> picture = Picture(file);
-    if (!picture) return {};
+    const std::shared_ptr<const RecordedPage> page = Picture(file);
+    if (!page) return {};
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    PlayPage(image, *picture, QRectF(0, 0, size.width(), size.height()));
+    PlayPage(image, *page, QRectF(0, 0, size.width(), size.height()), pageCount_);
     ++renders_;
     images_.push_front({file, size, image});
     if (images_.size() > maxImages_) images_.pop_back();
@@ -47,17 +57,17 @@ QImage PageCache::Rendered(const std::string& file, QSize size) {
 }
 
 void PageCache::Clear() {
-    pictures_.clear();
+    pages_.clear();
     images_.clear();
 }
 
-void PlayPage(QImage& image, const QPicture& picture, const QRectF& target) {
-    // The surface only replays; nothing is measured on it, so any page geometry serves.
-    HDC surface = CreateSurfaceDC(&image, PageGeometry{});
-    if (!surface || !surface->surface()) return;
-    surface->surface()->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                                       QPainter::SmoothPixmapTransform);
-    surface->PlayPicture(picture, target);
+void PlayPage(QImage& image, const RecordedPage& page, const QRectF& target,
+              std::optional<int> pageCount) {
+    QPainter painter(&image);
+    if (!painter.isActive()) return;
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    page.Replay(painter, target, pageCount);
 }
 
 }  // namespace tp

@@ -3,11 +3,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPicture>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "platform/recording.h"
 #include "preview/page_cache.h"
 #include "preview/preview_logic.h"
 
@@ -73,13 +73,15 @@ PageView::~PageView() = default;
 
 void PageView::SetFile(const std::string& file) {
     file_ = file;
-    picture_ = file.empty() ? nullptr : cache_->Picture(file);
+    error_.clear();
+    picture_ = file.empty() ? nullptr : cache_->Picture(file, &error_);
     update();
 }
 
 void PageView::End() {
     file_.clear();
     picture_.reset();
+    error_.clear();
     lastZoomed_ = {};
     onDoubleClick = nullptr;
     onKeyDown = nullptr;
@@ -131,9 +133,21 @@ QRectF PageView::PageRect() const {
 }
 
 void PageView::paintEvent(QPaintEvent*) {
-    if (!picture_) return;  // no page: the view is blank
+    if (!picture_ && error_.empty()) return;  // no page: the view is blank
     const QRectF page = PageRect();
     QPainter painter(this);
+    if (!picture_) {
+        // A page that cannot be read: blank paper that says why, instead of nothing at all.
+        painter.fillRect(page.translated(kShadow, kShadow), kShadowColor);
+        painter.fillRect(page, background_);
+        painter.setPen(QPen(foreground_, 1));
+        painter.drawRect(page.adjusted(-0.5, -0.5, 0.5, 0.5));
+        // In the part of the page the view shows, zoomed or not.
+        const QRectF shown = page.intersected(QRectF(rect()));
+        painter.drawText(shown.adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWordWrap,
+                         QString::fromStdString(error_));
+        return;
+    }
     if (zoomed_) {
         painter.drawImage(QPointF(0, 0), ZoomedImage(page));
         return;
@@ -177,7 +191,7 @@ QImage PageView::ZoomedImage(const QRectF& page) {
     }
     // Only the part under the view is replayed into an image of the view's size, so a page
     // magnified nine times costs no more memory than the view itself.
-    PlayPage(image, *picture_, Scaled(page, ratio));
+    PlayPage(image, *picture_, Scaled(page, ratio), cache_->PageCount());
     image.setDevicePixelRatio(ratio);
     lastZoomed_ = {file_, pixels, page, image};
     return image;

@@ -9,11 +9,10 @@
 #include <optional>
 #include <string>
 
-class QPicture;
-
 namespace tp {
 
 class PageCache;
+class RecordedPage;
 
 // A page view: shows one recorded page scaled into its rectangle, black on white with a
 // shadow. Not zoomed, the whole page fits the view; zoomed, the page is drawn `zoom` times as
@@ -32,11 +31,14 @@ class PageView : public QWidget {
              QColor background = Qt::white);
     ~PageView() override;
 
-    // Shows the page in `file`; an empty name, or a file that cannot be read, shows nothing.
+    // Shows the page in `file`; an empty name shows nothing, a file that cannot be read shows
+    // a blank page that says why.
     void SetFile(const std::string& file);
     const std::string& File() const { return file_; }
     // The page loaded for display, null when none.
-    std::shared_ptr<QPicture> Picture() const { return picture_; }
+    std::shared_ptr<const RecordedPage> Picture() const { return picture_; }
+    // Why the page shown could not be read; empty when it could.
+    const std::string& Error() const { return error_; }
 
     // Renders `file` at the size this view would show it, so that showing it later is instant.
     void Prefetch(const std::string& file);
@@ -79,7 +81,8 @@ class PageView : public QWidget {
     QImage ZoomedImage(const QRectF& page);
 
     std::string file_;
-    std::shared_ptr<QPicture> picture_;
+    std::shared_ptr<const RecordedPage> picture_;
+    std::string error_;
     QSize pageSize_;
     std::shared_ptr<PageCache> cache_;
     QColor foreground_;

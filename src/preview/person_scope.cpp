@@ -1,5 +1,6 @@
 #include "preview/person_scope.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -25,6 +26,19 @@ PersonAtWindow::PersonAtWindow(const QWidget& window) {
 
 PersonAtWindow::~PersonAtWindow() {
     if (raised_) SetInteractive(false);
+}
+
+void ExecDialog(QDialog& dialog, const std::function<void()>& proceed) {
+    if (IsInteractive()) {
+        dialog.exec();
+        return;
+    }
+    const std::optional<Answer> answer = PopAnswer();
+    if (answer == Answer::Cancel || answer == Answer::No) {
+        dialog.reject();
+        return;
+    }
+    if (proceed) proceed();
 }
 
 }  // namespace tp

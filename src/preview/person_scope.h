@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 namespace tp {
@@ -24,5 +27,9 @@ class PersonAtWindow {
   private:
     bool raised_ = false;
 };
+
+// Shows `dialog` modally to the person at the screen. With nobody to answer, a scripted Cancel or
+// No rejects it, and anything else (no answer too) runs `proceed`, as its default button would.
+void ExecDialog(QDialog& dialog, const std::function<void()>& proceed);
 
 }  // namespace tp

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "platform/kit.h"
+#include "preview/find_bar.h"
 #include "preview/page_cache.h"
 #include "preview/page_view.h"
 #include "preview/preview_window.h"
@@ -63,11 +64,12 @@ void PreviewWindow::ShowThumbnails(bool show) {
         thumbnails_ =
             new ThumbnailPanel(this, pageCount(), pageSize, [this](int page, QSize size) -> QImage {
                 if (page < 1 || page > pageCount() || size.isEmpty()) return {};
-                const auto picture = cache_->Picture(pages_[static_cast<std::size_t>(page - 1)]);
-                if (!picture) return {};
+                const auto recorded = cache_->Picture(pages_[static_cast<std::size_t>(page - 1)]);
+                if (!recorded) return {};
                 QImage image(size, QImage::Format_RGB32);
                 image.fill(Qt::white);
-                PlayPage(image, *picture, QRectF(QPointF(0, 0), QSizeF(size)));
+                PlayPage(image, *recorded, QRectF(QPointF(0, 0), QSizeF(size)),
+                         cache_->PageCount());
                 return image;
             });
         thumbnails_->onChosen = [this](int page) { GoToPage(page); };
@@ -95,6 +97,11 @@ void PreviewWindow::Quit() {
 }
 
 void PreviewWindow::Escape() {
+    // The find bar goes first, as in viewers: a second Esc closes the preview.
+    if (findBar_ && findBar_->isVisible()) {
+        CloseFind();
+        return;
+    }
     close();
 }
 

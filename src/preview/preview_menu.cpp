@@ -18,8 +18,8 @@ QString FromAnsi(const std::string& text) {
     return QString::fromStdString(AnsiToUtf8(text));
 }
 
-void SetKeys(QAction* action, std::initializer_list<QKeySequence> keys) {
-    action->setShortcuts(QList<QKeySequence>(keys));
+void SetKeys(QAction* action, const QList<QKeySequence>& keys) {
+    action->setShortcuts(keys);
     // The menu shows the first key; the window answers to all of them, whichever of its
     // controls has the focus.
     action->setShortcutContext(Qt::WindowShortcut);
@@ -69,6 +69,21 @@ QMenuBar* PreviewWindow::BuildMenu() {
     itemOne_->setEnabled(false);
 
     BuildViewerMenu(file, pages);
+
+    QMenu* search = menuBar->addMenu(QStringLiteral("&Search"));
+    auto add = [this, search](const char* text, const char* message, auto action) {
+        QAction* a = search->addAction(QString::fromUtf8(text));
+        a->setStatusTip(QString::fromUtf8(message));
+        connect(a, &QAction::triggered, this, action);
+        return a;
+    };
+    items_.find = add("&Find...", "Find text on the pages", [this] { Find(); });
+    SetKeys(items_.find, QKeySequence::keyBindings(QKeySequence::Find));
+    items_.findNext = add("Find &Next", "Show the next occurrence", [this] { FindNext(); });
+    SetKeys(items_.findNext, QKeySequence::keyBindings(QKeySequence::FindNext));
+    items_.findPrevious =
+        add("Find &Previous", "Show the occurrence before", [this] { FindPrevious(); });
+    SetKeys(items_.findPrevious, QKeySequence::keyBindings(QKeySequence::FindPrevious));
     return menuBar;
 }
 
@@ -93,6 +108,12 @@ void PreviewWindow::BuildViewerMenu(QMenu* file, QMenu* view) {
     SetKeys(itemTwo_, {QKeySequence(Qt::Key_D)});
     SetKeys(itemOne_, {QKeySequence(Qt::Key_D)});
 
+    items_.exportPages =
+        add(file, "&Export...", "Write pages as a PDF document or as images", [this] { Export(); });
+    // After Print, before the separator and Exit.
+    file->removeAction(items_.exportPages);
+    file->insertAction(file->actions().value(1), items_.exportPages);
+    SetKeys(items_.exportPages, {QKeySequence(Qt::CTRL | Qt::Key_S)});
     file->addSeparator();
     items_.quit = add(file, "&Quit", "Close the preview and the program", [this] { Quit(); });
     SetKeys(items_.quit, {QKeySequence(Qt::CTRL | Qt::Key_Q)});

@@ -5,14 +5,15 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QPicture>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
 #include "errors/error_record.h"
 #include "platform/kit.h"
+#include "platform/recording.h"
 #include "platform/resources.h"
+#include "preview/person_scope.h"
 #include "printer/printer.h"
 
 namespace tp {
@@ -27,16 +28,16 @@ T* Control(QWidget* dialog, int id) {
 }
 
 // One page onto the open document: the recording stretched over the printable area.
-void PlayOnePage(const HDC& dc, const QPicture* picture, int width, int height) {
+void PlayOnePage(const HDC& dc, const RecordedPage* page, int width, int height, int pageCount) {
     dc->StartPage();
-    if (picture) dc->PlayPicture(*picture, QRectF(0, 0, width, height));
+    if (page) dc->PlayPage(*page, QRectF(0, 0, width, height), pageCount);
     dc->EndPage();
 }
 
 }  // namespace
 
 void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
-                       const std::shared_ptr<QPicture>& current, PrintOption option, int first,
+                       const std::shared_ptr<const RecordedPage>& current, PrintOption option, int first,
                        int last, QDialog* dialog) {
     const HDC dc = device.hDC;
     if (!dc) return;
@@ -44,27 +45,27 @@ void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
     if (!dc->StartDoc(device.cDocument)) {
         CursorArrow();
         ErrorRecord error("PREVIEW", 1, "The print document could not be started", "StartDoc",
-                          dc->OutputDescription());
+                          dc->LastError());
         error.GenCode = ErrorRecord::kOpenError;
         throw error;
     }
     const int width = device.nHorzRes();
     const int height = device.nVertRes();
     std::vector<std::string> unreadable;
+    const int count = static_cast<int>(pages.size());
     auto playFile = [&](const std::string& file) {
-        const std::shared_ptr<QPicture> picture = GetEnhMetaFile(file);
-        if (!picture) unreadable.push_back(file);
-        PlayOnePage(dc, picture.get(), width, height);
+        const std::shared_ptr<const RecordedPage> page = GetEnhMetaFile(file);
+        if (!page) unreadable.push_back(file);
+        PlayOnePage(dc, page.get(), width, height, count);
         SysRefresh();
         CursorWait();
     };
-    const int count = static_cast<int>(pages.size());
     switch (option) {
         case PrintOption::All:
             for (const std::string& file : pages) playFile(file);
             break;
         case PrintOption::Current:
-            PlayOnePage(dc, current.get(), width, height);
+            PlayOnePage(dc, current.get(), width, height, count);
             if (!current) unreadable.push_back("the current page");
             break;
         case PrintOption::Range:
@@ -78,7 +79,7 @@ void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
     if (dialog) dialog->accept();
     if (!ended) {
         ErrorRecord error("PREVIEW", 2, "The print document could not be finished", "EndDoc",
-                          dc->OutputDescription());
+                          dc->LastError());
         error.GenCode = ErrorRecord::kOpenError;
         throw error;
     }
@@ -188,17 +189,7 @@ bool PreviewPrintDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PreviewPrintDialog::Exec() {
-    if (!dialog_) return;
-    if (IsInteractive()) {
-        dialog_->exec();
-        return;
-    }
-    const std::optional<Answer> answer = PopAnswer();
-    if (answer == Answer::Cancel || answer == Answer::No) {
-        dialog_->reject();
-        return;
-    }
-    Print();
+    if (dialog_) ExecDialog(*dialog_, [this] { Print(); });
 }
 
 }  // namespace tp

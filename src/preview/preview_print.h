@@ -11,12 +11,12 @@
 class QAbstractButton;
 class QDialog;
 class QLineEdit;
-class QPicture;
 class QRadioButton;
 class QWidget;
 
 namespace tp {
 
+class RecordedPage;
 class TPrinter;
 
 // Plays recorded pages onto the printer context the job's device opened, as one document named
@@ -25,7 +25,7 @@ class TPrinter;
 // that cannot be read prints as a blank page and is reported afterwards, so the pages that
 // follow keep their places. Closes `dialog` when one is given.
 void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
-                       const std::shared_ptr<QPicture>& current, preview::PrintOption option,
+                       const std::shared_ptr<const RecordedPage>& current, preview::PrintOption option,
                        int first, int last, QDialog* dialog = nullptr);
 
 // The "PRINT" dialog of the preview library: all pages, the current page or a range, with the

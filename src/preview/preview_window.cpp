@@ -9,10 +9,12 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/resources.h"
+#include "preview/export_dialog.h"
 #include "preview/page_cache.h"
 #include "preview/page_view.h"
 #include "preview/person_scope.h"
@@ -20,6 +22,8 @@
 #include "preview/resource_scope.h"
 #include "preview/thumbnail_panel.h"
 #include "printer/printer.h"
+
+Q_LOGGING_CATEGORY(lcPreview, "tagprint.preview", QtWarningMsg)
 
 namespace tp {
 
@@ -62,6 +66,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<TPrinter> device, const Options& op
     statusBar()->addWidget(status_, 1);
     BuildViews();
     BuildScrollBars();
+    BuildFind();
 
     curPage_ = 1;
     zoomFactor_ = 1;
@@ -135,6 +140,7 @@ void PreviewWindow::BuildViews() {
 
     const QSize pageSize = cargo_ ? QSize(cargo_->nHorzRes(), cargo_->nVertRes()) : QSize(1, 1);
     const std::string first = pages_.empty() ? std::string() : pages_.front();
+    cache_->SetPageCount(static_cast<int>(pages_.size()));
     view1_ = new PageView(area_, first, pageSize, cache_);
     view2_ = new PageView(area_, std::string(), pageSize, cache_);
     view2_->setFocusPolicy(Qt::NoFocus);  // keys belong to the current page's view
@@ -263,6 +269,7 @@ void PreviewWindow::UpdatePageLabel() {
         FromAnsi(preview::PageLabelText(LoadText(19), curPage_, pageCount())));
     bar_->pageBox()->setText(QString::number(curPage_));
     if (thumbnails_) thumbnails_->SetCurrent(curPage_);
+    qCInfo(lcPreview, "page %d of %d", curPage_, pageCount());
 }
 
 void PreviewWindow::ShowSecondPage() {
@@ -322,6 +329,16 @@ void PreviewWindow::PrintPage() {
     dialog->Exec();
 }
 
+std::unique_ptr<ExportDialog> PreviewWindow::MakeExportDialog() {
+    return std::make_unique<ExportDialog>(this, pages_, cargo_ ? FrameOf(*cargo_) : PaperFrame{},
+                                          curPage_, cargo_ ? cargo_->cDocument : std::string());
+}
+
+void PreviewWindow::Export() {
+    const PersonAtWindow person(*this);
+    MakeExportDialog()->Exec();
+}
+
 void PreviewWindow::PrintPrv(QDialog* dialog, preview::PrintOption option, int first, int last) {
     if (!cargo_) return;
     PrintPreviewPages(*cargo_, pages_, view1_->Picture(), option, first, last, dialog);
@@ -338,6 +355,8 @@ void PreviewWindow::closeEvent(QCloseEvent* event) {
 void PreviewWindow::Closing() {
     if (closed_) return;
     closed_ = true;
+    if (searchTimer_) searchTimer_->stop();
+    search_.reset();
     // The icon may be the main window's: this window lets go of it without releasing it.
     setWindowIcon(QIcon());
     if (view1_) view1_->End();

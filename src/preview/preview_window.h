@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "preview/preview_bar.h"
 #include "preview/preview_logic.h"
+#include "preview/text_search.h"
 
 class QAction;
 class QComboBox;
@@ -17,9 +19,17 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QScrollBar;
+class QTimer;
+
+// What the preview window shows as it changes (the page, the find status), for those who watch
+// a window they cannot read: off unless QT_LOGGING_RULES="tagprint.preview.info=true".
+Q_DECLARE_LOGGING_CATEGORY(lcPreview)
 
 namespace tp {
 
+class ExportDialog;
+class FindBar;
+class MatchOverlay;
 class PageCache;
 class PageView;
 class PreviewPrintDialog;
@@ -78,9 +88,26 @@ class PreviewWindow : public QMainWindow {
     void Quit();    // closes the preview, then the program's main window
     void Escape();  // Esc: closes the preview
 
+    // --- finding text ---
+    // Ctrl+F: the find bar, its field ready to be typed into.
+    void Find();
+    // Searches the job for `text` from the current page on, a few pages at a time; the first
+    // occurrence found is shown. Also what the find bar asks for as it is typed into.
+    void StartSearch(const QString& text, bool caseSensitive = false);
+    void FindNext();      // F3, Enter in the find bar
+    void FindPrevious();  // Shift+F3
+    void CloseFind();     // Esc in the find bar: the bar and the highlights go
+    FindBar* findBar() const { return findBar_; }
+    const preview::JobSearch* search() const { return search_.get(); }
+    std::optional<std::size_t> currentMatch() const { return currentMatch_; }
+    QString findStatus() const;
+    // Waits until the search has read every page (for those who check it).
+    void FinishSearch();
+
     // Menu items of the viewer's own commands, for those who check them.
     struct ViewerItems {
         QAction* print = nullptr;
+        QAction* exportPages = nullptr;
         QAction* exit = nullptr;
         QAction* quit = nullptr;
         QAction* first = nullptr;
@@ -93,8 +120,16 @@ class PreviewWindow : public QMainWindow {
         QAction* fitWidth = nullptr;
         QAction* thumbnails = nullptr;
         QAction* goToPage = nullptr;
+        QAction* find = nullptr;
+        QAction* findNext = nullptr;
+        QAction* findPrevious = nullptr;
     };
     const ViewerItems& viewerItems() const { return items_; }
+
+    // --- exporting: File, Export... ---
+    void Export();
+    // The export dialog wired to this window's pages; Export shows it.
+    std::unique_ptr<ExportDialog> MakeExportDialog();
 
     // --- printing ---
     void PrintPage();
@@ -140,6 +175,13 @@ class PreviewWindow : public QMainWindow {
   private:
     QMenuBar* BuildMenu();
     void BuildViewerMenu(QMenu* file, QMenu* view);
+    void BuildFind();
+    void SearchStep();
+    bool SearchAgain();
+    void ShowMatch(std::size_t index);
+    void ScrollToMatch(const preview::TextMatch& match);
+    void UpdateFindStatus();
+    preview::PageText PageTextOf(int page) const;
     void BuildBar();
     void BuildViews();
     void BuildScrollBars();
@@ -182,6 +224,15 @@ class PreviewWindow : public QMainWindow {
     std::array<QAction*, 9> factorItems_{};
     ViewerItems items_;
     ThumbnailPanel* thumbnails_ = nullptr;
+
+    FindBar* findBar_ = nullptr;
+    MatchOverlay* overlay_ = nullptr;
+    QLabel* findStatus_ = nullptr;
+    QTimer* searchTimer_ = nullptr;
+    std::unique_ptr<preview::JobSearch> search_;
+    std::optional<std::size_t> currentMatch_;
+    int currentMatchPage_ = 0;    // the current occurrence as page and place on it, which
+    int currentMatchOnPage_ = 0;  // keep when occurrences found later come before it
 };
 
 }  // namespace tp

@@ -153,7 +153,7 @@ void TPrinter::StartPage() {
         lStarted = true;
         if (!hDC->StartDoc(cDocument)) {
             ErrorRecord error("PRINTER", 1, "The print document could not be started",
-                              "StartDoc", hDC->OutputDescription());
+                              "StartDoc", hDC->LastError());
             error.GenCode = ErrorRecord::kOpenError;
             throw error;
         }
@@ -269,17 +269,17 @@ void TPrinter::Say(double nRow, double nCol, const std::string& cText, std::shar
         } else if (align == 2) {
             nCol = std::max(0.0, nCol - GetTextWidth(cText, font) / 2);
         }
-        hDCOut->SetTextAlign(TA_LEFT);
+        hDCOut->SetTextAlign(TextAlign::Left);
         hDCOut->TextOut(nRow, nCol, cText);
     } else {
         double x = nCol;
-        int textAlign = TA_LEFT;
+        TextAlign textAlign = TextAlign::Left;
         if (align == 1) {
             x = nCol + nWidth;
-            textAlign = TA_RIGHT;
+            textAlign = TextAlign::Right;
         } else if (align == 2) {
             x = nCol + nWidth / 2;
-            textAlign = TA_CENTER;
+            textAlign = TextAlign::Centre;
         }
         // Without any font the cell is as high as the surface's current font.
         const double height =
@@ -287,7 +287,7 @@ void TPrinter::Say(double nRow, double nCol, const std::string& cText, std::shar
         hDCOut->SetTextAlign(textAlign);
         hDCOut->ExtTextOut(nRow, x, QRectF(QPointF(nCol, nRow), QPointF(nCol + nWidth, nRow + height)),
                            cText);
-        hDCOut->SetTextAlign(TA_LEFT);
+        hDCOut->SetTextAlign(TextAlign::Left);
     }
     if (font) font->DeActivate(*hDCOut);
 }

@@ -1,9 +1,9 @@
 // The device's conversions, shapes, bitmaps, pictures and mapping modes.
-#include <QPicture>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/files.h"
+#include "platform/recording.h"
 #include "platform/resources.h"
 #include "printer/printer.h"
 
@@ -200,7 +200,7 @@ void TPrinter::ImportWMF(const std::string& cFile, bool) {
         // Printing: the picture's origin is the paper's corner, not the printable area's.
         if (!lMeta) hDCOut->SetViewportOrg(-nXOffset, -nYOffset);
         hDCOut->SetBkMode(TRANSPARENT);
-        hDCOut->PlayPicture(*picture, QRectF(0, 0, nHorzRes(), nVertRes()));
+        hDCOut->PlayPage(*picture, QRectF(0, 0, nHorzRes(), nVertRes()));
     }
     hDCOut->RestoreDC(saved);
 }

@@ -161,6 +161,73 @@ std::string MemoLines::Line(long n) const {
     return line;
 }
 
+namespace {
+
+// The longest prefix of `word` (at least one character) that `measure` keeps within `width`.
+std::size_t FittingPrefix(std::string_view word, double width,
+                          const std::function<double(std::string_view)>& measure) {
+    std::size_t fits = CharLength(word, 0);
+    for (std::size_t at = fits; at < word.size();) {
+        const std::size_t next = at + CharLength(word, at);
+        if (measure(word.substr(0, next)) > width) break;
+        fits = at = next;
+    }
+    return fits;
+}
+
+void WrapParagraph(std::string_view text, double width,
+                   const std::function<double(std::string_view)>& measure,
+                   std::vector<std::string>& lines) {
+    std::string line;
+    std::size_t at = 0;
+    const std::size_t first = lines.size();
+    auto flush = [&] {
+        const std::size_t end = line.find_last_not_of(' ');
+        lines.push_back(end == std::string::npos ? std::string() : line.substr(0, end + 1));
+        line.clear();
+    };
+    while (at < text.size()) {
+        // The next word with the blanks before it.
+        std::size_t wordStart = text.find_first_not_of(' ', at);
+        if (wordStart == std::string_view::npos) break;
+        std::size_t wordEnd = text.find(' ', wordStart);
+        if (wordEnd == std::string_view::npos) wordEnd = text.size();
+        const std::string_view blanks = text.substr(at, wordStart - at);
+        std::string_view word = text.substr(wordStart, wordEnd - wordStart);
+        at = wordEnd;
+        std::string candidate = line + std::string(line.empty() ? "" : blanks) + std::string(word);
+        if (measure(candidate) <= width) {
+            line = std::move(candidate);
+            continue;
+        }
+        if (!line.empty()) flush();
+        // A word wider than the whole width fills lines of its own.
+        while (measure(word) > width) {
+            const std::size_t cut = FittingPrefix(word, width, measure);
+            lines.emplace_back(word.substr(0, cut));
+            word.remove_prefix(cut);
+        }
+        line = std::string(word);
+    }
+    if (!line.empty() || lines.size() == first) flush();
+}
+
+}  // namespace
+
+std::vector<std::string> WrapByWidth(std::string_view text, double width,
+                                     const std::function<double(std::string_view)>& measure) {
+    std::vector<std::string> lines;
+    while (true) {
+        const std::size_t end = text.find('\n');
+        std::string_view paragraph = text.substr(0, end);
+        if (paragraph.ends_with('\r')) paragraph.remove_suffix(1);
+        WrapParagraph(paragraph, width, measure, lines);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
 std::string MemoLine(std::string_view text, int width, long n) {
     return MemoLines(text, width).Line(n);
 }

@@ -77,6 +77,14 @@ class MemoCutter {
     std::string held_;  // a CR or a soft break at the end of a part: the next part tells
 };
 
+// The lines of a text cut to a width measured by `measure` (a device's text width in a font):
+// the line ends after its last blank that keeps it within the width, and a word wider than the
+// width is cut between two characters where it fills the line (each line takes at least one
+// character). CR LF and LF end a line. The blanks at the end of a line are kept off it. Used for
+// the cells of a table that fits its page, whose columns are as wide as their fonts draw them.
+std::vector<std::string> WrapByWidth(std::string_view text, double width,
+                                     const std::function<double(std::string_view)>& measure);
+
 // Conveniences for a single question; they cut the whole text each time, so loops over the lines
 // of one text use MemoLines.
 std::string MemoLine(std::string_view text, int width, long n);

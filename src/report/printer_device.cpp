@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "printer/printer.h"
+#include "report/page_text.h"
 #include "report/report_device.h"
 
 namespace tp {
@@ -9,6 +10,16 @@ namespace tp {
 void ReportDevice::SayOem(double nRow, double nCol, const std::string& cOemText,
                           const std::shared_ptr<TFont>& oFont, double nWidth) {
     Say(nRow, nCol, OemToUtf8(cOemText), oFont, nWidth);
+}
+
+void ReportDevice::SayDeferred(double nRow, double nCol, const std::string& cText,
+                               const std::shared_ptr<TFont>& oFont, std::optional<Color> nClrText,
+                               int nPad) {
+    std::string text = cText;
+    for (auto at = text.find(kPagesPlaceholder); at != std::string::npos;
+         at = text.find(kPagesPlaceholder, at + 1))
+        text.replace(at, kPagesPlaceholder.size(), "?");
+    Say(nRow, nCol, text, oFont, 0, nClrText, TRANSPARENT, nPad);
 }
 
 namespace {
@@ -33,6 +44,28 @@ class PrinterDevice final : public ReportDevice {
              int nBkMode, int nPad) override {
         printer_->Say(nRow, nCol, cText, oFont, nWidth, nClrText, nBkMode, nPad);
     }
+    // A recording fills the page count in when its pages are shown; a printer's surface that
+    // cannot wait for the count yet shows "?" in its place.
+    void SayDeferred(double nRow, double nCol, const std::string& cText,
+                     const std::shared_ptr<TFont>& oFont, std::optional<Color> nClrText,
+                     int nPad) override {
+        if (!CanDeferPageCount()) {
+            ReportDevice::SayDeferred(nRow, nCol, cText, oFont, nClrText, nPad);
+            return;
+        }
+        const HDC& out = printer_->hDCOut;
+        if (!printer_->hDC || !out) return;
+        if (oFont) oFont->Activate(*out);
+        out->SetBkMode(TRANSPARENT);
+        if (nClrText) out->SetTextColor(*nClrText);
+        out->SetTextAlign(nPad == 1   ? TextAlign::Right
+                          : nPad == 2 ? TextAlign::Centre
+                                      : TextAlign::Left);
+        out->DeferredTextOut(nRow, nCol, cText);
+        out->SetTextAlign(TextAlign::Left);
+        if (oFont) oFont->DeActivate(*out);
+    }
+    bool CanDeferPageCount() const override { return printer_->lMeta; }
     double GetTextWidth(const std::string& cText, const std::shared_ptr<TFont>& oFont) override {
         return printer_->GetTextWidth(cText, oFont);
     }

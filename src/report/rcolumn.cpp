@@ -99,13 +99,28 @@ double TRColumn::PatternWidth(size_t chars, int font) const {
     return Device().GetTextWidth(pattern, oReport->FontAt(font));
 }
 
+double TRColumn::TextWidth(std::string_view text, int font) const {
+    return Device().GetTextWidth(std::string(text), oReport->FontAt(font));
+}
+
 void TRColumn::Stabilize(int order) {
     ReportDevice& device = Device();
     const std::string& pattern = oReport->cCharPattern;
     nDataHeight = device.GetTextHeight(pattern, oReport->FontAt(DataFont()));
     nTitleHeight = device.GetTextHeight(pattern, oReport->FontAt(TitleFont()));
+    titleLines_.clear();
     if (nSize != 0) {
         nWidth = PatternWidth(static_cast<size_t>(nSize), DataFont());
+        return;
+    }
+    if (oReport->lFitPage) {
+        // As wide as its texts are drawn, measured anew with every font the fitting tries.
+        nWidth = 0;
+        for (int i = 1; i <= static_cast<int>(aData.size()); ++i)
+            nWidth = std::max(nWidth, TextWidth(DataText(i), DataFont()));
+        for (const auto& text : aFitTexts) nWidth = std::max(nWidth, TextWidth(text, DataFont()));
+        for (const auto& title : aTitle) nWidth = std::max(nWidth, TextWidth(title(), TitleFont()));
+        nOrder = order;
         return;
     }
     for (int i = 1; i <= static_cast<int>(aData.size()); ++i)
@@ -116,11 +131,47 @@ void TRColumn::Stabilize(int order) {
 }
 
 void TRColumn::Cell(double nRow, double x, const std::string& text, int font) {
-    Device().Say(nRow, x, text, oReport->FontAt(font), nWidth, oReport->TextColorOf(font),
+    const std::string shown = oReport->lFitPage ? FitLines(text, font).front() : text;
+    Device().Say(nRow, x, shown, oReport->FontAt(font), nWidth, oReport->TextColorOf(font),
                  TRANSPARENT, DeviceAlign(nPad));
 }
 
+std::vector<std::string> TRColumn::FitLines(const std::string& text, int font) const {
+    // A pixel to spare: widths are measured in fractions the device rounds.
+    const double room = nWidth + 0.5;
+    if (TextWidth(text, font) <= room) return {text};
+    const auto measure = [this, font](std::string_view t) { return TextWidth(t, font); };
+    if (nPad == static_cast<int>(layout::Align::Left)) return WrapByWidth(text, room, measure);
+    // A text that cannot go over several lines shows where it is cut.
+    static const std::string kEllipsis = "\u2026";
+    std::string_view kept = text;
+    while (!kept.empty() && measure(std::string(kept) + kEllipsis) > room)
+        kept = CharPrefix(kept, CharCount(kept) - 1);
+    return {std::string(kept) + kEllipsis};
+}
+
+int TRColumn::DataLineCount(int nLine) const {
+    if (!oReport->lFitPage || nLine < 1 || nLine > static_cast<int>(aData.size())) return 1;
+    const Value value = aData[nLine - 1]();
+    if (value.IsLongText()) return 1;
+    return static_cast<int>(FitLines(Transform(value, aPicture[nLine - 1]), DataFont()).size());
+}
+
+int TRColumn::WrapTitles() {
+    titleLines_.clear();
+    for (const auto& title : aTitle)
+        for (auto& line : FitLines(title(), TitleFont())) titleLines_.push_back(std::move(line));
+    return static_cast<int>(titleLines_.size());
+}
+
 void TRColumn::SayTitle(double nRow, std::optional<double> x, int nLine) {
+    if (!titleLines_.empty()) {
+        // Titles wrapped to the width of a report that fits its page.
+        if (nLine < 1 || nLine > static_cast<int>(titleLines_.size())) return;
+        nCurLine = nLine;
+        Cell(nRow, x.value_or(nCol), titleLines_[nLine - 1], TitleFont());
+        return;
+    }
     if (nLine < 1 || nLine > static_cast<int>(aTitle.size())) return;
     nCurLine = nLine;
     Cell(nRow, x.value_or(nCol), aTitle[nLine - 1](), TitleFont());
@@ -134,7 +185,16 @@ void TRColumn::SayData(double nRow, std::optional<double> x, int nLine) {
         SayMemo(value.AsText(), "", *oReport);
         return;
     }
-    Cell(nRow, x.value_or(nCol), Transform(value, aPicture[nLine - 1]), DataFont());
+    const std::string text = Transform(value, aPicture[nLine - 1]);
+    if (oReport->lFitPage) {
+        // The lines of a wrapped cell stand one under the other.
+        const auto lines = FitLines(text, DataFont());
+        for (size_t i = 0; i < lines.size(); ++i)
+            Cell(nRow + static_cast<double>(i) * nDataHeight, x.value_or(nCol), lines[i],
+                 DataFont());
+    } else {
+        Cell(nRow, x.value_or(nCol), text, DataFont());
+    }
     if (lUnderline) Underline(lTextUnd, lDobleUnd, nLine, nRow + nDataHeight);
 }
 

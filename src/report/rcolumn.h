@@ -55,6 +55,9 @@ class TRColumn {
     bool lTextUnd = false;
     bool lSeparator = true;
     Value Cargo;
+    // Texts the column must be wide enough for besides its titles and the current record's data,
+    // when its report fits the page (TReport::lFitPage): the widest values of all the records.
+    std::vector<std::string> aFitTexts;
 
     void Stabilize(int nOrder);
     void SayTitle(double nRow = 0, std::optional<double> nCol = std::nullopt, int nLine = 1);
@@ -79,12 +82,23 @@ class TRColumn {
 
     static constexpr int kMemoWidth = 74;
 
+    // When the report fits its page: the lines a cell's text takes in the column, wrapped when
+    // the column is left-aligned, else one line ended by "…" where it is too wide.
+    std::vector<std::string> FitLines(const std::string& text, int font) const;
+    // The number of lines data line nLine of the current record takes.
+    int DataLineCount(int nLine) const;
+    // Wraps the title lines to the column's width; their number.
+    int WrapTitles();
+
   private:
     TRColumn() = default;
     ReportDevice& Device() const;
     // Width of `chars` copies of the report's measuring pattern in font n.
     double PatternWidth(size_t chars, int font) const;
     void Cell(double nRow, double x, const std::string& text, int font);
+    double TextWidth(std::string_view text, int font) const;
+
+    std::vector<std::string> titleLines_;  // the titles wrapped to the width, when fitting
 };
 
 }  // namespace tp

@@ -1,6 +1,8 @@
 #include "report/record_source.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include "errors/open_tables.h"
@@ -35,14 +37,37 @@ void Unregister(RecordSource* source) {
     if (r.current == source) r.current = r.open.empty() ? nullptr : r.open.back();
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lx = static_cast<unsigned char>(x);
-        auto ly = static_cast<unsigned char>(y);
-        if (lx >= 'A' && lx <= 'Z') lx = static_cast<unsigned char>(lx + 32);
-        if (ly >= 'A' && ly <= 'Z') ly = static_cast<unsigned char>(ly + 32);
-        return lx == ly;
-    });
+std::string Folded(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return name;
+}
+
+std::size_t SlotOf(const std::string& name, std::size_t slots) {
+    return std::hash<std::string>{}(name) & (slots - 1);
+}
+
+// Puts position `pos` under `key` unless the key has a position already (the first field of a
+// name wins); `keyOf` gives a position's key.
+template <class KeyOf>
+void Insert(std::vector<std::uint32_t>& table, const std::string& key, std::uint32_t pos,
+            KeyOf keyOf) {
+    for (std::size_t slot = SlotOf(key, table.size());; slot = (slot + 1) & (table.size() - 1)) {
+        if (table[slot] == 0) {
+            table[slot] = pos;
+            return;
+        }
+        if (keyOf(table[slot]) == key) return;
+    }
+}
+
+template <class KeyOf>
+int Find(const std::vector<std::uint32_t>& table, const std::string& key, KeyOf keyOf) {
+    if (table.empty()) return 0;
+    for (std::size_t slot = SlotOf(key, table.size());; slot = (slot + 1) & (table.size() - 1)) {
+        if (table[slot] == 0) return 0;
+        if (keyOf(table[slot]) == key) return static_cast<int>(table[slot]);
+    }
 }
 
 }  // namespace
@@ -64,15 +89,52 @@ void RecordSource::Close() {
 
 int RecordSource::FieldPos(const std::string& name) {
     const int count = FieldCount();
-    for (int i = 1; i <= count; ++i) {
-        if (SameName(FieldName(i), name)) return i;
+    if (count == 0) return 0;
+    auto exactKey = [this](std::uint32_t pos) { return FieldName(static_cast<int>(pos)); };
+    auto foldedKey = [this](std::uint32_t pos) { return Folded(FieldName(static_cast<int>(pos))); };
+    if (index_.fields != count) {
+        std::size_t slots = 8;
+        while (slots < 2 * static_cast<std::size_t>(count)) slots *= 2;
+        index_.fields = count;
+        index_.exact.assign(slots, 0);
+        index_.folded.assign(slots, 0);
+        for (int i = 1; i <= count; ++i) {
+            const std::string field = FieldName(i);
+            Insert(index_.exact, field, static_cast<std::uint32_t>(i), exactKey);
+            Insert(index_.folded, Folded(field), static_cast<std::uint32_t>(i), foldedKey);
+        }
     }
-    return 0;
+    const int exact = Find(index_.exact, name, exactKey);
+    return exact != 0 ? exact : Find(index_.folded, Folded(name), foldedKey);
 }
 
 Value RecordSource::Field(const std::string& name) {
     const int i = FieldPos(name);
     return i == 0 ? Value() : Field(i);
+}
+
+std::vector<std::string> UniqueFieldNames(std::vector<std::string> names) {
+    std::unordered_map<std::string, int> seen;
+    seen.reserve(names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (names[k].empty()) names[k] = "FIELD" + std::to_string(k + 1);
+        ++seen[names[k]];
+    }
+    std::unordered_map<std::string, int> counted;
+    for (std::string& name : names) {
+        if (seen[name] < 2) continue;
+        const int n = ++counted[name];
+        if (n < 2) continue;
+        // The next free "name (n)": a file may have one of its own.
+        std::string renamed;
+        for (int k = n;; ++k) {
+            renamed = name + " (" + std::to_string(k) + ")";
+            if (!seen.count(renamed)) break;
+        }
+        seen[renamed] = 1;
+        name = renamed;
+    }
+    return names;
 }
 
 Value EmptyValueOf(FieldType type) {
@@ -162,6 +224,11 @@ void CloseAllSources() {
 
 RecordSource* CurrentSource() {
     return Sources().current;
+}
+
+bool IsOpenSource(const RecordSource* source) {
+    const auto& open = Sources().open;
+    return source != nullptr && std::find(open.begin(), open.end(), source) != open.end();
 }
 
 void SelectSource(RecordSource& source) {

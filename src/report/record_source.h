@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,9 @@ class RecordSource {
     // the empty date, false); Value() for a field number that does not exist.
     virtual Value Field(int i) = 0;
     Value Field(const std::string& name);
-    // The number of the named field, 0 when there is none.
+    // The number of the named field, 0 when there is none. A name written exactly as a field's
+    // finds that field first ("AMOUNT" and "amount" are two fields when both are there), else
+    // one that differs in letter case only. Found in constant time, however many fields.
     int FieldPos(const std::string& name);
     // Short name of the kind of source: "MEMORY", "CSV", "SQLITE".
     virtual std::string Driver() const = 0;
@@ -53,9 +57,22 @@ class RecordSource {
     virtual void Close();
 
   private:
+    // Field positions by name, made on the first look-up: open addressing over positions, so
+    // that a table of many thousand fields costs a few bytes a field.
+    struct NameIndex {
+        int fields = -1;                    // FieldCount() when made
+        std::vector<std::uint32_t> exact;   // positions by exact name, 0 for a free slot
+        std::vector<std::uint32_t> folded;  // by the name with A-Z in lower case
+    };
     std::string cAlias_;
     bool lOpen_ = true;
+    NameIndex index_;
 };
+
+// Field names as a table shows them: an empty name becomes "FIELDn" (n its position), and a name
+// that stands twice is told apart by its place ("amount", "amount (2)"); names that differ in
+// letter case only are distinct already.
+std::vector<std::string> UniqueFieldNames(std::vector<std::string> names);
 
 // The value an empty field of a type holds: 0, "", the empty date, false; Value() when unknown.
 Value EmptyValueOf(FieldType type);
@@ -86,6 +103,8 @@ void CloseAllSources();
 // The current source: the one last selected or, failing that, the last opened that is still
 // open; nullptr when none is open.
 RecordSource* CurrentSource();
+// Whether `source` is open (a source closed or destroyed is not).
+bool IsOpenSource(const RecordSource* source);
 void SelectSource(RecordSource& source);
 // The end test and move of the report loop: at the end when no source is open.
 bool SourceEof();

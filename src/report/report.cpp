@@ -19,7 +19,8 @@ namespace {
 
 // The device's copy of a caller font given in points: its width and height in whole device
 // pixels, every other attribute as the caller's, never marked as chosen by the user.
-std::shared_ptr<TFont> DeviceFont(const TFont& caller, int logPixX, int logPixY) {
+// `scale` makes it smaller for a report that fits its page.
+std::shared_ptr<TFont> DeviceFont(const TFont& caller, int logPixX, int logPixY, double scale = 1) {
     TFont::Options options;
     options.fromUser = false;
     options.bold = caller.lBold;
@@ -33,8 +34,8 @@ std::shared_ptr<TFont> DeviceFont(const TFont& caller, int logPixX, int logPixY)
     options.outPrecision = caller.nOutPrecision;
     options.clipPrecision = caller.nClipPrecision;
     options.quality = caller.nQuality;
-    const double width = layout::Int(caller.nWidth * logPixX / 72);
-    const double height = layout::Int(caller.nHeight * logPixY / 72);
+    const double width = layout::Int(caller.nWidth * scale * logPixX / 72);
+    const double height = layout::Int(caller.nHeight * scale * logPixY / 72);
     return TFont::New(caller.cFaceName, width, height, options);
 }
 
@@ -105,9 +106,11 @@ std::shared_ptr<TReport> TReport::New(
         auto temporary = TFont::New("ARIAL", 0, -10);
         aFonts.push_back(temporary);
     }
-    for (const auto& font : aFonts)
-        r.aFont.push_back(font ? DeviceFont(*font, r.nLogPixX, r.nLogPixY)
-                               : DeviceFont(*TFont::New("ARIAL", 0, -10), r.nLogPixX, r.nLogPixY));
+    for (auto font : aFonts) {
+        if (!font) font = TFont::New("ARIAL", 0, -10);
+        r.callerFonts_.push_back(font);
+        r.aFont.push_back(DeviceFont(*font, r.nLogPixX, r.nLogPixY));
+    }
 
     if (aPens.empty()) aPens.push_back(TPen::New(0, 1, 0));
     const TPen& first = aPens.front() ? *aPens.front() : *TPen::New(0, 1, 0);
@@ -207,6 +210,16 @@ std::shared_ptr<TPen> TReport::PenAt(int n) const {
 double TReport::PenWidthOf(int n) const {
     if (n >= 1 && n <= static_cast<int>(aPen.size())) return aPen[n - 1]->nWidth;
     return nPenHorzWidth;
+}
+
+void TReport::ScaleFonts(double scale) {
+    fontScale_ = scale;
+    for (size_t i = 0; i < aFont.size() && i < callerFonts_.size(); ++i) {
+        if (aFont[i]) aFont[i]->End();
+        aFont[i] = DeviceFont(*callerFonts_[i], nLogPixX, nLogPixY, scale);
+    }
+    // A gap measured in the pattern shrinks with the fonts.
+    if (separatorFromPattern_) nSeparator = 0;
 }
 
 bool TReport::IsTextOutput() const {

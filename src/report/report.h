@@ -13,6 +13,7 @@
 
 namespace tp {
 
+class RecordSource;
 class TRColumn;
 class TRGroup;
 class TRLine;
@@ -57,6 +58,10 @@ class TReport {
 
     // --- objects ---
     std::shared_ptr<ReportDevice> oDevice;
+    // The record source the run iterates; unset, Activate takes the current one. The report
+    // reads no other: a source opened or selected while it runs does not change its loop. One
+    // that is closed (or gone) during the run is at its end.
+    RecordSource* oSource = nullptr;
     std::unique_ptr<TRLine> oTitle;
     std::unique_ptr<TRLine> oHeader;
     std::unique_ptr<TRLine> oFooter;
@@ -159,6 +164,13 @@ class TReport {
     bool lDblSpace = false;
     bool lEndPgDone = false;
     bool lTagPrint = false;
+    // The report fits its page instead of asking when its columns are wider than the space
+    // between the margins: it turns the page to landscape, then makes its fonts smaller (down
+    // to 7 points), then wraps its left-aligned columns' texts over several lines, and asks only
+    // when even that is not enough. Columns are as wide as their texts are drawn in their fonts
+    // (TRColumn::aFitTexts adds texts they must hold); a text that cannot be wrapped and does
+    // not fit its cell ends in "…".
+    bool lFitPage = false;
 
     Value Cargo;  // a non-zero number places the body's left edge there
 
@@ -238,9 +250,23 @@ class TReport {
     TReport() = default;
     void ReleaseDrawObjects();
     void RestoreResources();
+    // Measures separator, line height, line sets, groups and columns, and the body's width.
+    void MeasureLayout();
+    // Width of the columns and the gaps between them.
+    double ColumnsWidth() const;
+    // Fits the columns into `avail` (lFitPage); false when the layout must stop (turned to
+    // landscape, to be laid out again, or refused by the user).
+    bool FitPage(double avail);
+    // The report's fonts at `scale` times the caller's sizes.
+    void ScaleFonts(double scale);
+    // Height of data line l of the current record: its tallest cell (wrapped cells are taller).
+    double DataLineHeight(int l);
 
     bool ended_ = false;
     bool resourcesSwitched_ = false;
+    std::vector<std::shared_ptr<TFont>> callerFonts_;  // the fonts as the caller gave them
+    double fontScale_ = 1;
+    bool separatorFromPattern_ = false;
 };
 
 }  // namespace tp

@@ -49,6 +49,14 @@ class ReportDevice {
     // file). Devices that draw text convert them to UTF-8 first.
     virtual void SayOem(double nRow, double nCol, const std::string& cOemText,
                         const std::shared_ptr<TFont>& oFont, double nWidth = 0);
+    // Text holding the document's page count, kPagesPlaceholder ("{pages}"), which the device fills
+    // in when the document has ended; placed as Say places a text without a clipping width.
+    // A device that cannot wait for the count shows "?" in its place (see CanDeferPageCount).
+    virtual void SayDeferred(double nRow, double nCol, const std::string& cText,
+                             const std::shared_ptr<TFont>& oFont,
+                             std::optional<Color> nClrText = std::nullopt, int nPad = 0);
+    // Whether SayDeferred fills in the real page count.
+    virtual bool CanDeferPageCount() const { return false; }
     virtual double GetTextWidth(const std::string& cText, const std::shared_ptr<TFont>& oFont) = 0;
     virtual double GetTextHeight(const std::string& cText, const std::shared_ptr<TFont>& oFont) = 0;
 

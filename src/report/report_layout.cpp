@@ -48,6 +48,47 @@ double BodyWidth(const std::vector<ColumnSpan>& columns, double separator,
     return width;
 }
 
+double FloorScale(double points) {
+    return points > kFloorPoints ? kFloorPoints / points : 1;
+}
+
+double NextFontScale(double scale, double bodyWidth, double avail, double floor) {
+    if (bodyWidth <= 0) return scale;
+    return std::max(floor, std::min(scale * 0.98, scale * avail / bodyWidth * 0.99));
+}
+
+std::optional<std::vector<double>> WrapWidths(const std::vector<FitColumn>& columns,
+                                              double separator, double avail) {
+    double fixed = columns.empty() ? 0 : static_cast<double>(columns.size() - 1) * separator;
+    double widest = 0;
+    for (const FitColumn& c : columns) {
+        if (!c.wraps) fixed += c.width;
+        if (c.wraps) widest = std::max(widest, c.width);
+    }
+    // The body with every wrapping column cut to at most `cap`, none below its least width.
+    auto bodyWith = [&](double cap) {
+        double width = fixed;
+        for (const FitColumn& c : columns)
+            if (c.wraps) width += std::max(std::min(c.width, c.minWidth), std::min(c.width, cap));
+        return width;
+    };
+    if (bodyWith(0) > avail) return std::nullopt;
+    // The widest common cap that fits, to a pixel.
+    double low = bodyWith(widest) <= avail ? widest : 0;
+    double high = widest;
+    while (high - low > 0.5) {
+        const double mid = (low + high) / 2;
+        (bodyWith(mid) <= avail ? low : high) = mid;
+    }
+    const double cap = bodyWith(std::floor(high)) <= avail ? std::floor(high) : Int(low);
+    std::vector<double> widths;
+    for (const FitColumn& c : columns) {
+        widths.push_back(c.wraps ? std::max(std::min(c.width, c.minWidth), std::min(c.width, cap))
+                                 : c.width);
+    }
+    return widths;
+}
+
 double BottomRow(const PageFloor& f) {
     double row = f.pageHeight - f.footerHeight - f.bottomMargin;
     if (f.total) row -= f.maxDataHeight + f.stdLineHeight;

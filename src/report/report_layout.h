@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,32 @@ std::vector<double> ColumnPositions(double margin, const std::vector<ColumnSpan>
 // Width of the report body: the columns and the gaps between them, or the widest line set.
 double BodyWidth(const std::vector<ColumnSpan>& columns, double separator,
                  const std::vector<double>& lineSetWidths);
+
+// A report that fits its page (TReport::lFitPage): what it does when its columns are wider than
+// the space between the margins. First the page turns to landscape, then the fonts get smaller,
+// down to kFloorPoints, then text columns wrap their texts over several lines; only when all of
+// that is not enough is the user asked.
+inline constexpr double kFloorPoints = 7;
+// A wrapping column keeps room for this many characters of the measuring pattern.
+inline constexpr int kNarrowestWrap = 6;
+
+// The scale that takes fonts from `points` down to at most the floor; 1 for fonts already as
+// small as it.
+double FloorScale(double points);
+// The next font scale to try for a body `bodyWidth` wide in `avail`, never below `floor`: the
+// proportion that would fit, a little less since text widths do not shrink exactly with fonts.
+double NextFontScale(double scale, double bodyWidth, double avail, double floor);
+
+struct FitColumn {
+    double width = 0;     // as wide as its texts
+    double minWidth = 0;  // the narrowest it may wrap to
+    bool wraps = false;   // a text column, whose texts may go over several lines
+};
+// The widths with which the columns and the gaps between them fit `avail`: the widest wrapping
+// columns are narrowed first, all to one common width where they must, none below its minWidth;
+// the other columns keep theirs. Empty when even that is too wide.
+std::optional<std::vector<double>> WrapWidths(const std::vector<FitColumn>& columns,
+                                              double separator, double avail);
 
 // What the bottom of a page must keep free, and the rows that follow from it.
 struct PageFloor {

@@ -33,8 +33,9 @@ void TReport::Activate(std::function<bool()> aFor, std::function<bool()> aWhile,
                        ReportCallback aStartLine, ReportCallback aEndLine, ReportCallback aChange,
                        ReportCallback aPostEnd, ReportCallback aPostPage,
                        GroupCallback aPostGroup) {
+    if (!oSource) oSource = CurrentSource();
     if (!aFor) aFor = [] { return true; };
-    if (!aWhile) aWhile = [] { return !SourceEof(); };
+    if (!aWhile) aWhile = [this] { return IsOpenSource(oSource) && !oSource->Eof(); };
     SysRefresh();
 
     hOldRes = GetResources();
@@ -89,15 +90,13 @@ void TReport::Activate(std::function<bool()> aFor, std::function<bool()> aWhile,
     if (lScreen && bPreview) bPreview(oDevice);
 }
 
-void TReport::Stabilize() {
-    // Without columns, or without a device to measure on, there is nothing to lay out.
-    if (aColumns.empty() || !oHeader) {
-        lCreated = false;
-        return;
-    }
+void TReport::MeasureLayout() {
     ReportDevice& device = *oDevice;
     const auto stdFont = FontAt(bStdFont ? bStdFont() : 1);
-    if (nSeparator == 0) nSeparator = device.GetTextWidth(cCharPattern, stdFont);
+    if (nSeparator == 0) {
+        nSeparator = device.GetTextWidth(cCharPattern, stdFont);
+        separatorFromPattern_ = true;
+    }
     nStdLineHeight = device.GetTextHeight(cCharPattern, stdFont);
 
     nMaxTitle = nMaxData = 0;
@@ -136,17 +135,73 @@ void TReport::Stabilize() {
         lShadow = lShadow || column->lShadow;
         lGrid = lGrid || column->lGrid;
     }
+    nRptWidth = std::max({ColumnsWidth(), oTitle->nWidth, oHeader->nWidth, oFooter->nWidth});
+}
 
+double TReport::ColumnsWidth() const {
     std::vector<layout::ColumnSpan> spans;
     for (const auto& column : aColumns) spans.push_back({column->nCol, column->nWidth});
-    nRptWidth =
-        layout::BodyWidth(spans, nSeparator, {oTitle->nWidth, oHeader->nWidth, oFooter->nWidth});
+    return layout::BodyWidth(spans, nSeparator, {});
+}
+
+bool TReport::FitPage(double avail) {
+    ReportDevice& device = *oDevice;
+    if (!lIsNarrow && device.GetOrientation() == 1) {
+        // Landscape first: Activate turns the page and lays the report out again.
+        lStable = false;
+        lIsNarrow = true;
+        return false;
+    }
+    const int std = bStdFont ? bStdFont() : 1;
+    const double stdPoints = std >= 1 && std <= static_cast<int>(callerFonts_.size())
+                                 ? callerFonts_[std - 1]->nHeight
+                                 : 10;
+    const double floor = layout::FloorScale(stdPoints);
+    for (int tries = 0; ColumnsWidth() > avail && fontScale_ > floor && tries < 12; ++tries) {
+        ScaleFonts(layout::NextFontScale(fontScale_, ColumnsWidth(), avail, floor));
+        MeasureLayout();
+    }
+    if (ColumnsWidth() <= avail) return true;
+
+    std::vector<layout::FitColumn> columns;
+    for (const auto& column : aColumns) {
+        const double narrowest = device.GetTextWidth(
+            std::string(layout::kNarrowestWrap, cCharPattern.empty() ? 'B' : cCharPattern[0]),
+            FontAt(column->DataFont()));
+        columns.push_back(
+            {column->nWidth, narrowest,
+             column->nPad == static_cast<int>(layout::Align::Left) && column->nCol == 0});
+    }
+    if (const auto widths = layout::WrapWidths(columns, nSeparator, avail)) {
+        for (size_t k = 0; k < aColumns.size(); ++k) aColumns[k]->nWidth = (*widths)[k];
+        nRptWidth = std::max({ColumnsWidth(), oTitle->nWidth, oHeader->nWidth, oFooter->nWidth});
+        return true;
+    }
+    const int res = GetResources();
+    if (!MsgYesNo(LoadString(res, kTooWideText), LoadString(res, kTooWideCaption))) {
+        lStable = false;
+        return false;
+    }
+    return true;
+}
+
+void TReport::Stabilize() {
+    // Without columns, or without a device to measure on, there is nothing to lay out.
+    if (aColumns.empty() || !oHeader) {
+        lCreated = false;
+        return;
+    }
+    ReportDevice& device = *oDevice;
+    MeasureLayout();
 
     if (IsTextOutput()) {
         device.SetWidth(static_cast<int>(nRptWidth + 10 * nSeparator));
         nWidth = device.nHorzRes();
     }
-    if (nRptWidth > nWidth && !IsTextOutput()) {
+    if (lFitPage && !IsTextOutput()) {
+        const double avail = nWidth - nLeftMargin - nRightMargin;
+        if (ColumnsWidth() > avail && !FitPage(avail)) return;
+    } else if (nRptWidth > nWidth && !IsTextOutput()) {
         if (lAutoLand && !lIsNarrow && device.GetOrientation() == 1) {
             lStable = false;
             lIsNarrow = true;
@@ -159,7 +214,12 @@ void TReport::Stabilize() {
         }
     }
     nRptWidth = std::min(nRptWidth, nWidth);
+    // Titles wider than their columns go over several lines.
+    if (lFitPage)
+        for (const auto& column : aColumns) nMaxTitle = std::max(nMaxTitle, column->WrapTitles());
 
+    std::vector<layout::ColumnSpan> spans;
+    for (const auto& column : aColumns) spans.push_back({column->nCol, column->nWidth});
     const double cargo = Cargo.IsNumber() ? Cargo.AsNumber() : 0;
     nMargin = layout::BodyMargin(nWidth, nLeftMargin, nRightMargin, nRptWidth, cargo);
     aCols = layout::ColumnPositions(nMargin, spans, nSeparator);
@@ -189,6 +249,14 @@ void TReport::Stabilize() {
     lFinish = false;
 }
 
+double TReport::DataLineHeight(int l) {
+    const double height = aDataHeight[l - 1];
+    if (!lFitPage) return height;
+    int lines = 1;
+    for (const auto& column : aColumns) lines = std::max(lines, column->DataLineCount(l));
+    return lines * height;
+}
+
 void TReport::Play() {
     StartPage();
     Init();
@@ -209,7 +277,7 @@ void TReport::Play() {
         double lastHeight = 0;
         for (int l = 1; l <= nMaxData; ++l) {
             nDataLine = l;
-            const double height = aDataHeight[l - 1];
+            const double height = lSummary ? aDataHeight[l - 1] : DataLineHeight(l);
             if (!lSummary) StartLine(height, lSeparator && !lFirstRow && l == 1);
             for (size_t k = 0; k < aColumns.size(); ++k) {
                 TRColumn& column = *aColumns[k];
@@ -258,7 +326,7 @@ Value TReport::Skip(long n) {
     ++nCounter;
     CallGuarded(ReportGuard::RecordMove, bChange, *this);
     if (bSkip) return bSkip(n);
-    SourceSkip(n);
+    if (IsOpenSource(oSource)) oSource->Skip(n);
     return Value();
 }
 

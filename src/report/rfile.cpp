@@ -1,10 +1,14 @@
 #include "report/rfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "platform/encoding.h"
 #include "platform/text.h"
+#include "report/page_text.h"
 
 namespace tp {
 
@@ -62,6 +66,7 @@ TRFile::~TRFile() {
 void TRFile::StartPage() {
     ++nPage;
     aLines.assign(nHeight, std::u32string());
+    deferredLines_.clear();
 }
 
 void TRFile::EndPage() {
@@ -76,16 +81,68 @@ void TRFile::EndPage() {
     // The compression byte asks a code-page printer for narrower characters; a UTF-8 file is
     // read by people and programs, not sent to such a printer.
     if (lPrint && wide && encoding == TextFileEncoding::Oem) page += cCompress;
-    for (const std::u32string& line : aLines) {
+    for (size_t n = 0; n < aLines.size(); ++n) {
+        const size_t start = page.size();
         if (utf8) {
-            for (const char32_t c : line) AppendUtf8(page, c);
+            for (const char32_t c : aLines[n]) AppendUtf8(page, c);
         } else {
-            page += Encoded(line, *oem);
+            page += Encoded(aLines[n], *oem);
+        }
+        if (std::find(deferredLines_.begin(), deferredLines_.end(), n) != deferredLines_.end()) {
+            for (auto at = page.find(kPagesPlaceholder, start); at != std::string::npos;
+                 at = page.find(kPagesPlaceholder, at + kPagesPlaceholder.size()))
+                pageCountAt_.push_back(written_ + static_cast<long long>(at));
         }
         page += lineEnd;
     }
     if (lPrint) page += kFormFeed;
     Write(page);
+}
+
+void TRFile::SayDeferred(double nRow, double nCol, const std::string& cText,
+                         const std::shared_ptr<TFont>& oFont, std::optional<Color>, int nPad) {
+    Say(nRow, nCol, cText, oFont, 0, std::nullopt, TRANSPARENT, nPad);
+    if (std::isfinite(nRow)) deferredLines_.push_back(static_cast<int>(std::floor(nRow)));
+}
+
+bool TRFile::FillPageCount() {
+    const std::string count = std::to_string(nPage);
+    const std::string temp = cFile + ".pages-" + std::to_string(::getpid());
+    std::FILE* in = std::fopen(cFile.c_str(), "rb");
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    bool ok = in != nullptr && out != nullptr;
+    std::vector<char> buffer(1 << 16);
+    long long at = 0;
+    size_t next = 0;  // the next field to fill
+    while (ok) {
+        // Up to the next field, or a block.
+        long long want = static_cast<long long>(buffer.size());
+        if (next < pageCountAt_.size()) want = std::min(want, pageCountAt_[next] - at);
+        if (want == 0) {
+            ok = std::fwrite(count.data(), 1, count.size(), out) == count.size() &&
+                 std::fseek(in, static_cast<long>(kPagesPlaceholder.size()), SEEK_CUR) == 0;
+            at += static_cast<long long>(kPagesPlaceholder.size());
+            ++next;
+            continue;
+        }
+        const size_t got = std::fread(buffer.data(), 1, static_cast<size_t>(want), in);
+        if (got == 0) break;
+        ok = std::fwrite(buffer.data(), 1, got, out) == got;
+        at += static_cast<long long>(got);
+    }
+    ok = ok && std::ferror(in) == 0 && next == pageCountAt_.size();
+    if (in != nullptr) std::fclose(in);
+    if (out != nullptr) {
+        ok = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0 && ok;
+        ok = std::fclose(out) == 0 && ok;
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
+    // The copy takes the file's place only when whole; a failure leaves the file as written.
+    if (ok && std::rename(temp.c_str(), cFile.c_str()) == 0) return true;
+    std::remove(temp.c_str());
+    return false;
 }
 
 std::string TRFile::Encoded(const std::u32string& line, const SingleByteCodePage& oem) const {
@@ -103,10 +160,13 @@ void TRFile::End() {
     if (!file_) return;
     if (std::fclose(file_) != 0) lWriteError = true;
     file_ = nullptr;
+    if (!pageCountAt_.empty() && !lWriteError && !FillPageCount()) lWriteError = true;
+    pageCountAt_.clear();
 }
 
 void TRFile::Write(const std::string& bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) lWriteError = true;
+    written_ += static_cast<long long>(bytes.size());
 }
 
 void TRFile::Say(double nRow, double nCol, const std::string& cText, const std::shared_ptr<TFont>&,

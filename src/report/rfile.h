@@ -62,6 +62,12 @@ class TRFile final : public ReportDevice {
              const std::shared_ptr<TFont>& oFont, double nWidth = 0,
              std::optional<Color> nClrText = std::nullopt, int nBkMode = TRANSPARENT,
              int nPad = 0) override;
+    // The page count is written as the document ends: the file is then copied once with each
+    // "{pages}" of these texts replaced by the number of pages.
+    void SayDeferred(double nRow, double nCol, const std::string& cText,
+                     const std::shared_ptr<TFont>& oFont,
+                     std::optional<Color> nClrText = std::nullopt, int nPad = 0) override;
+    bool CanDeferPageCount() const override { return true; }
     // Box-drawing bytes are already OEM: written as they are.
     void SayOem(double nRow, double nCol, const std::string& cOemText,
                 const std::shared_ptr<TFont>& oFont, double nWidth = 0) override;
@@ -81,9 +87,14 @@ class TRFile final : public ReportDevice {
     void Put(double nRow, double nCol, const std::u32string& chars, double nWidth, int nPad);
     void Write(const std::string& bytes);
     std::string Encoded(const std::u32string& line, const SingleByteCodePage& oem) const;
+    // Copies the file with every page count field filled in and puts the copy in its place.
+    bool FillPageCount();
 
     std::FILE* file_ = nullptr;
-    std::u32string chars_;  // the text being placed
+    std::u32string chars_;                // the text being placed
+    long long written_ = 0;               // bytes written to the file
+    std::vector<int> deferredLines_;      // lines of the page being built that hold a page count
+    std::vector<long long> pageCountAt_;  // where in the file each page count field stands
 };
 
 // Text (UTF-8, or ANSI bytes) in the OEM code page (TAGPRINT_OEM_CP, CP437 by default);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "report/page_text.h"
 #include "report/report_layout.h"
 
 namespace tp {
@@ -85,8 +86,13 @@ void TRLine::Say(double nRowOffset, const std::string& cMode) {
         }
         // A line added after the last layout has no row yet; it prints from the next layout on.
         if (!aRow[i]) continue;
-        device.Say(*aRow[i] + nRowOffset, x, text, font, 0, oReport->TextColorOf(own), TRANSPARENT,
-                   0);
+        // The page count is filled in by the device when the document has ended.
+        if (text.find(kPagesPlaceholder) != std::string::npos) {
+            device.SayDeferred(*aRow[i] + nRowOffset, x, text, font, oReport->TextColorOf(own), 0);
+        } else {
+            device.Say(*aRow[i] + nRowOffset, x, text, font, 0, oReport->TextColorOf(own),
+                       TRANSPARENT, 0);
+        }
     }
 }
 

@@ -51,6 +51,31 @@ bool ReadIsoDate(std::string_view text, Date& date) {
            date.nMonth >= 1 && date.nMonth <= 12 && date.nDay >= 1 && date.nDay <= 31;
 }
 
+// A report's query may read and nothing else: tables, columns, functions (but not the one that
+// loads code) and the recursive parts of WITH; attaching other files, pragmas and every change
+// are refused while the query is prepared.
+// `refused` learns that something was.
+int ReadOnlyAuthorizer(void* refused, int action, const char* a, const char* b, const char*,
+                       const char*) {
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        case SQLITE_FUNCTION: {
+            const char* name = b != nullptr ? b : a;
+            if (name == nullptr || Lower(name) != "load_extension") return SQLITE_OK;
+            break;
+        }
+        default:
+            break;
+    }
+    *static_cast<bool*>(refused) = true;
+    return SQLITE_DENY;
+}
+
+constexpr const char* kOnlyReads = "The query may only read; the database is opened readonly";
+
 bool OnlyBlanks(const char* text) {
     for (; text != nullptr && *text != '\0'; ++text) {
         if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n' && *text != ';') {
@@ -71,12 +96,21 @@ SqliteSource::SqliteSource(const std::string& dbFile, const std::string& sql, Va
     if (sqlite3_open_v2(dbFile.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         Fail("sqlite3_open_v2", true);
     }
+    sqlite3_set_authorizer(db_, ReadOnlyAuthorizer, &refused_);
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt_, &tail) !=
         SQLITE_OK) {
+        if (refused_) {
+            Fail("sqlite3_prepare_v2", std::string(kOnlyReads) + ": " + sqlite3_errmsg(db_), true);
+        }
         Fail("sqlite3_prepare_v2", true);
     }
     if (stmt_ == nullptr) Fail("sqlite3_prepare_v2", "The query holds no SQL statement", true);
+    // Some statements write without asking the authorizer (VACUUM INTO makes a copy of the
+    // database): a statement that is not read-only is refused before it is ever stepped.
+    if (sqlite3_stmt_readonly(stmt_) == 0) {
+        Fail("sqlite3_prepare_v2", std::string(kOnlyReads) + ", and it would write", true);
+    }
     // A second statement would be ignored silently; refuse it instead.
     if (!OnlyBlanks(tail)) {
         Fail("sqlite3_prepare_v2", "The query holds more than one SQL statement", true);
@@ -126,6 +160,8 @@ SqliteSource::SqliteSource(const std::string& dbFile, const std::string& sql, Va
         names_.push_back(name != nullptr ? name : "");
         declTypes_.push_back(TypeOfDeclared(sqlite3_column_decltype(stmt_, c)));
     }
+    // "select a.x, b.x": two columns of one name are told apart.
+    names_ = UniqueFieldNames(std::move(names_));
     try {
         Execute();
     } catch (...) {

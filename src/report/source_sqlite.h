@@ -10,7 +10,9 @@ struct sqlite3_stmt;
 
 namespace tp {
 
-// The rows of an SQL query over an SQLite database, opened read-only. Parameters are bound to
+// The rows of an SQL query over an SQLite database, opened read-only; a query that would change
+// anything, write a file (VACUUM INTO), attach another database, set a pragma or load code is
+// refused before it runs. Parameters are bound to
 // the statement's placeholders (?, ?NNN, :name ...) in order, never pasted into the SQL. Rows are
 // stepped one at a time as the report moves: a query of 100,000 rows holds one row in memory.
 // Moving backwards or GoTop() runs the query again. The number of records is known once the end
@@ -61,6 +63,7 @@ class SqliteSource : public RecordSource {
     long recCount_ = -1;
     bool eof_ = true;
     bool bof_ = false;
+    bool refused_ = false;  // the authorizer refused something of the query
 };
 
 }  // namespace tp

@@ -7,6 +7,7 @@
 #include "errors/error_record.h"
 #include "platform/numtext.h"
 #include "platform/text.h"
+#include "report/page_text.h"
 #include "report/picture.h"
 #include "report/rcolumn.h"
 #include "report/report_builder.h"
@@ -23,6 +24,8 @@ constexpr double kGroupFooterWidth = 9;  // "Total..." and a blank
 }
 
 // What one pass over the records tells about a column.
+constexpr size_t kWidestKept = 8;
+
 struct Measure {
     bool numbers = false;  // some non-empty value is a number
     bool others = false;   // some non-empty value is not
@@ -30,7 +33,21 @@ struct Measure {
     double maxMagnitude = 0;
     double absSum = 0;  // bounds every total, of a page or of a group
     int decimals = 0;
-    size_t textWidth = 0;  // longest formatted text
+    size_t textWidth = 0;  // longest formatted text, in characters
+    // The longest formatted texts: a column of a printed table is as wide as the widest of them
+    // is drawn (in a proportional font the longest text is nearly always among the widest).
+    std::vector<std::string> longest;
+
+    void Longest(std::string text) {
+        const size_t chars = CharCount(text);
+        textWidth = std::max(textWidth, chars);
+        if (longest.size() == kWidestKept && CharCount(longest.back()) >= chars) return;
+        if (std::find(longest.begin(), longest.end(), text) != longest.end()) return;
+        auto at = std::find_if(longest.begin(), longest.end(),
+                               [chars](const std::string& t) { return CharCount(t) < chars; });
+        longest.insert(at, std::move(text));
+        if (longest.size() > kWidestKept) longest.pop_back();
+    }
 };
 
 // "-12", "012", "3.50": an optional sign, digits, and a point with digits after it.
@@ -237,21 +254,35 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
     while (!source.Eof()) {
         for (size_t k = 0; k < choices.size(); ++k) {
             const Value v = ColumnValue(source, fields[k], kinds[k], measures[k].decimals);
-            measures[k].textWidth = std::max(
-                measures[k].textWidth, CharCount(Transform(v, choices[k].picture.value_or(""))));
+            measures[k].Longest(Transform(v, choices[k].picture.value_or("")));
         }
         source.Skip(1);
     }
     source.GoTop();
-    SelectSource(source);
 
-    auto lines = [](const std::string& text) {
-        return text.empty() ? TextLines{} : TextLines{[text] { return text; }};
+    // The line sets learn the page they print on from the report, made below.
+    auto made = std::make_shared<TReport*>(nullptr);
+    const std::string file = options.file;
+    auto lines = [made, file](const std::string& text) {
+        if (text.empty()) return TextLines{};
+        return TextLines{[made, file, text] {
+            return ExpandPlaceholders(text, PageFactsNow(*made ? (*made)->nPage : 0, file));
+        }};
     };
     const bool printer = !device && textFile.empty();
+    // The text file counts characters: its columns keep their widths in characters (text columns
+    // at most kTableTextWidth, longer texts wrapped). On paper columns are measured in the font.
+    const bool textOutput = device ? device->IsTextFile() : !textFile.empty();
+    // Without a footer of its own, every page tells its number and, where the device can fill it
+    // in when the document ends, the number of pages.
+    const bool pageCount = device ? device->CanDeferPageCount() : true;
+    const std::string footer =
+        options.footer.value_or(pageCount ? "Page {page} of {pages}" : "Page {page}");
     auto report =
-        RptBegin(lines(options.title), lines(options.header), lines(options.footer), {}, {}, false,
-                 {}, {}, printer, false, textFile, std::move(device), options.document);
+        RptBegin(lines(options.title), lines(options.header), lines(footer), {}, {}, false, {}, {},
+                 printer, false, textFile, std::move(device), options.document);
+    *made = report.get();
+    report->oSource = &source;
     bool anyTotal = false;
     double firstWidth = 0;
     bool firstTotals = false;
@@ -268,7 +299,9 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
             choices[k].picture
                 ? picture
                 : NumberPicture(std::max(m.maxMagnitude, m.absSum), m.decimals, m.negative);
-        if (total) width = std::max(width, CharCount(Transform(Value(-m.absSum), totalPicture)));
+        if (total)
+            width = std::max(width, CharCount(Transform(Value(m.negative ? -m.absSum : m.absSum),
+                                                        totalPicture)));
         if (!number && !choices[k].picture)
             width = std::min(width, static_cast<size_t>(kTableTextWidth));
         const std::string title = source.FieldName(pos);
@@ -280,9 +313,14 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
                                    std::vector<DataCallback>{[&source, pos, kind, decimals] {
                                        return ColumnValue(source, pos, kind, decimals);
                                    }},
-                                   size, std::vector<std::string>{picture}, {}, total, {},
-                                   number ? "RIGHT" : "LEFT");
+                                   textOutput ? size : 0, std::vector<std::string>{picture}, {},
+                                   total, {}, number ? "RIGHT" : "LEFT");
         column->cTotalPict = totalPicture;
+        column->aFitTexts = m.longest;
+        if (total)
+            column->aFitTexts.push_back(
+                Transform(Value(m.negative ? -m.absSum : m.absSum), totalPicture));
+        if (k == 0 && !groupFields.empty()) column->aFitTexts.emplace_back("Total...");
         anyTotal = anyTotal || total;
         if (k == 0) {
             firstWidth = size;
@@ -303,6 +341,7 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
     }
     RptEnd();
 
+    report->lFitPage = true;
     report->lAutoLand = options.autoLandscape;
     if (options.cells) report->CellView();
     // The totals line is labelled only where the label fits the first column.

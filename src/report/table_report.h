@@ -46,9 +46,12 @@ std::string OneLine(const std::string& text);
 struct TableReportOptions {
     std::vector<ColumnChoice> columns;  // none: every field in order
     std::vector<std::string> groups;    // outermost first
+    // Line texts may name the page, the page count, the date, the time and the file
+    // (ExpandPlaceholders: "{page}", "{pages}", "{date}", "{time}", "{file}", "%p", "%P").
     std::string title;
     std::string header;
-    std::string footer;
+    std::optional<std::string> footer;  // unset: "Page {page} of {pages}"; "" for none
+    std::string file;                   // what "{file}" names
     bool autoLandscape = false;
     bool cells = false;
     std::string document = "report";  // the printer job's name

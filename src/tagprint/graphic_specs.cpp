@@ -1,11 +1,15 @@
 #include "tagprint/graphic_specs.h"
 
+#include <QFile>
+#include <QImageReader>
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <optional>
 
 #include "platform/numtext.h"
+#include "platform/text.h"
 #include "tagprint/tag_text.h"
 
 namespace tp::graphics {
@@ -257,6 +261,76 @@ std::vector<DrawStep> PageGraphics(const std::vector<GraphicSpec>& specs, int pa
         }
     }
     return steps;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// `relative` inside `dir`, each part matched exactly or else in any letter case.
+std::optional<fs::path> FindInside(const fs::path& dir, const fs::path& relative) {
+    fs::path found = dir;
+    std::error_code ec;
+    for (const fs::path& part : relative) {
+        if (part.empty() || part == ".") continue;
+        if (fs::exists(found / part, ec)) {
+            found /= part;
+            continue;
+        }
+        const std::string wanted = Upper(part.string());
+        std::optional<fs::path> match;
+        for (const auto& entry : fs::directory_iterator(found, ec)) {
+            if (Upper(entry.path().filename().string()) == wanted) {
+                match = entry.path();
+                break;
+            }
+        }
+        if (!match) return std::nullopt;
+        found = *match;
+    }
+    if (!fs::is_regular_file(found, ec)) return std::nullopt;
+    return found;
+}
+
+BitmapFile Readable(const fs::path& path) {
+    QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path.string())));
+    if (!reader.canRead()) return {{}, "cannot be read as an image (" + path.string() + ")", true};
+    return {path.string(), {}};
+}
+
+}  // namespace
+
+BitmapFile FindBitmapFile(const std::string& name, const std::string& textDir, bool anyPath) {
+    std::string text = Trim(name);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (text.empty()) return {{}, "no file named"};
+    const fs::path relative(text);
+    const bool climbs =
+        std::any_of(relative.begin(), relative.end(), [](const fs::path& p) { return p == ".."; });
+    const bool absolute =
+        relative.is_absolute() || relative.has_root_name() || (text.size() > 1 && text[1] == ':');
+    if (absolute || climbs) {
+        if (!anyPath)
+            return {{},
+                    "not looked for: a bitmap is taken from the text's directory or the "
+                    "current one, and this name " +
+                        std::string(absolute ? "is absolute" : "climbs out with \"..\""),
+                    true};
+        if (auto found = FindInside(relative.is_absolute() ? fs::path("/") : fs::path("."),
+                                    relative.relative_path()))
+            return Readable(*found);
+        return {{}, "not found"};
+    }
+    std::vector<fs::path> dirs;
+    if (!textDir.empty()) dirs.emplace_back(textDir);
+    dirs.emplace_back(".");
+    for (const fs::path& dir : dirs) {
+        if (auto found = FindInside(dir, relative)) return Readable(*found);
+    }
+    return {{},
+            textDir.empty()
+                ? "not found in the current directory"
+                : "not found beside the text (" + textDir + ") or in the current directory"};
 }
 
 }  // namespace tp::graphics

@@ -114,4 +114,18 @@ struct DrawStep {
 std::vector<DrawStep> PageGraphics(const std::vector<GraphicSpec>& specs, int page, double boxCor,
                                    double boxCorH, int penCount = 1);
 
+// Where the bitmap file a graphic names is, or why none is used.
+struct BitmapFile {
+    std::string path;      // the file found, readable as an image; empty when none
+    std::string problem;   // why none, for a warning: "not found ...", "cannot be read ..."
+    bool refused = false;  // the name may not be used at all (not merely not found)
+};
+
+// Finds a graphic's bitmap file: inside the text's directory `textDir` (empty for a text that is
+// no file), then inside the current directory; every part of the name in any letter case, as
+// names are upper-cased and the systems texts come from ignore case; "\" separates like "/".
+// A name that is absolute or climbs out with ".." is not looked for unless `anyPath`: a text
+// reaches the files beside it, not the rest of the disk.
+BitmapFile FindBitmapFile(const std::string& name, const std::string& textDir, bool anyPath);
+
 }  // namespace tp::graphics

@@ -13,6 +13,7 @@
 #include "platform/kit.h"
 #include "platform/numtext.h"
 #include "platform/profile.h"
+#include "platform/resources.h"
 #include "platform/selection.h"
 #include "platform/text.h"
 #include "printer/print_functions.h"
@@ -56,23 +57,6 @@ std::shared_ptr<TFont> MakeFont(const FontChoice& choice) {
     return TFont::New(choice.face, choice.width, choice.height, options);
 }
 
-// Bitmap names are upper-cased before use, as systems that ignore letter case in file names
-// take them; here a file whose name differs only in case is found as well.
-std::string FindBitmapFile(const std::string& name) {
-    if (name.empty() || FileExists(name)) return name;
-    std::filesystem::path path(name);
-    std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-    const std::string wanted = Upper(path.filename().string());
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (Upper(entry.path().filename().string()) == wanted && entry.is_regular_file(ec)) {
-            return path.has_parent_path() ? entry.path().string()
-                                          : entry.path().filename().string();
-        }
-    }
-    return name;
-}
-
 }  // namespace
 
 std::string JobDirName(const std::string& currentDir) {
@@ -95,6 +79,9 @@ std::shared_ptr<TTagPrint> TTagPrint::New(const std::string& cTextfile, const st
     job->aSpool = std::move(aSpool);
     job->cText = cText;
     job->cTextfile = cTextfile;
+    // A text file's bitmaps are found beside it (its directory is empty when it is the current
+    // one).
+    if (cText.empty()) job->cBitmapDir = std::filesystem::path(cTextfile).parent_path().string();
     job->lPreview = lPreview;
     job->nLmargin = nLmargin;
     job->cPrinter = PrnGetName();
@@ -176,7 +163,11 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
     std::shared_ptr<ReportDevice> device = oOutput;
     if (!device && !lPreview) {
         oDevice = TPrinter::New(cName, true);
-        oDevice->SetPortrait();
+        if (lLandscape) {
+            oDevice->SetLandscape();
+        } else {
+            oDevice->SetPortrait();
+        }
         device = AsReportDevice(oDevice);
     }
 
@@ -287,13 +278,33 @@ void TTagPrint::BoxWork() {
                 device.FillRect({topLeft[0], topLeft[1], bottomRight[0], bottomRight[1]}, shade);
                 break;
             }
-            case Op::Bitmap:
-                oReport->SayBitmap(step.top, step.left, FindBitmapFile(step.bitmap), step.width,
-                                   step.height, 1);
+            case Op::Bitmap: {
+                const std::string file = BitmapFor(step.bitmap);
+                if (!file.empty())
+                    oReport->SayBitmap(step.top, step.left, file, step.width, step.height, 1);
                 break;
+            }
         }
     }
     if (shade) shade->End();
+}
+
+// The file a graphic's bitmap is drawn from. A name that is no file is handed on as it is: the
+// device takes it for an image of the current resource bundle; when the bundle has none either,
+// the bitmap is missing. A name that may not be used, or a file that is no image, is not drawn.
+// Each name is looked for once.
+std::string TTagPrint::BitmapFor(const std::string& name) {
+    if (auto known = bitmapFiles_.find(name); known != bitmapFiles_.end()) return known->second;
+    std::string& file = bitmapFiles_[name];
+    const graphics::BitmapFile found = graphics::FindBitmapFile(name, cBitmapDir, lAnyBitmapPath);
+    if (!found.path.empty()) {
+        file = found.path;
+        return file;
+    }
+    if (!found.refused) file = name;
+    if (found.refused || LoadResourceImage(GetResources(), name).isNull())
+        aBitmapsMissing.push_back((name.empty() ? "(none)" : name) + ": " + found.problem);
+    return file;
 }
 
 long TTagPrint::GetTop() {
@@ -361,11 +372,12 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
         // through once, so a failing medium shows here, before its first line.
         if (!TextReadable(text, unreadable)) return;
         nLines = survey.plainLines;
+        bool formFeed = false;
         lines_ = std::make_unique<tagtext::MemoLineWindow>(std::move(text), survey.Width());
 
         for (long n = 1; n <= nLines; ++n) {
             lines_->Forget(n);
-            const std::string line = lines_->Line(n);
+            std::string line = lines_->Line(n);
             if (line.empty()) break;  // past the text's own lines at its width
             // After "<end>" nothing more is printed, not even a page break for a "Page No."
             // line following it, which would leave an empty page at the end.
@@ -373,7 +385,14 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
                 report.lFinish = true;
                 break;
             }
-            if (n >= kFirstPageHeaderLine && tagtext::IsPageHeader(line)) {
+            // A form feed in a text without "Page No." lines starts a page with the next line
+            // printed, unless the page holds nothing yet; a line of nothing else is not printed.
+            if (!survey.pageNumbers && tagtext::TakeFormFeeds(line)) {
+                formFeed = formFeed || !report.lFirstRow;
+                if (tagtext::IsBlankLine(line)) continue;
+            }
+            if (formFeed || (n >= kFirstPageHeaderLine && tagtext::IsPageHeader(line))) {
+                formFeed = false;
                 report.EndPage();
                 report.lEndPgDone = true;
                 pageLine = 0;

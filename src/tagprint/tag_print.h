@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,9 @@ class TTagPrint {
     std::string cTextfile;
     bool lLpt1 = true;
     bool lPreview = false;
+    // The printed pages are landscape; otherwise the job prints portrait, whatever the printer
+    // was set to. A preview takes the printer's orientation.
+    bool lLandscape = false;
     bool lPrnstat = true;
     bool lPrntFontN = false;
     double nBoxCor = 0;
@@ -81,6 +85,16 @@ class TTagPrint {
     // A device of the application's own for the report to draw on instead of a printer or a
     // preview recording (an embedding window, a test surface). Unset: as lPreview says.
     std::shared_ptr<ReportDevice> oOutput;
+
+    // Bitmap files of the graphics are looked for inside this directory first, then inside the
+    // current one: New sets it to the text file's directory (empty for a text given as such or
+    // one in the current directory). A name that is absolute or climbs out with ".." is used
+    // only with lAnyBitmapPath.
+    std::string cBitmapDir;
+    bool lAnyBitmapPath = false;
+    // The bitmaps the graphics named that were not found or could not be read, each once with
+    // the reason ("LOGO.BMP: not found ..."), in the order met; those graphics were left out.
+    std::vector<std::string> aBitmapsMissing;
 
     // Calibration for this job in place of the settings file's: a job on a printer the file was
     // not made for takes that printer's automatic values, for itself only, writing nothing. Set
@@ -128,6 +142,9 @@ class TTagPrint {
     std::unique_ptr<graphics::GraphicPages> pageGraphics_;  // while the job prints
     std::unique_ptr<tagtext::MemoLineWindow> lines_;        // the text being printed
     HDC outputContext_;  // the printer's context as the last page started
+    // Bitmap names already looked for, with the file found ("" for none).
+    std::map<std::string, std::string> bitmapFiles_;
+    std::string BitmapFor(const std::string& name);
 };
 
 // The directory name a job derives from a current directory: without its leading "/", and when

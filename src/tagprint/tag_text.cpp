@@ -1,5 +1,6 @@
 #include "tagprint/tag_text.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/text.h"
@@ -75,6 +76,13 @@ std::string ReadTaggedFile(const std::string& path, const std::string& encoding)
 std::string SpoolText(std::string_view text) {
     auto end = text.find("<endsp>");
     return std::string(end == std::string_view::npos ? text : text.substr(0, end));
+}
+
+bool TakeFormFeeds(std::string& line) {
+    const auto end = std::remove(line.begin(), line.end(), '\f');
+    if (end == line.end()) return false;
+    line.erase(end, line.end());
+    return true;
 }
 
 bool IsBlankLine(std::string_view line) {

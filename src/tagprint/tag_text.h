@@ -37,6 +37,10 @@ std::string ReadTaggedFile(const std::string& path, const std::string& encoding 
 // The printed part of a spool file's text: everything before its first "<endsp>".
 std::string SpoolText(std::string_view text);
 
+// A text that marks no pages with "Page No." lines may mark them with form feeds: takes the
+// form feeds out of a printed line; true when it held one (a new page begins with it).
+bool TakeFormFeeds(std::string& line);
+
 // Blank or empty: a line of blanks only (the 60-line rule skips them).
 bool IsBlankLine(std::string_view line);
 

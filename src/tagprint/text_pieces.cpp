@@ -220,6 +220,7 @@ TextSurvey Read(TextPieces& pieces, bool countLines) {
         survey.fontTags = survey.fontTags || LineWidthFor(text) == kTaggedWidth;
         tTag = tTag || text.find("<t>") != std::string_view::npos;
         graphicTag = graphicTag || graphics::HasGraphicTag(text);
+        survey.pageNumbers = survey.pageNumbers || PageNoPosition(text) > 0;
     };
     for (auto piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
         survey.size += piece.size();

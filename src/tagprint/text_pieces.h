@@ -79,6 +79,9 @@ struct TextSurvey {
     bool fontTags = false;  // "<f" somewhere: lines are cut at 250 characters, else at 76
     bool graphics = false;  // "<t>" and a graphic tag somewhere: the graphics are read
     long plainLines = 0;    // memo lines when cut at 76 characters
+    // "Page No." somewhere: the text marks its own pages. A text that does not may mark them
+    // with form feeds instead.
+    bool pageNumbers = false;
     int Width() const;
 };
 // Reads the text through and rewinds it.

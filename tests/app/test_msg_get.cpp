@@ -170,6 +170,7 @@ TEST_F(MsgGetTest, DialogLayout) {
     EXPECT_LE(field->geometry().bottom(), ok->geometry().top());
     EXPECT_LT(ok->x(), cancel->x());
     EXPECT_EQ(testing::LayoutFaults(*dialog), std::vector<std::string>{});
+    testing::SaveShot(*dialog, "msgget");
 }
 
 TEST_F(MsgGetTest, LongPromptsAndValuesAreNotCutOff) {

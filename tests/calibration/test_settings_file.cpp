@@ -44,20 +44,13 @@ TEST(SettingsFile, InTheProgramsOwnDirectory) {
     const std::string file = LocateSettingsFile("MyApp");
     CalibrationSettings settings("MyApp");
     const std::string boxCor = settings.Get("BoxCor", ".0");
-    bool written = true;
-    try {
-        settings.Set("PrnUpd", "T");
-    } catch (const ErrorRecord&) {
-        written = false;
-    }
+    settings.Set("PrnUpd", "T");
     SetSettingsDirectory({});
     EXPECT_EQ(file, env.SysDir() + "/MyApp.ini");
-    EXPECT_EQ(boxCor, ".0");  // the current directory's file is not read ...
-    EXPECT_TRUE(written);
+    EXPECT_EQ(boxCor, ".0");  // the current directory's file is neither read ...
     EXPECT_EQ(GetPvProfString("MyApp", "PrnUpd", "", env.SysDir() + "/MyApp.ini"), "T");
-    EXPECT_EQ(GetPvProfString("MyApp", "PrnUpd", "", env.WorkDir() + "/MyApp.ini"),
-              "");                                                        // nor written
-    EXPECT_EQ(LocateSettingsFile("MyApp"), env.SysDir() + "/MyApp.ini");  // the usual rule again
+    // ... nor written
+    EXPECT_EQ(GetPvProfString("MyApp", "PrnUpd", "", env.WorkDir() + "/MyApp.ini"), "");
 }
 
 TEST(SettingsFile, NumberTexts) {

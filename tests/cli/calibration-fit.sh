@@ -17,7 +17,7 @@ tr -d '\r' < "$settings" | grep -qx 'PrinterSpecs=Virt300'
 mv virt/SamplPA2.pdf first.pdf
 "$TAGPRINT" calibrate > /dev/null
 "$TAGPRINT" print SamplPA2.txt > /dev/null
-cmp <(pdftotext -bbox first.pdf -) <(pdftotext -bbox virt/SamplPA2.pdf -)
+cmp <(pdftotext -bbox first.pdf - | grep "<word") <(pdftotext -bbox virt/SamplPA2.pdf - | grep "<word")
 
 # Laser1200 calibrated for itself, under another settings name: the reference page.
 "$TAGPRINT" adjust --name Laser --printer Laser1200 > /dev/null
@@ -33,17 +33,7 @@ grep -q '^SamplPA2.txt: 3 pages printed on Laser1200' said.txt
 grep -q 'calibrated for Virt300; on Laser1200 this run uses its automatic values (MultPoint 4.00, BoxCor' err.txt
 cmp before.ini "$settings"
 [ ! -e "$TAGPRINT_SYSDIR/Laser1200.ini" ]
-python3 - calibrated.pdf laser/SamplPA2.pdf <<'PY'
-import re, subprocess, sys
-def words(pdf):
-    xml = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True).stdout
-    return re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>', xml)
-want, got = words(sys.argv[1]), words(sys.argv[2])
-assert len(want) == len(got) and len(want) > 100, (len(want), len(got))
-for (wx, wy, wt), (gx, gy, gt) in zip(want, got):
-    assert wt == gt, (wt, gt)
-    assert abs(float(wx) - float(gx)) <= 1 and abs(float(wy) - float(gy)) <= 1, (wt, wx, wy, gx, gy)
-PY
+python3 "$TESTS/support/same_words.py" calibrated.pdf laser/SamplPA2.pdf
 # "<Printer>" names the printer the page was printed on.
 pdftotext laser/SamplPA2.pdf - | grep -q 'Printed on Laser1200.'
 

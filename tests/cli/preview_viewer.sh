@@ -1,5 +1,6 @@
 # The preview window as a person uses it, on a virtual display with keys typed through the X test
-# extension: printing from it asks which pages.
+# extension: printing from it asks which pages; Ctrl+F finds every occurrence the printed
+# document holds, F3 goes through them; File, Export... writes pages as images.
 source "$TESTS/support/printers.bash"
 virtual_printer Virt300 300 215.9 279.4 6.35 "Output=out/%n-%j.pdf"
 samples="$TESTS/../../resources/samples"
@@ -12,25 +13,7 @@ fi
 cat > onscreen.sh <<'SH'
 shopt -s inherit_errexit
 unset QT_QPA_PLATFORM TAGPRINT_NONINTERACTIVE
-x11="$TESTS/preview_x11.py"
-# Waits for the window TITLE and prints its id: window TITLE
-window() {
-  local found
-  found=$(python3 "$x11" find "$1" 60) || { echo "no window \"$1\"" >&2; cat shown-err.txt >&2; return 1; }
-  echo "${found%% *}"
-}
-# Types KEYs into window ID until the window TITLE shows (a busy display may drop the first
-# keys) and prints its id: keys_until TITLE ID KEY...
-keys_until() {
-  local title="$1" id="$2" found=""
-  shift 2
-  for _ in 1 2 3; do
-    python3 "$x11" keys "$id" "$@"
-    if found=$(python3 "$x11" find "$title" 10); then echo "${found%% *}"; return 0; fi
-  done
-  echo "no window \"$title\"" >&2
-  return 1
-}
+source "$TESTS/support/windows.bash"
 
 # The command line runs without a person, but its preview window is someone's: Ctrl+P asks
 # which pages to print, and a range of 2 to 3 prints those two.
@@ -49,6 +32,54 @@ if pdftotext out/*.pdf - | grep -q 'Page No. 1'; then echo "page 1 printed"; exi
 python3 "$x11" close "$preview"
 wait "$pid"
 grep -q '^SamplPA2.txt: 3 pages in the preview' shown.txt
+[ -z "$(ls -A "$TEMP")" ]
+
+# Find: as many occurrences as the text of the printed document holds, letter case aside. The
+# window says what it shows on stderr when asked to (the page, the find status).
+rm -r out
+"$TAGPRINT" print SamplPA2.txt --printer Virt300 > /dev/null
+expected=$(pdftotext out/*.pdf - | grep -o -i seeds | wc -l)
+[ "$expected" -eq 4 ]
+export QT_LOGGING_RULES="tagprint.preview.info=true" TAGPRINT_DEBUG=1
+timeout 120 "$TAGPRINT" print SamplPA2.txt --preview > shown.txt 2> shown-err.txt &
+pid=$!
+preview=$(window "Report Preview")
+said() {  # said TEXT: waits until the window has said TEXT (a line of its own)
+  for _ in $(seq 100); do grep -qx "$1" shown-err.txt && return 0; sleep 0.1; done
+  echo "the window did not say \"$1\""; cat shown-err.txt; return 1
+}
+python3 "$x11" keys "$preview" ctrl+f S e e d s
+said "find: match 1 of $expected"
+read -r lit _ top1 _ _ <<< "$(python3 "$x11" orange "$preview")"
+[ "$lit" -gt 50 ]   # the occurrence shown is lit
+python3 "$x11" keys "$preview" F3
+said "find: match 2 of $expected"
+read -r lit _ top2 _ _ <<< "$(python3 "$x11" orange "$preview")"
+[ "$lit" -gt 50 ]
+[ "$top2" -gt "$top1" ]   # the next one, further down the page
+python3 "$x11" keys "$preview" F3 F3
+said "page 2 of 3"
+said "find: match 4 of $expected"
+python3 "$x11" keys "$preview" shift+F3 shift+F3 shift+F3
+said "page 1 of 3"
+said "find: match 1 of $expected"
+python3 "$x11" keys "$preview" shift+F3   # round the first to the last one, on page 2
+sleep 0.5
+[ "$(grep '^find:' shown-err.txt | tail -1)" = "find: match $expected of $expected" ]
+[ "$(grep '^page' shown-err.txt | tail -1)" = "page 2 of 3" ]
+
+# File, Export...: pages 2 to 3 as PNG images at 150 pixels per inch.
+dialog=$(keys_until "Export" "$preview" ctrl+s)
+python3 "$x11" keys "$dialog" alt+f Down alt+g Tab 2 Tab 3 alt+i \
+  p a g e minus shift+percent d period p n g Return
+for _ in $(seq 100); do [ -e page-3.png ] && break; sleep 0.1; done
+sleep 0.5
+png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$1"; }
+[ "$(png_size page-2.png)" = "1275 1650" ]
+[ "$(png_size page-3.png)" = "1275 1650" ]
+[ ! -e page-1.png ]
+python3 "$x11" close "$preview"
+wait "$pid"
 [ -z "$(ls -A "$TEMP")" ]
 SH
 xvfb-run -a -s "-screen 0 1024x768x24" bash -eu onscreen.sh

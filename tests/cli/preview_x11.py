@@ -9,6 +9,8 @@
     preview_x11.py keys ID KEY...          gives the window the focus and types the keys, as
                                            X key names joined by "+" ("alt+u", "p", "Escape")
     preview_x11.py shot ID FILE            writes what the window shows as a PNG file
+    preview_x11.py orange ID               prints "count left top right bottom" of the orange
+                                           pixels the window shows (the current find highlight)
 """
 import ctypes
 import sys
@@ -137,9 +139,8 @@ class XImage(ctypes.Structure):
                 ("bits_per_pixel", ctypes.c_int)]
 
 
-def shot(window, path):
-    import struct
-    import zlib
+def grab(window):
+    """The window's pixels as (width, height, rows of RGB bytes)."""
     xlib.XGetImage.restype = ctypes.POINTER(XImage)
     xlib.XGetImage.argtypes = [Display, Window, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
@@ -156,7 +157,14 @@ def shot(window, path):
         line = data[y * img.bytes_per_line:y * img.bytes_per_line + 4 * img.width]
         rgb = bytearray(3 * img.width)
         rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
-        rows.append(b"\0" + bytes(rgb))
+        rows.append(bytes(rgb))
+    return img.width, img.height, rows
+
+
+def shot(window, path):
+    import struct
+    import zlib
+    width, height, rows = grab(window)
 
     def chunk(kind, body):
         return (struct.pack(">I", len(body)) + kind + body +
@@ -164,9 +172,23 @@ def shot(window, path):
 
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", img.width, img.height, 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(b"".join(rows), 6)))
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(b"".join(b"\0" + r for r in rows), 6)))
         f.write(chunk(b"IEND", b""))
+
+
+def orange(window):
+    """Where the window shows the current find highlight, light orange over white paper:
+    "count left top right bottom"."""
+    width, height, rows = grab(window)
+    count, left, top, right, bottom = 0, width, height, -1, -1
+    for y, row in enumerate(rows):
+        for x in range(width):
+            r, g, b = row[3 * x], row[3 * x + 1], row[3 * x + 2]
+            if r > 230 and 160 < g < 215 and 100 < b < 165:
+                count += 1
+                left, top, right, bottom = min(left, x), min(top, y), max(right, x), max(bottom, y)
+    print(count, left, top, right, bottom)
 
 
 def keys(window, specs):
@@ -213,5 +235,7 @@ elif command == "keys":
     keys(int(sys.argv[2]), sys.argv[3:])
 elif command == "shot":
     shot(int(sys.argv[2]), sys.argv[3])
+elif command == "orange":
+    orange(int(sys.argv[2]))
 else:
     sys.exit(__doc__)

@@ -134,13 +134,21 @@ for needle in ("Smith, John", "two lines", 'a, b, "c"', "Last"):
     assert text.count(needle) == 1, needle
 PY
 
-# --- too wide: landscape once with --auto-landscape; without it nothing is printed -----------
-wide="Region,Rep:$(printf 'X%.0s' $(seq 80)),Units,Amount:99999999999999.99"
-"$TAGPRINT" report --csv sales.csv --columns "$wide" --printer Laser600 --auto-landscape > said.txt
+# --- too wide: the page turns to landscape; what is too wide even so is not printed -----------
+# Numbers never wrap: eight columns of 15-digit numbers need a landscape page, fourteen do not fit
+# even in the smallest font.
+python3 - <<'PY'
+with open("wide.csv", "w") as f:
+    f.write(",".join(f"n{k}" for k in range(1, 15)) + "\n")
+    for r in range(3):
+        f.write(",".join(str(123456789012345 + 1000 * k + r) for k in range(1, 15)) + "\n")
+PY
+"$TAGPRINT" report --csv wide.csv --columns n1,n2,n3,n4,n5,n6,n7,n8 --printer Laser600 > said.txt
 pdf=$(ls out/*.pdf)
 pdfinfo "$pdf" | grep -Eq '^Page size: *792(\.0+)? x 612(\.0+)? pts'
+pdftotext -layout "$pdf" - | grep -q '123456789016345'
 rm -rf out
-if "$TAGPRINT" report --csv sales.csv --columns "$wide" --printer Laser600 > said.txt 2> err.txt; then
+if "$TAGPRINT" report --csv wide.csv --printer Laser600 > said.txt 2> err.txt; then
   echo "a report too wide for the page printed"; exit 1
 fi
 grep -q 'wider than the page' err.txt

@@ -98,6 +98,9 @@ TEST(ErrorDialogWindow, NothingOverlapsOrIsCutOff) {
         const std::unique_ptr<QDialog> dialog = MakeErrorDialog(c.content, choice);
         dialog->show();
         EXPECT_EQ(testing::LayoutFaults(*dialog), std::vector<std::string>{});
+        if (c.content.cDescription == longLines.cDescription) {
+            testing::SaveShot(*dialog, "error-dialog");
+        }
         // The e-mail line is read whole: the dialog widens for it rather than cutting it.
         auto* email = dialog->findChild<QLabel*>("email");
         ASSERT_NE(email, nullptr);

@@ -211,6 +211,68 @@ TEST(PdfWriter, TextStandsWhereItWasPlacedAndIsAsWideAsMeasured) {
     }
 }
 
+// A TrueType collection made of two single-face font files: their table directories first, then
+// every table, with offsets counted from the collection's start.
+std::string Collection(const std::vector<std::string>& fonts) {
+    auto u16 = [](const std::string& b, std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(b[at]) << 8 |
+                                     static_cast<unsigned char>(b[at + 1]));
+    };
+    auto u32 = [&](const std::string& b, std::size_t at) {
+        return u16(b, at) << 16 | u16(b, at + 2);
+    };
+    auto put32 = [](std::string& b, std::size_t at, unsigned v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    std::string out = "ttcf";
+    out.append("\0\1\0\0", 4);
+    out.append(4 + 4 * fonts.size(), '\0');
+    put32(out, 8, static_cast<unsigned>(fonts.size()));
+    std::vector<std::size_t> directories;
+    for (std::size_t f = 0; f < fonts.size(); ++f) {
+        put32(out, 12 + 4 * f, static_cast<unsigned>(out.size()));
+        directories.push_back(out.size());
+        out += fonts[f].substr(0, 12 + 16 * u16(fonts[f], 4));
+    }
+    for (std::size_t f = 0; f < fonts.size(); ++f) {
+        const std::string& font = fonts[f];
+        for (unsigned t = 0; t < u16(font, 4); ++t) {
+            const std::size_t record = directories[f] + 12 + 16 * t;
+            out.append((4 - out.size() % 4) % 4, '\0');
+            put32(out, record + 8, static_cast<unsigned>(out.size()));
+            out += font.substr(u32(font, 12 + 16 * t + 8), u32(font, 12 + 16 * t + 12));
+        }
+    }
+    return out;
+}
+
+std::string Raster(const std::string& path);
+
+TEST(PdfWriter, AFaceOfATrueTypeCollectionIsEmbeddedAsItself) {
+    ScratchDir dir;
+    const std::string file = dir.File("pair.ttc");
+    const Face& alone = Fonts().Match({"Courier New", 700, false});
+    tools::WriteFile(file, Collection({ReadFile(Arial().File()), ReadFile(alone.File())}));
+    const Face* inside = Fonts().Load(file, 1);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->PostScriptName(), "LiberationMono-Bold");
+    // The face drawn from the collection looks exactly like the same face from its own file.
+    std::string rasters[2];
+    for (const Face* face : {inside, &alone}) {
+        const std::string path = dir.File(face == inside ? "inside.pdf" : "alone.pdf");
+        Writer writer(FileSink(path), "Collection", "tests");
+        writer.BeginPage(300, 60);
+        writer.Text(10, 40, *face, 20, 1, U"Mono 1234 ΩЖ", {});
+        writer.EndPage();
+        ASSERT_TRUE(writer.Close()) << writer.Error();
+        ExpectValid(path);
+        EXPECT_EQ(TextLines(path, "-raw"), std::vector<std::string>{"Mono 1234 ΩЖ"});
+        rasters[face == inside] = Raster(path);
+    }
+    ASSERT_FALSE(rasters[0].empty());
+    EXPECT_TRUE(rasters[0] == rasters[1]);
+}
+
 // Rasterises a PDF's first page at 50 dpi into a PPM held in memory.
 std::string Raster(const std::string& path) {
     const auto ppm = path + ".ppm";
@@ -505,6 +567,31 @@ TEST(PdfWriter, MemoryStaysFlatOverTenThousandPages) {
     EXPECT_LT(mallinfo2().uordblks, heapAt1000 + 9000 * perPage);
     EXPECT_GT(written, 10000u * 200);  // the pages went out as they ended
     EXPECT_TRUE(writer.Close());
+}
+
+}  // namespace
+}  // namespace tp::pdf
+
+namespace tp::pdf {
+namespace {
+
+// A font that goes away before the document ends (uninstalled during a long job) fails the
+// document with the font's name, and leaves no file behind.
+TEST(PdfWriter, AFontThatCannotBeReadAgainFailsTheDocument) {
+    ScratchDir dir;
+    const std::string font = dir.File("copy.ttf"), path = dir.File("out.pdf");
+    tools::WriteFile(font, ReadFile(Arial().File()));
+    const Face* face = Fonts().Load(font, 0);
+    ASSERT_NE(face, nullptr);
+    Writer writer(FileSink(path), "Gone", "tests");
+    writer.BeginPage(200, 100);
+    writer.Text(10, 40, *face, 12, 1, U"Gone", {});
+    writer.EndPage();
+    std::filesystem::remove(font);
+    EXPECT_FALSE(writer.Close());
+    EXPECT_TRUE(writer.Failed());
+    EXPECT_EQ(writer.Error(), "cannot read the font file " + font + ": No such file or directory");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST_F(PrinterContextTest, DocumentBecomesAPdfWithTheRightPagesAndTextPlaces) {
     ASSERT_TRUE(dc->StartPage());
     font->Activate(*dc);
     dc->SetBkMode(TRANSPARENT);
-    dc->SetTextAlign(TA_RIGHT);
+    dc->SetTextAlign(TextAlign::Right);
     dc->TextOut(0, 4900, "Omega");  // right against the printable area's right edge
     EXPECT_TRUE(dc->EndPage());
     ASSERT_TRUE(dc->EndDoc());

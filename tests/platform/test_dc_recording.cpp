@@ -3,14 +3,14 @@
 
 #include <QDir>
 #include <QImage>
-#include <QPicture>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/dc.h"
 #include "platform/drawobj.h"
+#include "platform/recording.h"
+#include "recording_fixture.h"
 
 namespace tp {
 namespace {
@@ -44,16 +44,9 @@ QImage BlankPage(double dpi) {
     return image;
 }
 
-class RecordingTest : public ::testing::Test {
+class RecordingTest : public RecordingFixture {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        reference = CreateSurfaceDC(&referenceImage_, kPage);
-        ASSERT_TRUE(reference);
-    }
-    std::string Path(const std::string& name) const {
-        return dir_.filePath(name.c_str()).toStdString();
-    }
+    RecordingTest() : RecordingFixture(kPage) {}
 
     // The page every replay test records: a box and a line of text.
     void DrawPage(DeviceContext& dc) {
@@ -63,13 +56,6 @@ class RecordingTest : public ::testing::Test {
         dc.Rectangle(50, 60, 150, 300);
         dc.TextOut(250, 60, "HHHH");
     }
-
-  private:
-    QTemporaryDir dir_;
-    QImage referenceImage_{1, 1, QImage::Format_RGB32};
-
-  protected:
-    HDC reference;  // draws on referenceImage_, so it goes first
 };
 
 TEST_F(RecordingTest, PageFileIsCreatedForItsOwnerOnly) {
@@ -135,7 +121,7 @@ TEST_F(RecordingTest, RecordedPageReplaysOnThePixelsItWasDrawnOn) {
     ASSERT_TRUE(CloseEnhMetaFile(page));
     const auto picture = GetEnhMetaFile(path);
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->boundingRect(), QRect(0, 0, kPage.horzRes(), kPage.vertRes()));
+    EXPECT_EQ(picture->Size(), QSizeF(kPage.horzRes(), kPage.vertRes()));
 
     const QRect boxArea(0, 0, kPage.horzRes(), 200);
     const QRect textArea(0, 200, kPage.horzRes(), kPage.vertRes() - 200);
@@ -152,7 +138,7 @@ TEST_F(RecordingTest, RecordedPageReplaysOnThePixelsItWasDrawnOn) {
         QImage replay = BlankPage(dpi);
         {
             HDC dc = CreateSurfaceDC(&replay, kPage);
-            dc->PlayPicture(*picture, QRectF(0, 0, kPage.horzRes(), kPage.vertRes()));
+            dc->PlayPage(*picture, QRectF(0, 0, kPage.horzRes(), kPage.vertRes()));
         }
         EXPECT_EQ(InkBounds(replay, boxArea), directBox);
         const QRect text = InkBounds(replay, textArea);
@@ -174,7 +160,7 @@ TEST_F(RecordingTest, ReplayStretchesThePageOverTheTarget) {
     QImage half = BlankPage(96);
     {
         HDC dc = CreateSurfaceDC(&half, kPage);
-        dc->PlayPicture(*picture, QRectF(0, 0, kPage.horzRes() / 2.0, kPage.vertRes() / 2.0));
+        dc->PlayPage(*picture, QRectF(0, 0, kPage.horzRes() / 2.0, kPage.vertRes() / 2.0));
     }
     const QRect box = InkBounds(half, half.rect());
     EXPECT_NEAR(box.left(), 49, 1.5);

@@ -261,7 +261,7 @@ TEST_F(ShapesTest, SaveAndRestoreTheWholeDrawingState) {
     dc->SetViewportOrg(300, 300);
     dc->SetTextColor(nRGB(9, 9, 9));
     dc->SetBkMode(TRANSPARENT);
-    dc->SetTextAlign(TA_RIGHT);
+    dc->SetTextAlign(TextAlign::Right);
     EXPECT_EQ(dc->SaveDC(), 2);
     dc->SetMapMode(MM_HIMETRIC);
     EXPECT_TRUE(dc->RestoreDC(-1));
@@ -273,7 +273,7 @@ TEST_F(ShapesTest, SaveAndRestoreTheWholeDrawingState) {
     EXPECT_EQ(dc->CurrentFont(), font);
     EXPECT_EQ(dc->SetTextColor(0), 0u);
     EXPECT_EQ(dc->SetBkMode(OPAQUE), OPAQUE);
-    EXPECT_EQ(dc->SetTextAlign(TA_LEFT), TA_LEFT);
+    EXPECT_EQ(dc->SetTextAlign(TextAlign::Left), TextAlign::Left);
     EXPECT_EQ(dc->SetViewportOrg(0, 0), QPoint(0, 0));
     dc->Rectangle(0, 0, 10, 10);
     const auto& items = Finish();

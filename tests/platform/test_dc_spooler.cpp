@@ -21,8 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kScript =
-    fs::path(TAGPRINT_SOURCE_DIR) / "tests/support/private_cupsd.sh";
+const fs::path kScript = fs::path(TAGPRINT_SOURCE_DIR) / "tests/support/private_cupsd.sh";
 
 std::string Shell(const std::string& command, int* status = nullptr) {
     std::string out;
@@ -88,22 +87,49 @@ TEST_F(SpoolerContextTest, DocumentGoesToTheQueueAndComesOutWithItsText) {
     EXPECT_LE(dc->GetDeviceCaps(HORZRES) + dc->PrnOffset().x(), dc->PrnGetSize().width());
     EXPECT_LT(dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
 
-    ASSERT_TRUE(dc->StartDoc("Spooled report"));
-    ASSERT_TRUE(dc->StartPage());
-    dc->SelectFont(TFont::New("ARIAL", 0, -14, dc.get())->hFont());
-    dc->SetBkMode(TRANSPARENT);
-    dc->TextOut(dc->GetDeviceCaps(LOGPIXELSY), dc->GetDeviceCaps(LOGPIXELSX), "Spooled");
-    ASSERT_TRUE(dc->EndPage());
-    ASSERT_TRUE(dc->EndDoc());
-    EXPECT_EQ(dc->OutputDescription(), "job sent to " + queue);
+    // A document of three pages goes to the queue as one job, which comes out with all three.
+    ASSERT_TRUE(dc->StartDoc("Spooled report")) << dc->LastError();
+    for (int page = 1; page <= 3; ++page) {
+        ASSERT_TRUE(dc->StartPage());
+        dc->SelectFont(TFont::New("ARIAL", 0, -14, dc.get())->hFont());
+        dc->SetBkMode(TRANSPARENT);
+        dc->TextOut(dc->GetDeviceCaps(LOGPIXELSY), dc->GetDeviceCaps(LOGPIXELSX),
+                    "Spooled page " + std::to_string(page));
+        ASSERT_TRUE(dc->EndPage());
+    }
+    ASSERT_TRUE(dc->EndDoc()) << dc->LastError();
+    const std::string job = dc->OutputDescription();
+    EXPECT_EQ(job.rfind("job " + queue + "-", 0), 0u) << job;
 
     // The spooler filters and writes the job on its own time.
     std::string text;
-    for (int i = 0; i < 300 && text.find("Spooled") == std::string::npos; ++i) {
+    for (int i = 0; i < 300 && text.find("Spooled page 3") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (fs::exists(output)) text = Shell("pdftotext '" + output + "' - 2>/dev/null");
     }
-    EXPECT_NE(text.find("Spooled"), std::string::npos);
+    for (const char* line : {"Spooled page 1", "Spooled page 2", "Spooled page 3"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_NE(Shell("pdfinfo '" + output + "' 2>/dev/null").find("Pages:           3"),
+              std::string::npos);
+}
+
+// A document given up halfway (its context deleted before it ended) leaves no job behind.
+TEST_F(SpoolerContextTest, AbandonedDocumentIsCancelled) {
+    PrinterSelection selection;
+    selection.name = queue;
+    HDC dc = CreatePrinterDC(selection);
+    ASSERT_TRUE(dc);
+    ASSERT_TRUE(dc->StartDoc("Given up")) << dc->LastError();
+    ASSERT_TRUE(dc->StartPage());
+    dc->SetBkMode(TRANSPARENT);
+    dc->TextOut(100, 100, "Never printed");
+    dc.reset();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(Shell("lpstat -o " + queue + " 2>/dev/null"), "");
+    if (fs::exists(output)) {
+        EXPECT_EQ(Shell("pdftotext '" + output + "' - 2>/dev/null").find("Never printed"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(SpoolerContextTest, LandscapeModeTurnsTheQueuesPage) {

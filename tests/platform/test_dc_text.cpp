@@ -39,10 +39,12 @@ TEST_F(TextOutTest, AlignmentPlacesTheCellAgainstTheColumn) {
     const double ascent = dc->FontAscent(dc->CurrentFont());
     ASSERT_GT(width, 100);
     struct Case {
-        int align;
+        TextAlign align;
         double left;
     };
-    const Case cases[] = {{TA_LEFT, 2000}, {TA_RIGHT, 2000 - width}, {TA_CENTER, 2000 - width / 2}};
+    const Case cases[] = {{TextAlign::Left, 2000},
+                          {TextAlign::Right, 2000 - width},
+                          {TextAlign::Centre, 2000 - width / 2}};
     for (const Case& c : cases) {
         dc->SetTextAlign(c.align);
         dc->TextOut(300, 2000, "Total 1,234.50");
@@ -50,7 +52,7 @@ TEST_F(TextOutTest, AlignmentPlacesTheCellAgainstTheColumn) {
     const auto texts = Finish("text");
     ASSERT_EQ(texts.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(cases[i].align);
+        SCOPED_TRACE(static_cast<int>(cases[i].align));
         EXPECT_EQ(texts[i].text, QString("Total 1,234.50"));
         EXPECT_NEAR(texts[i].rect.left(), cases[i].left, 1.0);
         EXPECT_NEAR(texts[i].rect.width(), width, 2.0);

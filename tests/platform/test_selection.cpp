@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -138,6 +139,112 @@ TEST(PrinterSelection, StartsFromTheProgramsDefaults) {
     SetSelectionDefaults({});
     EXPECT_EQ(CurrentSelection().devMode.copies, 1);
     EXPECT_EQ(CurrentSelection().outputFile, "");
+}
+
+TEST(PrinterSelection, PageRangesAsPeopleWriteThem) {
+    struct Case {
+        const char* text;
+        std::optional<std::vector<std::pair<int, int>>> ranges;
+    };
+    const int end = 1000000;
+    const std::vector<Case> cases = {
+        {"3", {{{3, 3}}}},
+        {"2-5,9", {{{2, 5}, {9, 9}}}},
+        {"7-", {{{7, end}}}},
+        {"1-1,4-6,10-", {{{1, 1}, {4, 6}, {10, end}}}},
+        {"", std::nullopt},
+        {"0", std::nullopt},
+        {"5-2", std::nullopt},
+        {"-3", std::nullopt},
+        {"2,,3", std::nullopt},
+        {"2-5,", std::nullopt},
+        {"1 - 3", std::nullopt},
+        {"x", std::nullopt},
+        {"99999999999", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = ParsePageRanges(c.text);
+        ASSERT_EQ(parsed.has_value(), c.ranges.has_value());
+        if (!parsed) continue;
+        std::vector<std::pair<int, int>> got;
+        for (const PageRange& r : *parsed) got.emplace_back(r.from, r.to);
+        EXPECT_EQ(got, *c.ranges);
+    }
+    const auto pages = *ParsePageRanges("2-3,9");
+    std::vector<int> selected;
+    for (int page = 1; page <= 10; ++page)
+        if (PageSelected(pages, page)) selected.push_back(page);
+    EXPECT_EQ(selected, (std::vector<int>{2, 3, 9}));
+    EXPECT_TRUE(PageSelected({}, 123));
+}
+
+TEST(PrinterSelection, PaperByNameOrSize) {
+    struct Case {
+        const char* text;
+        bool taken;
+        int size, width, length;
+    };
+    const std::vector<Case> cases = {
+        {"A4", true, 9, 0, 0},
+        {"letter", true, 1, 0, 0},
+        {"LEGAL", true, 5, 0, 0},
+        {"210x297mm", true, 256, 2100, 2970},
+        {"101.6X152.4mm", true, 256, 1016, 1524},
+        {"210x297", false, 0, 0, 0},
+        {"0x297mm", false, 0, 0, 0},
+        {"210x99999mm", false, 0, 0, 0},
+        {"1.2.3x297mm", false, 0, 0, 0},
+        {"A5", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        DeviceMode mode;
+        EXPECT_EQ(SetPaper(mode, c.text), c.taken);
+        EXPECT_EQ(mode.paperSize, c.size);
+        EXPECT_EQ(mode.paperWidth, c.width);
+        EXPECT_EQ(mode.paperLength, c.length);
+    }
+}
+
+// The printer's context leaves out the pages a selection does not name; a document none of whose
+// pages is named writes no file at all.
+TEST(PrinterSelection, PagesLeftOutByTheContext) {
+    if (std::system("command -v pdfinfo > /dev/null 2>&1") != 0) GTEST_SKIP() << "no pdfinfo";
+    PrinterTestEnv env;
+    env.WritePrinters(kTwoPrinters);
+    struct Case {
+        const char* pages;
+        int printed;  // 0: no file
+    };
+    for (const Case& c : {Case{"2-3", 2}, Case{"1,4-", 2}, Case{"9", 0}, Case{"1-", 4}}) {
+        SCOPED_TRACE(c.pages);
+        SelectionDefaults defaults;
+        defaults.devMode.pages = *ParsePageRanges(c.pages);
+        defaults.outputFile = env.WorkDir() + "/selected.pdf";
+        std::filesystem::remove(defaults.outputFile);
+        SetSelectionDefaults(defaults);
+        HDC dc = GetPrintDefault();
+        ASSERT_NE(dc, nullptr);
+        ASSERT_TRUE(dc->StartDoc("doc"));
+        for (int page = 1; page <= 4; ++page) {
+            ASSERT_TRUE(dc->StartPage());
+            EXPECT_EQ(dc->surface() != nullptr, PageSelected(defaults.devMode.pages, page));
+            dc->TextOut(100, 100, "page " + std::to_string(page));
+            dc->EndPage();
+        }
+        EXPECT_TRUE(dc->EndDoc());
+        SetSelectionDefaults({});
+        if (c.printed == 0) {
+            EXPECT_FALSE(std::filesystem::exists(defaults.outputFile));
+            EXPECT_EQ(dc->OutputDescription(), "");
+            continue;
+        }
+        const std::string info = "pdfinfo '" + defaults.outputFile + "' | grep -q '^Pages: *" +
+                                 std::to_string(c.printed) + "$'";
+        EXPECT_EQ(std::system(info.c_str()), 0);
+    }
 }
 
 TEST(PrinterSelection, NoPrinterAtAll) {

@@ -1,5 +1,4 @@
 #include <QImage>
-#include <QPicture>
 #include <QTest>
 
 #include "preview/page_cache.h"
@@ -109,6 +108,47 @@ TEST_F(PageViewTest, NoFileOrAMissingFileShowsNothing) {
     for (QPoint p : {QPoint(10, 10), QPoint(390, 490)}) EXPECT_EQ(shot.pixel(p), corner);
     view->SetFile(temp + "/missing.emf");
     EXPECT_FALSE(view->Picture());
+}
+
+// A page file that is empty, cut short or not a page at all shows as blank paper saying what
+// is wrong with it, never a crash, whether the page is shown whole or zoomed.
+TEST_F(PageViewTest, DamagedPageFilesShowWhyTheyCannotBeShown) {
+    const std::string whole = ReadFile(files[0]).value_or("");
+    ASSERT_GT(whole.size(), 40u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty", "", "is empty"},
+        {"cut short", whole.substr(0, whole.size() - 5), "is cut short"},
+        {"random", "\x17\xf3 random bytes \x01\x02\x89\xff page 7", "is not a page recording"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = temp + "/damaged-" + std::to_string(&c - cases) + ".emf";
+        ASSERT_TRUE(WriteFileAtomic(path, c.bytes));
+        view->SetFile(path);
+        EXPECT_FALSE(view->Picture());
+        EXPECT_NE(view->Error().find(path), std::string::npos) << view->Error();
+        EXPECT_NE(view->Error().find(c.reason), std::string::npos) << view->Error();
+        for (bool zoomed : {false, true}) {
+            if (zoomed) view->ZoomIn();
+            const QImage shot = Shot();
+            const QRectF page = view->PageRect().intersected(QRectF(0, 0, 400, 500));
+            // White paper with the message's dark letters on it.
+            int dark = 0;
+            for (int y = int(page.top()) + 2; y < int(page.bottom()) - 2; ++y)
+                for (int x = int(page.left()) + 2; x < int(page.right()) - 2; ++x)
+                    dark += qGray(shot.pixel(x, y)) < 128;
+            EXPECT_GT(dark, 20);
+            EXPECT_EQ(shot.pixel(int(page.left()) + 4, int(page.top()) + 4), qRgb(255, 255, 255));
+            view->ZoomOut();
+        }
+    }
+    view->SetFile(files[0]);  // a good page again shows as before
+    EXPECT_TRUE(view->Picture());
+    EXPECT_TRUE(view->Error().empty());
 }
 
 // Paging back and forth replays each page once; repaints and a second view reuse it.

@@ -329,6 +329,46 @@ TEST_F(SqliteSources, TypedColumns) {
     EXPECT_EQ(s.Field("name"), Value("M\xC3\xBCller"));  // UTF-8 in the database and here
 }
 
+// A report's query reads: what would change the database, write a file or load code is refused
+// before it runs, and nothing is written.
+TEST_F(SqliteSources, QueriesMayOnlyRead) {
+    const std::string copy = (dir_ / "copy.db").string();
+    const std::string queries[] = {
+        "VACUUM INTO '" + copy + "'",
+        "INSERT INTO people(id) VALUES(9)",
+        "DELETE FROM people",
+        "CREATE TABLE more(x)",
+        "ATTACH '" + copy + "' AS other",
+        "PRAGMA user_version = 7",
+        "SELECT load_extension('nothing')",
+    };
+    for (const auto& sql : queries) {
+        try {
+            SqliteSource s(db_, sql);
+            ADD_FAILURE() << "accepted: " << sql;
+        } catch (const ErrorRecord& e) {
+            EXPECT_NE(e.Description.find("only read"), std::string::npos)
+                << sql << ": " << e.Description;
+        }
+        EXPECT_FALSE(fs::exists(copy)) << sql;
+    }
+    SqliteSource count(db_, "SELECT count(*) FROM people");
+    EXPECT_EQ(count.Field(1), Value(3));
+}
+
+// Columns of one name are told apart, and a name written exactly finds its own column.
+TEST_F(SqliteSources, ColumnsOfOneNameAreToldApart) {
+    SqliteSource s(db_, "SELECT id AS n, amount AS N, name AS n FROM people ORDER BY id");
+    ASSERT_EQ(s.FieldCount(), 3);
+    EXPECT_EQ(s.FieldName(1), "n");
+    EXPECT_EQ(s.FieldName(2), "N");
+    EXPECT_EQ(s.FieldName(3), "n (2)");
+    EXPECT_EQ(s.FieldPos("N"), 2);
+    EXPECT_EQ(s.FieldPos("n"), 1);
+    EXPECT_EQ(s.FieldPos("n (2)"), 3);
+    EXPECT_EQ(s.Field("N"), Value(10.5));
+}
+
 // Parameters travel as bound values: text that looks like SQL stays text.
 TEST_F(SqliteSources, ParametersAreBoundNotPasted) {
     SqliteSource hit(db_, "SELECT id FROM people WHERE name = ?",

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,18 @@ inline std::vector<std::string> LayoutFaults(const QWidget& window) {
     };
     check(check, window);
     return faults;
+}
+
+// With TAGPRINT_SHOTS naming a directory, `window` as it is drawn is saved there as
+// NAME-xSCALE.png (SCALE its device pixel ratio): pictures of dialogs for people to look at.
+inline void SaveShot(QWidget& window, const std::string& name) {
+    const char* dir = std::getenv("TAGPRINT_SHOTS");
+    if (!dir || !*dir) return;
+    const QPixmap shot = window.grab();
+    const QString file = QStringLiteral("%1/%2-x%3.png")
+                             .arg(QString::fromLocal8Bit(dir), QString::fromStdString(name))
+                             .arg(shot.devicePixelRatio());
+    shot.save(file);
 }
 
 }  // namespace tp::testing

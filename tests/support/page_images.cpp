@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kInk = 128;      // darker than this is ink
 constexpr int kSomeInk = 224;  // darker than this is some ink: an anti-aliased edge
-constexpr int kReach = 2;      // pixels an ink pixel may lie from its match
+constexpr int kReach = 4;      // pixels an ink pixel may lie from its match
 constexpr int kTile = 24;
 constexpr double kTileFloor = 8;  // dark pixels' worth
 

@@ -12,11 +12,15 @@ struct PageComparison {
     std::string why;  // what differs, and where, when not the same
 };
 
-// Whether `page` shows what `reference` shows, apart from anti-aliasing. Both are pages rendered
-// at the same resolution (of about 100 dots per inch); they are compared in grey. Two rules:
+// Whether `page` shows what `reference` shows, apart from anti-aliasing and kerning. Both are
+// pages rendered at the same resolution (of about 100 dots per inch); they are compared in grey.
+// Two rules:
 //  - every ink pixel (grey below 128) of either image has some ink (grey below 224) in the other
-//    within 2 pixels: edges drawn a little lighter or darker, or a glyph half a pixel over,
-//    match; a word, a line or a box that is missing or moved by more than 0.5 mm does not;
+//    within 4 pixels (1 mm): edges drawn a little lighter or darker match, and so do letters set
+//    up to 1 mm further along their line, which is what kerning moves them by (the references
+//    were drawn with the kerning of pairs such as "AY"; pages are now drawn without it, at the
+//    advances they are measured with); a word, a line or a box that is missing or moved by more
+//    does not;
 //  - in every 24-pixel square the amount of ink of the two differs by at most `squareShare` of
 //    the larger (and at least 8 dark pixels' worth). Drawn by the same renderer, a quarter:
 //    a font drawn bold, larger or in another face changes it by more. Between renderers rules

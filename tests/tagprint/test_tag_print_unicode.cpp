@@ -119,5 +119,28 @@ TEST_F(UnicodeTagPrint, LfOnlyTextsReadLikeCrLf) {
     EXPECT_EQ(Placement(*lf), Placement(*crlf));
 }
 
+// A form feed in a text that marks no pages with "Page No." starts a new page; one at the start
+// or at the end of the text makes no empty page. In a text that has "Page No." lines it is a
+// character as before.
+TEST_F(UnicodeTagPrint, FormFeedsStartPagesOfTextsWithoutPageNumbers) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::vector<std::string>> pages;
+    } cases[] = {
+        {"CR LF", "\fone\r\ntwo\r\n\fthree\r\n\f", {{"one", "two"}, {"three"}}},
+        {"LF only", "one\n\ftwo\n\f\fthree\n", {{"one"}, {"two"}, {"three"}}},
+        {"on a line of text", "one\r\n\ftwo", {{"one"}, {"two"}}},
+        {"with Page No. lines", "Page No. 1\r\n\fone\r\n", {{"Page No. 1", "\fone"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = PrintFile(c.text);
+        ASSERT_EQ(device->pages, static_cast<int>(c.pages.size()));
+        for (size_t p = 0; p < c.pages.size(); ++p)
+            EXPECT_EQ(device->Texts(static_cast<int>(p) + 1), c.pages[p]) << "page " << p + 1;
+    }
+}
+
 }  // namespace
 }  // namespace tp::testing

@@ -1,4 +1,7 @@
 // tagprint printers / caps: the printer list and one printer's capabilities.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 #include <iostream>
 
@@ -6,36 +9,61 @@
 #include "platform/geometry.h"
 #include "platform/printers.h"
 #include "platform/profile.h"
+#include "platform/selection.h"
 #include "printer/print_functions.h"
+#include "printer_for_run.h"
 #include "shared_options.h"
 
 namespace tp::cli {
 
 namespace {
 
-int Printers(const Options&) {
-    const std::string defaultEntry = GetProfString("windows", "device");
-    const std::string defaultName = defaultEntry.substr(0, defaultEntry.find(','));
-    for (const std::string& name : aGetPrinters()) {
-        const std::string entry = GetProfString("Devices", name);
-        const size_t comma = entry.find(',');
-        std::cout << name << '\t' << entry.substr(0, comma) << '\t'
-                  << (comma == std::string::npos ? std::string() : entry.substr(comma + 1));
-        if (name == defaultName) std::cout << "\t*";
+std::string KindName(PrinterKind kind) {
+    switch (kind) {
+        case PrinterKind::Spooler:
+            return "spooler";
+        case PrinterKind::Virtual:
+            return "virtual";
+        case PrinterKind::BuiltIn:
+            return "builtin";
+    }
+    return {};
+}
+
+void PrintJson(const QJsonDocument& document) {
+    std::cout << document.toJson(QJsonDocument::Indented).toStdString();
+}
+
+int Printers(const Options& options) {
+    const std::string defaultName = ModelPrinterName(GetProfString("windows", "device"));
+    const std::vector<PrinterEntry> printers = EnumPrinters();
+    if (options.has("json")) {
+        QJsonArray list;
+        for (const PrinterEntry& p : printers) {
+            const bool ready = p.kind == PrinterKind::Spooler
+                                   ? SpoolerQueueReady(p.name)
+                                   : p.kind == PrinterKind::BuiltIn || p.page.ready;
+            list.append(QJsonObject{{"name", QString::fromStdString(p.name)},
+                                    {"driver", QString::fromStdString(p.driver)},
+                                    {"port", QString::fromStdString(p.port)},
+                                    {"kind", QString::fromStdString(KindName(p.kind))},
+                                    {"default", p.name == defaultName},
+                                    {"ready", ready}});
+        }
+        PrintJson(QJsonDocument(list));
+        return kExitOk;
+    }
+    for (const PrinterEntry& p : printers) {
+        std::cout << p.name << '\t' << p.driver << '\t' << p.port;
+        if (p.name == defaultName) std::cout << "\t*";
         std::cout << '\n';
     }
-    return 0;
+    return kExitOk;
 }
 
 int Caps(const Options& options) {
-    std::optional<std::string> model;
-    if (options.has("printer")) {
-        const std::string name = options.value("printer");
-        auto entry = FindPrinter(name);
-        if (!entry) throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
-        model = entry->name + "," + entry->driver + "," + entry->port;
-    }
-    auto device = TPrinter::New("tagprint caps", false, false, model);
+    ProgramPrinter printer(CheckedPrinter(options.value("printer")));
+    auto device = TPrinter::New("tagprint caps");
     if (!device->hDC) throw Failure{"no printer context could be made"};
     struct Cap {
         const char* key;
@@ -53,18 +81,22 @@ int Caps(const Options& options) {
         {"PHYSICALWIDTH", PHYSICALWIDTH},
         {"PHYSICALHEIGHT", PHYSICALHEIGHT},
     };
+    QJsonObject json{{"printer", QString::fromStdString(PrnGetName())}};
     for (const Cap& cap : caps) {
+        // Millimetres to two decimals, pixels whole.
+        const bool millimetres = cap.index == HORZSIZE || cap.index == VERTSIZE;
         const double value = device->hDC->GetDeviceCaps(cap.index);
         char text[64];
-        if (cap.index == HORZSIZE || cap.index == VERTSIZE) {
-            std::snprintf(text, sizeof text, "%.2f", value);
+        std::snprintf(text, sizeof text, millimetres ? "%.2f" : "%.0f", value);
+        if (options.has("json")) {
+            json.insert(cap.key, std::stod(text));
         } else {
-            std::snprintf(text, sizeof text, "%.0f", value);
+            std::cout << cap.key << '=' << text << '\n';
         }
-        std::cout << cap.key << '=' << text << '\n';
     }
     device->End();
-    return 0;
+    if (options.has("json")) PrintJson(QJsonDocument(json));
+    return kExitOk;
 }
 
 int Default(const Options& options) {
@@ -89,6 +121,11 @@ TP_COMMAND("printers",
            {.summary = "list the printers: name, driver, port; * marks the default",
             .description = "One line per printer in printer-list order: name, driver and port "
                            "separated by tabs, then * on the default printer.",
+            .options = {{{"--json"},
+                         "",
+                         "a JSON array instead: one object per printer with its name, driver, "
+                         "port, kind (spooler, virtual or builtin), whether it is the default and "
+                         "whether it is ready"}},
             .run = Printers});
 
 TP_COMMAND("caps",
@@ -96,7 +133,10 @@ TP_COMMAND("caps",
             .description = "The capabilities of the printer's context (default: the default "
                            "printer), one KEY=value a line: pixels, and millimetres for HORZSIZE "
                            "and VERTSIZE.",
-            .options = {PrinterOption("the printer (default: the default printer)")},
+            .options = {PrinterOption("the printer (default: the default printer)"),
+                        {{"--json"},
+                         "",
+                         "a JSON object instead: the printer's name and every capability"}},
             .run = Caps});
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "command.h"
 #include "errors/error_record.h"
+#include "job_options.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/printers.h"
@@ -29,18 +31,42 @@ std::string BaseName(const std::string& path) {
     return name.empty() ? "report" : name;
 }
 
+// The delimiter asked for: one character, or its name.
+char DelimiterOf(const std::string& given) {
+    if (given == "tab" || given == "\\t") return '\t';
+    if (given == "comma") return ',';
+    if (given == "semicolon") return ';';
+    if (given == "bar" || given == "pipe") return '|';
+    if (given.size() == 1 && given != "\"" && given != "\r" && given != "\n") return given[0];
+    throw Failure{
+        "--delimiter \"" + given + "\": give one character, or tab, comma, semicolon or bar",
+        kExitUsage};
+}
+
 std::unique_ptr<RecordSource> OpenSource(const Options& options) {
     const bool csv = options.has("csv");
     const bool sqlite = options.has("sqlite");
-    if (csv == sqlite) throw Failure{"give either --csv FILE or --sqlite DB --query SQL", 2};
+    if (csv == sqlite)
+        throw Failure{"give either --csv FILE or --sqlite DB --query SQL", kExitUsage};
     if (csv && (options.has("query") || options.has("param")))
-        throw Failure{"--query and --param go with --sqlite", 2};
-    if (csv) return std::make_unique<CsvSource>(options.value("csv"));
-    if (!options.has("query")) throw Failure{"--sqlite needs --query SQL", 2};
+        throw Failure{"--query and --param go with --sqlite", kExitUsage};
+    if (sqlite && (options.has("encoding") || options.has("delimiter")))
+        throw Failure{"--encoding and --delimiter go with --csv: SQLite texts are UTF-8",
+                      kExitUsage};
+    if (csv) {
+        CsvFormat format;
+        format.encoding = options.value("encoding");
+        if (!format.encoding.empty() && !IsKnownEncoding(format.encoding))
+            throw Failure{"--encoding \"" + format.encoding + "\" is no encoding known here",
+                          kExitUsage};
+        if (options.has("delimiter")) format.delimiter = DelimiterOf(options.value("delimiter"));
+        return std::make_unique<CsvSource>(options.value("csv"), std::string(), format);
+    }
+    if (!options.has("query")) throw Failure{"--sqlite needs --query SQL", kExitUsage};
     ValueList params;
-    for (const auto& p : options.values("param")) params.push_back(Value(Utf8ToAnsi(p)));
-    return std::make_unique<SqliteSource>(options.value("sqlite"),
-                                          Utf8ToAnsi(options.value("query")), std::move(params));
+    for (const auto& p : options.values("param")) params.push_back(Value(p));
+    return std::make_unique<SqliteSource>(options.value("sqlite"), options.value("query"),
+                                          std::move(params));
 }
 
 // Why a run printed nothing, from the last message the kit logged.
@@ -51,39 +77,56 @@ std::string LastMessage() {
 
 int Report(const Options& options) {
     if (options.has("printer") && options.has("text"))
-        throw Failure{"give either --printer NAME or --text FILE, not both", 2};
+        throw Failure{"give either --printer NAME or --text FILE, not both", kExitUsage};
     const bool preview = options.has("preview");
     if (preview && options.has("text"))
-        throw Failure{"give either --preview or --text FILE, not both", 2};
+        throw Failure{"give either --preview or --text FILE, not both", kExitUsage};
+    for (const OptionSpec& spec : JobOptions()) {
+        const std::string name = spec.longName().substr(2);
+        if (options.has("text") && options.has(name))
+            throw Failure{"--text writes a text file: " + spec.longName() + " is for printers",
+                          kExitUsage};
+        if (preview && options.has(name) && (name == "output" || name == "pages"))
+            throw Failure{"--preview shows every page on the screen: leave out -o and --pages",
+                          kExitUsage};
+    }
+    JobSetUp setup = ReadJobOptions(options);
     if (preview) InstallPreview();
 
     std::unique_ptr<RecordSource> source = OpenSource(options);
     TableReportOptions table;
-    if (options.has("columns"))
-        table.columns = ParseColumnList(Utf8ToAnsi(options.value("columns")));
-    for (const auto& g : options.values("group")) table.groups.push_back(Utf8ToAnsi(g));
+    if (options.has("columns")) table.columns = ParseColumnList(options.value("columns"));
+    for (const auto& g : options.values("group")) table.groups.push_back(g);
     // A group prints whenever its field changes: records of one group must stand together.
     if (auto* csv = dynamic_cast<CsvSource*>(source.get()); csv && !table.groups.empty())
         csv->SortBy(table.groups);
-    table.title = Utf8ToAnsi(options.value("title"));
-    table.header = Utf8ToAnsi(options.value("header"));
-    table.footer = Utf8ToAnsi(options.value("footer"));
+    table.title = options.value("title");
+    table.header = options.value("header");
+    if (options.has("footer")) table.footer = options.value("footer");
+    const std::string input = options.has("csv") ? options.value("csv") : options.value("sqlite");
+    table.file = input == "-" ? "stdin" : input.substr(input.find_last_of('/') + 1);
     table.autoLandscape = options.has("auto-landscape");
     table.cells = options.has("cells");
     table.document = table.title.empty() ? BaseName(options.has("csv") ? options.value("csv")
                                                                        : options.value("sqlite"))
                                          : table.title;
 
-    const std::string asked = CheckedPrinter(options.value("printer"));
     // As an application's start-up does, the first run of a settings name calibrates it.
     CalibrateOnFirstUse(UseSettingsName(options));
-    ProgramPrinter runPrinter(asked);
+    setup.Apply();
+    ProgramPrinter runPrinter(setup.printer);
     std::shared_ptr<TPrinter> printer;
     std::shared_ptr<ReportDevice> device;
     std::string textFile;
+    if (options.has("text-encoding") && !options.has("text"))
+        throw Failure{"--text-encoding goes with --text FILE", kExitUsage};
     if (options.has("text")) {
         textFile = options.value("text");
-        device = TRFile::New(textFile);
+        const std::string encoding = options.value("text-encoding", "oem");
+        if (encoding != "oem" && !IsUtf8Name(encoding))
+            throw Failure{"--text-encoding \"" + encoding + "\": give oem or utf-8", kExitUsage};
+        device = TRFile::New(textFile,
+                             encoding == "oem" ? TextFileEncoding::Oem : TextFileEncoding::Utf8);
         if (!device->IsReady()) throw Failure{"cannot create the text file " + textFile};
     } else {
         printer = TPrinter::New(table.document, false, preview);
@@ -117,28 +160,43 @@ int Report(const Options& options) {
         Progress("page " + std::to_string(r.nPage) + ", " + std::to_string(records) + " records");
     };
     ClearMessageLog();
+    ClearAnswers();
+    // A table too wide for the page even in landscape, in the smallest font and with its texts
+    // wrapped asks whether to print it cut at the page's edge: --yes answers.
+    if (options.has("yes")) PushAnswer(Answer::Yes);
     report->Activate();
+    ClearAnswers();
     ProgressDone();
     report->End();  // releases what a run that did not start still holds
 
     if (report->nPage == 0) {
         const std::string why = LastMessage();
-        if (!report->lStable && report->lCreated && report->nRptWidth > report->nWidth)
+        const auto& log = MessageLog();
+        if (!log.empty() && log.back().kind == MessageKind::YesNo)
             throw Failure{
-                "the report is wider than the page; nothing was printed (try "
-                "--auto-landscape or fewer --columns)"};
+                "the report is wider than the page even in landscape, in the smallest font and "
+                "with its texts wrapped; nothing was printed (--yes prints it cut at the page's "
+                "edge; fewer --columns make it fit)"};
         throw Failure{"nothing was printed" + (why.empty() ? std::string() : ": " + why)};
     }
     if (auto file = std::dynamic_pointer_cast<TRFile>(device); file && file->lWriteError)
         throw Failure{"the text file " + textFile + " could not be written completely"};
+    const int pages = printer && !preview ? setup.PagesPrinted(report->nPage) : report->nPage;
+    if (pages == 0)
+        throw Failure{"the report has " + std::to_string(report->nPage) +
+                      " pages, none of them in --pages " + options.value("pages") +
+                      "; nothing was printed"};
+    if (setup.output) setup.output->Commit();
 
     cleanup.done = true;
     std::string where = textFile;
-    if (context) where = context->OutputDescription();
+    if (context) where = setup.Where(context->OutputDescription());
     const std::string name = printer ? ModelPrinterName(printer->cModel.value_or("")) : "";
     std::cout << (preview ? "report in the preview of " + name
                           : "report printed" + (name.empty() ? "" : " on " + name))
-              << ": " << report->nPage << (report->nPage == 1 ? " page, " : " pages, ") << records
+              << ": " << pages
+              << (pages != report->nPage ? " of " + std::to_string(report->nPage) : "")
+              << (report->nPage == 1 ? " page, " : " pages, ") << records
               << (records == 1 ? " record" : " records") << (where.empty() ? "" : " -> " + where)
               << "\n";
     // The preview window shows the pages until it is closed, which deletes them.
@@ -153,48 +211,83 @@ TP_COMMAND(
          "Prints the records of a CSV file (the first row names the fields) or of an SQLite "
          "query as a banded report: column titles between double rules, one line per record, "
          "page totals and the grand total. Give either --csv FILE or --sqlite DB --query SQL.",
-     .options =
-         {
-             {{"--csv"}, "FILE", "the CSV file (RFC 4180)", Completion::File},
-             {{"--sqlite"}, "DB", "the SQLite database, opened read-only", Completion::File},
-             {{"--query"},
-              "SQL",
-              "the query; --param values are bound to its placeholders in order, as text, never "
-              "pasted into the SQL"},
-             {{"--param"}, "VALUE", "a value for the query's next placeholder", {}, {}, true},
-             {{"--columns"},
-              "LIST",
-              "field[:picture[:total|nototal]],... (default: every field in order); numbers are "
-              "right-aligned and total unless \"nototal\"; put a picture holding commas in double "
-              "quotes: Amount:\"999,999.99\""},
-             {{"--group"},
-              "FIELD",
-              "a new group whenever the field changes, with a header and a \"Total...\" footer "
-              "holding the group's sums; repeat for inner groups (a CSV file's records are sorted "
-              "by the groups, keeping their order within a group; a query's come in its own "
-              "order: ORDER BY them)",
-              {},
-              {},
-              true},
-             {{"--title"}, "TEXT", "the report title"},
-             {{"--header"}, "TEXT", "the page header line"},
-             {{"--footer"}, "TEXT", "the page footer line"},
-             PrinterOption("print on that printer (default: the default printer)"),
-             {{"--text"},
-              "FILE",
-              "write a text file instead: pages of 64 lines ended by CR LF and a form feed, rules "
-              "in the OEM box-drawing characters",
-              Completion::File},
-             {{"--auto-landscape"},
-              "",
-              "turn the page to landscape when the report is wider than the page"},
-             {{"--cells"}, "", "draw the report as a table of cells"},
-             PreviewOption(),
-             SettingsNameOption("the first run calibrates the default printer into it, as an "
-                                "application's start does"),
-         },
-     .notes = "Text columns are as wide as their longest value, up to 48 characters; longer texts "
-              "are cut. A report wider than the page, without --auto-landscape, is not printed.",
+     .options = Joined(
+         {{
+              {{"--csv"},
+               "FILE",
+               "the CSV file (RFC 4180); \"-\" reads standard input",
+               Completion::File},
+              {{"--encoding"},
+               "NAME",
+               "the CSV file's encoding when it has no byte-order mark (UTF-8, CP1252, "
+               "ISO-8859-7, SHIFT_JIS ...; default: UTF-8 when the file is UTF-8 throughout, else "
+               "CP1252)"},
+              {{"--delimiter"},
+               "CHAR",
+               "the character between the CSV file's fields: one character, or tab, comma, "
+               "semicolon or bar (default: told from the first lines)"},
+              {{"--sqlite"}, "DB", "the SQLite database, opened read-only", Completion::File},
+              {{"--query"},
+               "SQL",
+               "the query, which may only read; --param values are bound to its placeholders in "
+               "order, as text, never pasted into the SQL"},
+              {{"--param"}, "VALUE", "a value for the query's next placeholder", {}, {}, true},
+              {{"--columns"},
+               "LIST",
+               "field[:word]...,... (default: every field in order). Words: text or number (the "
+               "column's kind), total (a number column's sum; with a kind given, only such a "
+               "column totals), picture=PICTURE (\"picture=\\\"999,999.99\\\"\" for one "
+               "holding commas). A word the list does not know is refused"},
+              {{"--group"},
+               "FIELD",
+               "a new group whenever the field changes, with a header and, when a column totals, "
+               "a \"Total...\" footer holding the group's sums; repeat for inner groups (a CSV "
+               "file's records are sorted by the groups, keeping their order within a group; a "
+               "query's come in its own order: ORDER BY them)",
+               {},
+               {},
+               true},
+              {{"--title"}, "TEXT", "the report title"},
+              {{"--header"}, "TEXT", "the page header line"},
+              {{"--footer"},
+               "TEXT",
+               "the page footer line (default: \"Page {page} of {pages}\"; \"\" for none)"},
+              PrinterOption("print on that printer (default: the default printer)"),
+          },
+          JobOptions(),
+          {
+              {{"--text"},
+               "FILE",
+               "write a text file instead: pages of 64 lines ended by CR LF and a form feed, rules "
+               "in the OEM box-drawing characters",
+               Completion::File},
+              {{"--text-encoding"},
+               "ENCODING",
+               "the text file's characters: oem (the OEM code page, TAGPRINT_OEM_CP, CP437 by "
+               "default; lines end with CR LF) or utf-8 (lines end with LF)",
+               Completion::Choices,
+               {"oem", "utf-8"}},
+              {{"--yes"},
+               "",
+               "print a report too wide for the page even in landscape, in the smallest font and "
+               "with its texts wrapped, cut at the page's edge, instead of refusing it"},
+              {{"--auto-landscape"},
+               "",
+               "kept for older scripts: a report wider than the page turns it to landscape by "
+               "itself"},
+              {{"--cells"}, "", "draw the report as a table of cells"},
+              PreviewOption(),
+              SettingsNameOption("the first run calibrates the default printer into it, as an "
+                                 "application's start does"),
+          }}),
+     .notes = "Numbers are right-aligned and print as written: a column is a number column only "
+              "when all its values are plain numbers (\"012\" is a code, printed as it is, never "
+              "added up; an SQLite column only when declared numeric), and an empty cell stays "
+              "empty. Columns are as wide as their values in the report's font. A table wider "
+              "than the page turns the page to landscape, then uses a smaller font, down to 7 "
+              "points, then wraps its longest texts over several lines; only a table too wide "
+              "even so is refused (see --yes).\n\nThe title, header and footer may name "
+              "{page}, {pages}, {date}, {time} and {file} (also %p and %P).",
      .run = Report});
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "command.h"
+#include "job_options.h"
 #include "platform/printers.h"
 #include "platform/selection.h"
 #include "printer/print_functions.h"
@@ -90,7 +91,9 @@ void DrawTestPage(TPrinter& p) {
 }
 
 int TestPage(const Options& options) {
-    ProgramPrinter printer(CheckedPrinter(options.value("printer")));
+    JobSetUp setup = ReadJobOptions(options);
+    setup.Apply();
+    ProgramPrinter printer(setup.printer);
     auto device = PrintBegin("tagprint test page");
     if (!device->hDC) throw Failure{"no printer context could be made"};
     HDC dc = device->hDC;
@@ -98,7 +101,13 @@ int TestPage(const Options& options) {
     DrawTestPage(*device);
     PageEnd();
     PrintEnd();
-    const std::string where = dc->OutputDescription();
+    if (setup.PagesPrinted(1) == 0)
+        throw Failure{"the test page is page 1, not in --pages " + options.value("pages") +
+                      "; nothing was printed"};
+    // A printer's context tells where a document went once it has ended well, and only then.
+    const std::string where = setup.Where(dc->OutputDescription());
+    if (where.empty()) throw Failure{"the test page could not be printed"};
+    if (setup.output) setup.output->Commit();
     std::cout << "test page printed on " << ModelPrinterName(device->cModel.value_or(""))
               << (where.empty() ? "" : ": " + where) << "\n";
     return 0;
@@ -110,7 +119,8 @@ TP_COMMAND("testpage",
                            "placed in pixels, inches and centimetres. On the built-in \"PDF\" "
                            "printer the page is written as a PDF in the current directory; the "
                            "command says where.",
-            .options = {PrinterOption("the printer (default: the default printer)")},
+            .options = Joined({{PrinterOption("the printer (default: the default printer)")},
+                               JobOptions()}),
             .run = TestPage});
 
 }  // namespace

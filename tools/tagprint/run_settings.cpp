@@ -1,5 +1,6 @@
 #include "run_settings.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "calibration/host.h"
@@ -15,7 +16,11 @@ std::string UseSettingsName(const Options& options) {
     std::string name = options.value("name", kDemoIniName);
     std::string dir = GetWinDir();
     if (const auto slash = name.rfind('/'); slash != std::string::npos) {
-        dir = slash == 0 ? "/" : name.substr(0, slash);
+        // Made absolute, so that messages name the file wherever the run started.
+        dir = std::filesystem::absolute(slash == 0 ? "/" : name.substr(0, slash))
+                  .lexically_normal()
+                  .string();
+        if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
         name.erase(0, slash + 1);
         if (name.size() > 4 && name.ends_with(".ini")) name.erase(name.size() - 4);
     }

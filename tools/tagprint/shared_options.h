@@ -7,6 +7,13 @@
 // Options several commands share, written once so that they read the same everywhere.
 namespace tp::cli {
 
+// One option table made of several parts.
+inline std::vector<OptionSpec> Joined(std::initializer_list<std::vector<OptionSpec>> parts) {
+    std::vector<OptionSpec> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 inline OptionSpec PrinterOption(std::string help) {
     return {{"-P", "-d", "--printer"}, "NAME", std::move(help), Completion::Printer};
 }

@@ -1,0 +1,176 @@
+# tagprint report with data as people have it: names in every script, tables wider than the
+# page, codes and versions that must keep their values, page numbers, standard input and
+# semicolons.
+source "$TESTS/support/printers.bash"
+virtual_printer A4 300 210 297 4.2333
+
+# --- every script, to a PDF ----------------------------------------------------------------
+cat > countries.csv <<'EOF'
+Code,English,Native,Capital
+643,Russia,Россия,Москва
+300,Greece,Ελλάδα,Αθήνα
+616,Poland,Polska,Łódź and Warszawa
+792,Turkey,Türkiye,İstanbul ve Ankara
+392,Japan,日本,東京
+156,China,中国,北京
+008,Albania,Shqipëria,Tiranë
+EOF
+"$TAGPRINT" report --csv countries.csv --printer A4 --title 'Países — Ülkeler — Страны' > said.txt
+pdf="out/Países — Ülkeler — Страны.pdf"
+[ -f "$pdf" ] || { echo "the document's name lost its letters:"; ls out; exit 1; }
+pdftotext -layout "$pdf" countries.txt
+python3 - <<'PY'
+import csv, unicodedata
+# The PDF's font may draw 日 with the glyph it shares with the Kangxi radical ⽇, which text
+# extraction then gives back: compatibility forms are compared as the characters they stand for.
+text = unicodedata.normalize("NFKC", open("countries.txt", encoding="utf-8").read())
+lines = text.splitlines()
+for row in csv.DictReader(open("countries.csv", encoding="utf-8")):
+    line = next((l for l in lines if l.split()[:2] == [row["Code"], row["English"]]), None)
+    assert line is not None, f"no line for {row['English']}"
+    for field in ("Native", "Capital"):
+        assert row[field] in line, f"{row[field]!r} not in {line!r}"
+assert "Страны" in text and "Ülkeler" in text, "the title"
+# Codes are texts: "008" keeps its zeros, and codes are never added up.
+assert any(l.split()[:1] == ["008"] for l in lines)
+assert not any(l.strip().isdigit() and int(l.strip()) == 643 + 300 + 616 + 792 + 392 + 156 + 8 for l in lines)
+PY
+pdffonts "$pdf" | awk 'NR > 2 && $(NF-4) != "yes" { print "not embedded: " $0; bad = 1 } END { exit bad }'
+
+# --- twelve columns on A4: fitted without a question, nothing outside the printable area ---
+python3 - <<'PY'
+import csv, random
+random.seed(11)
+words = "north south river mountain valley harbour market bridge castle garden forest island".split()
+cols = ["Country", "Capital", "Languages", "Region", "Population", "Area", "Currency",
+        "Calling", "ISO", "Domain", "Driving", "Description"]
+with open("twelve.csv", "w", newline="", encoding="utf-8") as f:
+    w = csv.writer(f)
+    w.writerow(cols)
+    for i in range(40):
+        w.writerow([f"Country {i}", f"Capital city {i}", "Albanian and Greek and Italian",
+                    random.choice(["Europe", "Africa", "Asia"]), random.randint(10**5, 10**9),
+                    random.randint(400, 2780400), "Lek", f"+{random.randint(1, 999)}",
+                    f"{i:03d}", ".al", "right",
+                    " ".join(random.choice(words) for _ in range(30))])
+PY
+"$TAGPRINT" report --csv twelve.csv --printer A4 > said.txt 2> err.txt
+[ ! -s err.txt ] || { echo "the twelve columns asked or warned:"; cat err.txt; exit 1; }
+pdftotext -layout out/twelve.pdf twelve.txt
+python3 - <<'PY'
+import csv
+from collections import Counter
+printed = Counter(open("twelve.txt", encoding="utf-8").read().split())
+wanted = Counter()
+for row in csv.reader(open("twelve.csv", encoding="utf-8")):
+    for cell in row:
+        wanted.update(cell.split())
+missing = wanted - printed
+assert not missing, f"cells' words missing from the PDF: {list(missing.items())[:10]}"
+PY
+# No ink outside the printable area: the margins of every page are white.
+pdftoppm -r 50 -gray out/twelve.pdf page
+python3 - <<'PY'
+import glob
+margin = 4.2333 / 25.4 * 50  # pixels at 50 per inch
+for name in sorted(glob.glob("page-*.pgm")):
+    data = open(name, "rb").read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace(): pos += 1
+        end = pos
+        while not data[end:end + 1].isspace(): end += 1
+        fields.append(data[pos:end]); pos = end
+    w, h = int(fields[1]), int(fields[2])
+    pixels = data[pos + 1:]
+    edge = int(margin) - 1
+    for y in range(h):
+        for x in list(range(edge)) + list(range(w - edge, w)):
+            assert pixels[y * w + x] > 250, f"{name}: ink at ({x}, {y}) outside the printable area"
+    for y in list(range(edge)) + list(range(h - edge, h)):
+        for x in range(w):
+            assert pixels[y * w + x] > 250, f"{name}: ink at ({x}, {y}) outside the printable area"
+PY
+
+# --- values kept: codes, versions, empty cells; totals of numbers only ------------------------
+printf 'Country,Code,Version,Amount\nAlgeria,012,10,\nAndorra,020,9.6,2.50\nAngola,024,11,1.25\n' > values.csv
+"$TAGPRINT" report --csv values.csv --text values.txt --footer '' > said.txt
+python3 - <<'PY'
+lines = [l.rstrip() for l in open("values.txt", encoding="cp437", newline="").read().split("\r\n")]
+rows = {l.split()[0]: l.split() for l in lines if l.split() and l.split()[0] in ("Algeria", "Andorra", "Angola")}
+assert rows["Algeria"] == ["Algeria", "012", "10"], rows["Algeria"]   # the empty amount stays empty
+assert rows["Andorra"] == ["Andorra", "020", "9.6", "2.50"], rows["Andorra"]
+assert rows["Angola"] == ["Angola", "024", "11", "1.25"], rows["Angola"]
+total = next(l.split() for l in lines if l.split()[:1] == ["Total"])
+assert total == ["Total", "30.6", "3.75"], total  # no sum of codes
+PY
+python3 - <<'PY'
+import sqlite3
+db = sqlite3.connect("codes.db")
+db.execute("create table c(name text, code text, amount integer)")
+db.executemany("insert into c values (?,?,?)", [("Algeria", "012", 5), ("Angola", "24", 7), ("Andorra", "20", None)])
+db.commit()
+PY
+"$TAGPRINT" report --sqlite codes.db --query 'select name, code, amount from c order by name' \
+  --text codes.txt --footer '' > said.txt
+python3 - <<'PY'
+lines = [l.split() for l in open("codes.txt", encoding="cp437", newline="").read().split("\r\n")]
+assert ["Andorra", "20"] in lines, "a NULL amount stays empty"
+assert ["Total", "12"] in lines, [l for l in lines if l[:1] == ["Total"]]  # the TEXT column of digits has no total
+PY
+if "$TAGPRINT" report --csv values.csv --columns 'Version:nototal' --text x.txt > said.txt 2> err.txt; then
+  echo "a column list with an unknown word was accepted"; exit 1
+fi
+grep -q '"nototal"' err.txt
+[ "$(wc -l < err.txt)" -eq 1 ]
+[ ! -e x.txt ]
+
+# --- page numbers ---------------------------------------------------------------------------
+python3 -c 'print("N,Name"); [print(f"{i},Name {i}") for i in range(1, 381)]' > pages.csv
+"$TAGPRINT" report --csv pages.csv --text pages.txt --footer 'Page {page} of {pages}' > said.txt
+python3 - <<'PY'
+pages = open("pages.txt", encoding="cp437", newline="").read().rstrip("\f").split("\f")
+assert len(pages) == 7, len(pages)
+for n, page in enumerate(pages, 1):
+    footer = [l.strip() for l in page.split("\r\n") if l.strip().startswith("Page ")]
+    assert footer == [f"Page {n} of 7"], (n, footer)
+PY
+# The default footer, %p and %P, in a UTF-8 text file.
+"$TAGPRINT" report --csv pages.csv --text pages8.txt --text-encoding utf-8 \
+  --header 'Σελίδα %p/%P, {file}' > said.txt
+grep -q 'Σελίδα 3/7, pages.csv' pages8.txt
+grep -q 'Page 7 of 7' pages8.txt
+if grep -q $'\r' pages8.txt; then echo "UTF-8 text files end their lines with LF"; exit 1; fi
+
+# --- standard input, semicolons, encodings ---------------------------------------------------
+printf 'Land;Einwohner;Fläche\r\nÖsterreich;9104772;83878,99\r\nSchweiz;8738791;41285\r\n' > semi.csv
+"$TAGPRINT" report --csv - --text stdin.txt --footer '' < semi.csv > said.txt
+grep -q '2 records' said.txt
+python3 - <<'PY'
+lines = [l.split() for l in open("stdin.txt", encoding="cp437", newline="").read().split("\r\n")]
+assert ["Österreich", "9104772", "83878,99"] in lines, lines[:6]
+assert ["Land", "Einwohner", "Fläche"] in lines
+assert ["17843563"] in lines or any(l[-1:] == ["17843563"] for l in lines if l), "inhabitants added up"
+PY
+printf 'name\tcity\n\xcf\xf0\xe8\xe2\xe5\xf2\t\xcc\xee\xf1\xea\xe2\xe0\n' > cp1251.tsv
+"$TAGPRINT" report --csv cp1251.tsv --encoding CP1251 --delimiter tab --text tsv.txt \
+  --text-encoding utf-8 --footer '' > said.txt
+grep -q 'Привет *Москва' tsv.txt
+if "$TAGPRINT" report --csv cp1251.tsv --encoding NOPE --text y.txt 2> err.txt; then
+  echo "an unknown encoding was accepted"; exit 1
+fi
+grep -q 'NOPE' err.txt
+
+# --- too wide even fitted: refused, or printed cut with --yes --------------------------------
+python3 - <<'PY'
+with open("wide.csv", "w") as f:
+    f.write(",".join(f"n{k}" for k in range(1, 17)) + "\n")
+    f.write(",".join(str(123456789012345 + k) for k in range(1, 17)) + "\n")
+PY
+if "$TAGPRINT" report --csv wide.csv --printer A4 > said.txt 2> err.txt; then
+  echo "a report too wide for the page printed without --yes"; exit 1
+fi
+grep -q 'wider than the page' err.txt
+grep -q -- '--yes' err.txt
+"$TAGPRINT" report --csv wide.csv --printer A4 --yes > said.txt
+grep -q '1 page' said.txt
