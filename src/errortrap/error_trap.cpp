@@ -11,11 +11,12 @@
 #include <new>
 #include <utility>
 
+#include "errors/open_tables.h"
 #include "errortrap/error_dialog.h"
 #include "errortrap/system_facts.h"
-#include "errors/open_tables.h"
 #include "platform/files.h"
 #include "platform/kit.h"
+#include "platform/page_files.h"
 #include "platform/resources.h"
 
 namespace tp {
@@ -69,6 +70,8 @@ void EndProgram() {
         State().programEnd(kExitCode);
         return;
     }
+    // No job will end its pages now: their files go with the program.
+    RemoveOpenPageDirectories();
     std::fflush(nullptr);
     std::_Exit(kExitCode);
 }

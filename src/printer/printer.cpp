@@ -7,6 +7,7 @@
 
 #include "errors/error_record.h"
 #include "platform/files.h"
+#include "platform/page_files.h"
 #include "platform/printers.h"
 #include "platform/selection.h"
 #include "printer/print_functions.h"
@@ -25,6 +26,8 @@ bool NameTaken(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
+
+constexpr int kCreateError = 20;  // the generic code of a file that cannot be created
 
 constexpr const char* kNoPrinters =
     "There are no printers installed!\r\nPlease exit this application and install a printer.";
@@ -100,9 +103,24 @@ std::shared_ptr<TPrinter> TPrinter::New(const std::string& cDocument, bool lUser
 
     if (!lMeta) {
         self->hDCOut = self->hDC;
+        // What jobs killed earlier left in the temporary directory goes now, whatever this job is.
+        RemoveStalePageDirectories(TempDir());
+    } else if (!self->hDC) {
+        self->aMeta.emplace();  // an inert device records nothing and needs no directory
+        self->cDir = TempDir();
     } else {
         self->aMeta.emplace();
-        self->cDir = TempDir();
+        // The pages of this job go into a directory of its own in the temporary directory.
+        FileFailure failure;
+        self->pageDir_ = PageDirectory::Create(TempDir(), &failure);
+        if (!self->pageDir_) {
+            ErrorRecord error("PRINTER", 2,
+                              "The page files of the preview cannot be made: " + failure.Reason(),
+                              {}, failure.path);
+            error.GenCode = kCreateError;
+            throw error;
+        }
+        self->cDir = self->pageDir_->Path();
     }
     CursorWait();
     return self;
@@ -194,6 +212,7 @@ void TPrinter::End() {
                 DeleteFile(file);
             }
             aMeta.emplace();
+            pageDir_.reset();
         }
         hDCOut.reset();
         if (nOrient) {

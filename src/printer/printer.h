@@ -15,6 +15,8 @@
 
 namespace tp {
 
+class PageDirectory;
+
 // The output device: a printer context that measures, and the surface drawing goes to — the
 // printer itself, or for a preview job one recorded page file per page.
 //
@@ -167,6 +169,7 @@ private:
     TPrinter() = default;
     void ComposeModel();
     std::string NextPageFile() const;
+    std::unique_ptr<PageDirectory> pageDir_;  // recording jobs: where cDir is, until End
 };
 
 // The preview window registers itself here when its library is loaded; without it, Preview() of

@@ -41,7 +41,7 @@ show() {  # show COMMAND... : runs a preview, checks its window, closes it
   [ "$width" -eq "$screenWidth" ]
   [ "$height" -eq "$screenHeight" ]
   python3 "$x11" state "$id" | grep -q _NET_WM_STATE_MAXIMIZED_VERT
-  pages=$(ls -A "$TEMP" | grep -c '^fwp.*\.emf$')
+  pages=$(ls -A "$TEMP"/tagprint-pages-*/ | grep -c '^fwp.*\.emf$')
   python3 "$x11" close "$id"
   wait "$pid"
   [ -z "$(ls -A "$TEMP")" ]

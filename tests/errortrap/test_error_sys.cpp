@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "errortrap/error_trap.h"
+#include "platform/page_files.h"
 #include "trap_fixture.h"
 
 namespace tp {
@@ -61,6 +63,21 @@ TEST_F(ErrorSysDeath, UnhandledErrorsEndTheProgramWithAReport) {
         EXPECT_NE(report->find(c.description), std::string::npos) << c.name << "\n" << *report;
         EXPECT_EQ(report->back(), '\x1A') << c.name;
     }
+}
+
+// A program the trap quits leaves none of its page files: no job will end them.
+TEST_F(ErrorSysDeath, QuittingRemovesThePageFilesOfOpenJobs) {
+    const std::string temp = dir_.filePath("pages").toStdString();
+    MakeDir(temp);
+    EXPECT_EXIT(
+        {
+            SetProgramEnd({});
+            auto job = PageDirectory::Create(temp, nullptr);
+            WriteFileAtomic(job->Path() + "/fwp0542.emf", "page");
+            ErrorDialog(ErrorRecord("PRINTER", 7, "No device context", "StartPage"));
+        },
+        ::testing::ExitedWithCode(1), "Program Error Report");
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
 }
 
 }  // namespace

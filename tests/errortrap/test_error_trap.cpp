@@ -285,7 +285,11 @@ TEST(ErrorTrapStack, ProcedureNamesWithoutArgumentsQualifiersOrClones) {
     SetReportFactsSource({});
 }
 
-TEST(ErrorTrapStack, StartsAtTheProcedureThatRaisedTheError) {
+// The stack tests write their reports into the fixture's private directories, never into the
+// working directory or the user's transfer directory.
+using ErrorTrapStackReport = testing::TrapFixture;
+
+TEST_F(ErrorTrapStackReport, StartsAtTheProcedureThatRaisedTheError) {
     std::vector<StackFrame> seen;
     RaiseFromHere(seen);
     ASSERT_FALSE(seen.empty());
@@ -318,7 +322,9 @@ namespace {
     throw e;
 }
 
-TEST(ErrorTrapStack, NamesTheProcedureThatRaisedNotTheOneThatCaught) {
+using ErrorTrapStackRaised = testing::TrapFixture;
+
+TEST_F(ErrorTrapStackRaised, NamesTheProcedureThatRaisedNotTheOneThatCaught) {
     std::vector<StackFrame> seen;
     SetReportFactsSource([&seen](const std::vector<StackFrame>& stack) {
         seen = stack;

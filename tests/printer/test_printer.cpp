@@ -102,12 +102,15 @@ TEST_F(PrinterDevice, LandscapeExchangesResolutionAndEndRestoresOrientation) {
     device->End();  // a second End is harmless
 }
 
-// Page files: one per recorded page, private to their owner, distinct even within one second,
-// and all gone after End.
+// Page files: one per recorded page in a directory of the job's own, private to their owner,
+// distinct even within one second, and all gone with their directory after End.
 TEST_F(PrinterDevice, RecordingWritesOnePageFilePerPageAndEndRemovesThem) {
     auto device = TPrinter::New("Doc", false, true, std::string(kLaser));
     ASSERT_TRUE(device->hDC);
-    EXPECT_EQ(device->cDir.value_or(""), temp);
+    const fs::path dir = device->cDir.value_or("");
+    EXPECT_EQ(dir.parent_path(), fs::path(temp));
+    EXPECT_EQ(dir.filename().string().rfind("tagprint-pages-", 0), 0u) << dir;
+    EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all);
     for (int page = 0; page < 3; ++page) {
         device->StartPage();
         device->Say(100, 100, "page " + std::to_string(page + 1));
@@ -118,7 +121,7 @@ TEST_F(PrinterDevice, RecordingWritesOnePageFilePerPageAndEndRemovesThem) {
     std::set<std::string> names(device->aMeta->begin(), device->aMeta->end());
     EXPECT_EQ(names.size(), 3u);
     for (const auto& file : *device->aMeta) {
-        EXPECT_EQ(fs::path(file).parent_path(), fs::path(temp));
+        EXPECT_EQ(fs::path(file).parent_path(), dir);
         EXPECT_EQ(fs::path(file).extension(), ".emf");
         EXPECT_EQ(fs::path(file).filename().string().substr(0, 3), "fwp");
         struct stat st {};
@@ -158,14 +161,15 @@ TEST_F(PrinterDevice, ExistingNamesArePassedOver) {
     auto device = TPrinter::New("Doc", false, true, std::string(kLaser));
     const std::string victim = root + "/victim.txt";
     std::ofstream(victim) << "keep";
-    // Occupy every name of the next few seconds.
+    // Occupy every name of the next few seconds in the job's directory.
+    const std::string pages = device->cDir.value_or("");
     const QTime now = QTime::currentTime();
     std::vector<std::string> planted;
     for (int s = 0; s < 4; ++s) {
         const QTime t = now.addSecs(s);
         char stem[32];
         std::snprintf(stem, sizeof stem, "/fwp%02d%02d.emf", t.minute(), t.second());
-        planted.push_back(temp + stem);
+        planted.push_back(pages + stem);
         if (s % 2) {
             fs::create_symlink(victim, planted.back());
         } else {
@@ -181,8 +185,13 @@ TEST_F(PrinterDevice, ExistingNamesArePassedOver) {
     std::string content;
     std::getline(std::ifstream(victim), content);
     EXPECT_EQ(content, "keep");
+    // The job's directory goes whole, planted names with it; a link goes, never what it names.
     device->End();
-    for (size_t s = 0; s < planted.size(); ++s) EXPECT_TRUE(fs::exists(fs::symlink_status(planted[s])));
+    for (size_t s = 0; s < planted.size(); ++s)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(planted[s])));
+    EXPECT_FALSE(fs::exists(pages));
+    std::getline(std::ifstream(victim), content);
+    EXPECT_EQ(content, "keep");
 }
 
 TEST_F(PrinterDevice, PageDirectoryFallsBackToTheSystemDirectory) {
@@ -197,10 +206,12 @@ TEST_F(PrinterDevice, PageDirectoryFallsBackToTheSystemDirectory) {
         setenv("TMP", c.tmp, 1);
         setenv("TMPDIR", "", 1);
         auto device = TPrinter::New("Doc", false, true, std::string(kLaser));
-        EXPECT_EQ(device->cDir.value_or(""), sys) << c.temp;
+        EXPECT_EQ(fs::path(device->cDir.value_or("")).parent_path(), fs::path(sys)) << c.temp;
     }
     setenv("TEMP", (temp + "/").c_str(), 1);
-    EXPECT_EQ(TPrinter::New("Doc", false, true, std::string(kLaser))->cDir.value_or(""), temp);
+    EXPECT_EQ(fs::path(TPrinter::New("Doc", false, true, std::string(kLaser))->cDir.value_or(""))
+                  .parent_path(),
+              fs::path(temp));
 }
 
 TEST_F(PrinterDevice, EndPageWithoutAnyPageAlerts) {
