@@ -202,7 +202,7 @@ void TPrinter::EndPage() {
 void TPrinter::End() {
     if (hDC) {
         if (!lMeta && lStarted) {
-            if (!hDC->EndDoc()) lDocFailed = true;
+            if (!hDC->EndDoc()) DocFailed();
             lStarted = false;
         }
         if (lMeta) {
@@ -371,8 +371,13 @@ void TPrinter::SetBin(int nPaperSource) { PrnBinSource(nPaperSource); Rebuild();
 void TPrinter::DraftMode(bool lDraft) { tp::DraftMode(lDraft); Rebuild(); }
 void TPrinter::Setup() { PrinterSetup(ActiveWindow()); Rebuild(); }
 
+void TPrinter::DocFailed() {
+    lDocFailed = true;
+    cDocError = hDC->LastError();
+}
+
 void TPrinter::Rebuild() {
-    if (lStarted && !hDC->EndDoc()) lDocFailed = true;
+    if (lStarted && !hDC->EndDoc()) DocFailed();
     if (hDC) {
         hDC = GetPrintDefault();
         lStarted = false;

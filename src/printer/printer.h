@@ -59,6 +59,7 @@ public:
     // A printing job whose document did not end well (the spooler or the output file did not
     // take it): what the job prints was not printed.
     bool lDocFailed = false;
+    std::string cDocError;  // why, as the device said: the output and the system's reason
 
     // --- page lifecycle ---
     void StartPage();
@@ -167,6 +168,7 @@ public:
 
 private:
     TPrinter() = default;
+    void DocFailed();  // the document did not end well: lDocFailed and the device's reason
     void ComposeModel();
     std::string NextPageFile() const;
     std::unique_ptr<PageDirectory> pageDir_;  // recording jobs: where cDir is, until End

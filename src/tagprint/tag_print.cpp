@@ -231,7 +231,8 @@ bool TTagPrint::TextReadable(const tagtext::TextPieces& text, const std::string&
 void TTagPrint::DeletePrintedSpoolFiles() {
     const bool printed = oOutput || (!lPreview && oDevice && !oDevice->lDocFailed);
     if (oDevice && oDevice->lDocFailed && cFailure.empty())
-        cFailure = "the printer did not take the document " + cName;
+        cFailure = oDevice->cDocError.empty() ? "the printer did not take the document " + cName
+                                              : oDevice->cDocError;
     if (printed) {
         for (const std::string& file : printedSpool_) {
             if (FileExists(file)) DeleteFile(file);

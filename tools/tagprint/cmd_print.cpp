@@ -157,6 +157,8 @@ struct PrintRun {
         if (!printed) throw Failure{"the printer is not ready; nothing was printed"};
         // A text or spool file that could not be read is named, whatever else printed.
         if (job.nPage == 0 && !job.cFailure.empty()) throw Failure{job.cFailure};
+        // Pages laid out are not pages printed: the output or the spooler may have refused them.
+        if (job.oDevice && job.oDevice->lDocFailed) throw Failure{job.cFailure};
         // A job that did not run has said why on stderr, unless no printer could be opened.
         if (job.nPage == 0)
             throw Failure{MessageLog().empty() ? "nothing was printed (no printer could be opened)"

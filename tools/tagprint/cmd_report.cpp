@@ -179,6 +179,10 @@ int Report(const Options& options) {
                 "edge; fewer --columns make it fit)"};
         throw Failure{"nothing was printed" + (why.empty() ? std::string() : ": " + why)};
     }
+    // Pages laid out are not pages printed: the output or the spooler may have refused them.
+    if (printer && printer->lDocFailed)
+        throw Failure{printer->cDocError.empty() ? "the printer did not take the report"
+                                                 : printer->cDocError};
     if (auto file = std::dynamic_pointer_cast<TRFile>(device); file && file->lWriteError)
         throw Failure{"the text file " + textFile + " could not be written completely"};
     const int pages = printer && !preview ? setup.PagesPrinted(report->nPage) : report->nPage;

@@ -101,6 +101,9 @@ int TestPage(const Options& options) {
     DrawTestPage(*device);
     PageEnd();
     PrintEnd();
+    if (device->lDocFailed)
+        throw Failure{device->cDocError.empty() ? "the printer did not take the test page"
+                                                : device->cDocError};
     if (setup.PagesPrinted(1) == 0)
         throw Failure{"the test page is page 1, not in --pages " + options.value("pages") +
                       "; nothing was printed"};

@@ -69,6 +69,14 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (!fs::is_directory(dir, ec))
         throw Failure{"cannot write " + path_ + ": there is no directory " + dir.string()};
+    // A device or a pipe (/dev/stdout, /dev/full, a FIFO) is written as it is: a file renamed
+    // over it would replace the device itself.
+    const fs::file_status status = fs::status(file, ec);
+    if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+        partial_ = path_;
+        committed_ = true;
+        return;
+    }
     partial_ = (dir / ("." + file.filename().string() + ".tagprint-" + std::to_string(::getpid()) +
                        ".part"))
                    .string();
@@ -84,6 +92,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Commit() {
+    if (partial_ == path_) return;
     if (::rename(partial_.c_str(), path_.c_str()) != 0)
         throw Failure{"cannot write " + path_ + ": " + std::strerror(errno)};
     committed_ = true;
