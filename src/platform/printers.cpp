@@ -325,6 +325,12 @@ std::string VirtualPrintersFile() {
     return JoinPath(GetWinDir(), "printers.ini");
 }
 
+std::vector<PrinterEntry> VirtualPrintersOf(const std::string& text, bool* builtIn) {
+    IniPrinters read = ReadIniPrinters(text);
+    if (builtIn) *builtIn = read.builtIn;
+    return std::move(read.printers);
+}
+
 std::vector<PrinterEntry> EnumPrinters() {
     std::vector<PrinterEntry> list;
     auto add = [&list](const PrinterEntry& e) {

@@ -46,6 +46,10 @@ bool SpoolerQueueReady(const std::string& name);
 // only reasons ending in "-report" or "-warning".
 bool StateReasonsAllowPrinting(const std::string& reasons);
 
+// The virtual printers a printers.ini text defines, in its order; `builtIn`, when given, tells
+// whether the text keeps the built-in printer. Figures out of range are said on stderr.
+std::vector<PrinterEntry> VirtualPrintersOf(const std::string& text, bool* builtIn = nullptr);
+
 // Expands a virtual printer's output pattern for one document.
 std::string VirtualOutputPath(const std::string& pattern, const std::string& documentName);
 

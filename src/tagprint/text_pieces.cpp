@@ -249,9 +249,9 @@ TextSurvey SurveyTags(TextPieces& pieces) {
 
 MemoLineWindow::MemoLineWindow(TextPieces pieces, int width)
     : pieces_(std::move(pieces)),
-      width_(width),
-      cutLines_(width),
-      cutter_(width, [this](std::string_view line) { cutLines_.Append(line); }) {}
+      width_(std::max(width, 0)),  // as MemoLines takes a width below zero
+      cutLines_(width_),
+      cutter_(width_, [this](std::string_view line) { cutLines_.Append(line); }) {}
 
 bool MemoLineWindow::CutNext() {
     std::string_view piece = pieces_.Next();

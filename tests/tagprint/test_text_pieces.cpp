@@ -105,6 +105,20 @@ TEST(TextPieces, RandomTextsReadInPiecesAsWhole) {
     }
 }
 
+// A width below zero cuts as a width of zero, in pieces as whole: the blank line after the
+// last is empty rather than a string of impossible length.
+TEST(TextPieces, WidthsBelowZeroCutAsZero) {
+    const std::string text = "one two\r\nthree";
+    for (int width : {-2, -1, 0}) {
+        const MemoLines whole(text, width);
+        MemoLineWindow window(TextPieces::OfText(text, 3), width);
+        for (long n = 1; n <= whole.Count() + 2; ++n) {
+            EXPECT_EQ(window.Line(n), whole.Line(n)) << "width " << width << " line " << n;
+        }
+        EXPECT_EQ(window.Line(whole.Count() + 1), "");
+    }
+}
+
 TEST(TextPieces, SurveyOfTextsWithoutTags) {
     auto pieces = TextPieces::OfText("plain\r\n<b 0,1,1,1,1,,> but no <t>x\r\n", 8);
     TextSurvey survey = Survey(pieces);
