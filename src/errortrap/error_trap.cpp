@@ -13,6 +13,7 @@
 
 #include "errors/open_tables.h"
 #include "errortrap/error_dialog.h"
+#include "errortrap/fatal_report.h"
 #include "errortrap/system_facts.h"
 #include "platform/files.h"
 #include "platform/kit.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr char kEndOfFile = '\x1A';
 constexpr const char* kReportName = "Error.log";
 constexpr int kExitCode = 1;
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 struct TrapState {
     bool busy = false;
@@ -154,33 +154,14 @@ void OnTerminate() {
     EndAfterFatal();
 }
 
-// The handler is reset to the default as it is entered, so a second fault of the same kind
-// ends the process without coming back here.
-void OnFatalSignal(int signo) {
-    ErrorRecord record(
-        "BASE", 9000 + signo,
-        std::string("Fatal signal ") + std::to_string(signo) + " (" + sigabbrev_np(signo) + ")");
-    ErrorDialog(record);
-    EndAfterFatal();
-}
-
 }  // namespace
 
 void ErrorSys() {
     if (State().installed) return;
     State().installed = true;
     std::set_terminate(OnTerminate);
-    // A stack of its own, so that a stack overflow still reaches the handler.
-    static std::vector<char> altStack(std::max<std::size_t>(SIGSTKSZ, 256 * 1024));
-    stack_t ss{};
-    ss.ss_sp = altStack.data();
-    ss.ss_size = altStack.size();
-    sigaltstack(&ss, nullptr);
-    struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
-    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int signo : kFatalSignals) sigaction(signo, &action, nullptr);
+    // A fatal signal is reported by a fresh process: see fatal_report.h.
+    fatal::InstallFatalSignalHandler();
 }
 
 ErrorAction ErrorDialog(const ErrorRecord& error) {
