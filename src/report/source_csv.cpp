@@ -345,7 +345,9 @@ std::string_view CsvSource::Bytes(std::uint64_t at, std::size_t count) {
     const std::uint64_t end = std::min(fileSize_, at + count);
     if (at >= bufferAt_ && end <= bufferAt_ + buffer_.size())
         return std::string_view(buffer_).substr(at - bufferAt_, end - at);
-    const std::size_t want = std::max<std::size_t>(count, kBlock);
+    // Never more than the file holds: a small file costs its own size, not a block.
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::max<std::size_t>(count, kBlock), fileSize_ > at ? fileSize_ - at : 0));
     buffer_.resize(want);
     std::size_t got = 0;
     while (got < want) {

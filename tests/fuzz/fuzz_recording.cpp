@@ -45,7 +45,7 @@ class ReadingCanvas final : public tp::Canvas {
     }
 
   private:
-    void Use(double v) { sum_ += v; }
+    void Use(double v) { sum_ = sum_ + v; }
     volatile double sum_ = 0;
     int depth_ = 0;
 };
