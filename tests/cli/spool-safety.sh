@@ -36,10 +36,13 @@ printf 'second\r\n' > b.spl
 [ -e b.spl ]
 
 # A job killed while it prints leaves every spool file, those it has laid out included: killed
-# at two thirds of the time a whole run takes, it has laid out the first file.
+# at two thirds of the time a whole run takes, it has laid out the first file. The files are long
+# enough that printing, not starting and ending the program, takes most of a run, also in the
+# sanitizers' build, where ending checks the memory for leaks.
 make_big() {
   for n in 1 2 3; do
-    for i in $(seq 1 3000); do printf 'spool %s line %s\r\n' "$n" "$i"; done > "big$n.spl"
+    awk -v n="$n" 'BEGIN { for (i = 1; i <= 20000; i++) printf "spool %s line %s\r\n", n, i }' \
+      > "big$n.spl"
   done
 }
 make_big

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <csignal>
 #include <filesystem>
@@ -35,8 +36,15 @@ class FatalReportDeath : public testing::TrapFixture {
     std::string temp_;
 };
 
+// A page that may not be written: storing into it is a real segmentation fault, not an
+// undefined operation that a sanitizer would stop first.
+volatile int* Unwritable() {
+    void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return static_cast<volatile int*>(page);
+}
+
 // Kept out of line and named, so that the report can be checked to start here.
-[[gnu::noinline]] void WriteThroughNull(volatile int* where) {
+[[gnu::noinline]] void WriteTo(volatile int* where) {
     *where = 42;
 }
 
@@ -48,7 +56,7 @@ TEST_F(FatalReportDeath, TheHandlerWritesAWholeRawReport) {
             setenv("TEMP", temp_.c_str(), 1);
             fatal::SetStartReportMaker(false);
             ErrorSys();
-            WriteThroughNull(nullptr);
+            WriteTo(Unwritable());
         },
         ::testing::ExitedWithCode(1), "");
     const std::vector<std::string> raw = RawReports();
@@ -58,14 +66,14 @@ TEST_F(FatalReportDeath, TheHandlerWritesAWholeRawReport) {
     const auto report = fatal::ReadRawReport(text, why);
     ASSERT_TRUE(report) << why << "\n" << text;
     EXPECT_EQ(report->signal, SIGSEGV);
-    EXPECT_EQ(report->address, 0u);
+    EXPECT_NE(report->address, 0u);
     EXPECT_NE(report->pc, 0u);
     EXPECT_EQ(fs::path(report->program), fs::read_symlink("/proc/self/exe"));
     EXPECT_NE(report->status.find("VmHWM:"), std::string::npos);
     EXPECT_NE(report->maps.find(report->program), std::string::npos);
     const std::vector<StackFrame> stack = fatal::FailedStack(*report);
     ASSERT_FALSE(stack.empty());
-    EXPECT_EQ(stack.front().cName, "tp::(anonymous namespace)::WriteThroughNull");
+    EXPECT_EQ(stack.front().cName, "tp::(anonymous namespace)::WriteTo");
 
     // A report cut short anywhere is refused, never half-read.
     for (std::size_t cut = 0; cut < text.size(); cut += 1 + cut / 16) {
@@ -82,7 +90,7 @@ TEST_F(FatalReportDeath, AFreshProcessMakesTheFullReport) {
         {
             setenv("TEMP", temp_.c_str(), 1);
             ErrorSys();
-            WriteThroughNull(nullptr);
+            WriteTo(Unwritable());
         },
         ::testing::ExitedWithCode(1), "Program Error Report");
     for (const std::string& path : {LocalReport(), TransferReport()}) {
@@ -90,7 +98,7 @@ TEST_F(FatalReportDeath, AFreshProcessMakesTheFullReport) {
         EXPECT_NE(report.find("Error BASE/9011  Fatal signal 11 (SEGV)"), std::string::npos)
             << path << "\n"
             << report;
-        EXPECT_NE(report.find("WriteThroughNull"), std::string::npos) << report;
+        EXPECT_NE(report.find("(anonymous namespace)::WriteTo("), std::string::npos) << report;
         EXPECT_EQ(report.back(), '\x1A');
     }
     EXPECT_TRUE(RawReports().empty());
