@@ -40,8 +40,7 @@ int LinkUnnamed(int fd, std::string& pattern) {
             return 0;
         }
         // Without /proc the descriptor names the file itself (allowed to privileged users).
-        if (errno == ENOENT &&
-            ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+        if (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
             pattern = name;
             return 0;
         }
