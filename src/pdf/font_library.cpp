@@ -1,13 +1,18 @@
 #include "pdf/font_library.h"
 
 #include <fontconfig/fontconfig.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "pdf/face_impl.h"
+#include "pdf/shaper.h"
 
 #include FT_CID_H
 #include FT_TRUETYPE_TABLES_H
@@ -48,6 +53,44 @@ FcPattern* RequestPattern(const std::string& family, int weight, bool italic) {
     return pattern;
 }
 
+// Characters that are never drawn (joiners, direction marks, variation selectors): no font
+// needs to have them.
+bool Invisible(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+// Whether a missing `c` is worth saying: an assigned character meant to be seen. Code points
+// that are not characters, private-use ones (no font can be known to have them) and invisible
+// ones are left out.
+bool WorthSaying(char32_t c) {
+    if (c < 0x20 || c > 0x10FFFF || Invisible(c)) return false;
+    const auto type = static_cast<UCharCategory>(u_charType(static_cast<UChar32>(c)));
+    return type != U_UNASSIGNED && type != U_SURROGATE && type != U_PRIVATE_USE_CHAR &&
+           type != U_CONTROL_CHAR &&
+           !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_NONCHARACTER_CODE_POINT);
+}
+
+// Says that no installed font has `c`, in one line on stderr: the character, its name and
+// script, and what to install.
+void SayMissing(char32_t c) {
+    char name[128] = "";
+    UErrorCode status = U_ZERO_ERROR;
+    u_charName(static_cast<UChar32>(c), U_UNICODE_CHAR_NAME, name, sizeof name, &status);
+    if (U_FAILURE(status)) name[0] = 0;
+    status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+    const bool symbol = U_FAILURE(status) || script == USCRIPT_COMMON ||
+                        script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN;
+    std::string what = symbol ? std::string("a font with it (on Debian: fonts-symbola)")
+                              : std::string("a font for the ") + uscript_getName(script) +
+                                    " script (on Debian: fonts-noto-core, or fonts-noto for "
+                                    "every script)";
+    std::fprintf(stderr,
+                 "tagprint: no installed font has U+%04X%s%s; it prints as an empty box. "
+                 "Install %s\n",
+                 static_cast<unsigned>(c), name[0] ? " " : "", name, what.c_str());
+}
+
 }  // namespace
 
 struct FontLibrary::Impl {
@@ -63,6 +106,9 @@ struct FontLibrary::Impl {
     std::unordered_map<std::pair<const Face*, char32_t>, const Face*, FaceCharHash> fallbackByChar;
     std::unordered_map<const Face*, std::vector<const Face*>> fallbacksOf;
     std::vector<PlacedGlyph> scratch;
+    std::vector<const Face*> facesOfText;
+    Shaper shaper;
+    std::unordered_set<char32_t> missing;  // characters no font has, said once each
     FcCharSet* anyFont = nullptr;  // the characters of every installed font, made on first need
 
     ~Impl() {
@@ -175,7 +221,10 @@ struct FontLibrary::Impl {
     const Face* Fallback(const Face& base, char32_t c, FontLibrary& library) {
         const std::pair<const Face*, char32_t> key{&base, c};
         auto cached = fallbackByChar.find(key);
-        if (cached != fallbackByChar.end()) return cached->second;
+        if (cached != fallbackByChar.end()) {
+            if (!cached->second) Missing(c);
+            return cached->second;
+        }
         const Face* found = nullptr;
         auto& known = fallbacksOf[&base];
         for (const Face* face : known) {
@@ -193,8 +242,36 @@ struct FontLibrary::Impl {
             found = Sorted(pattern, library, c, true);
             if (found) known.push_back(found);
         }
+        if (!found) Missing(c);
         fallbackByChar.emplace(key, found);
         return found;
+    }
+
+    void Missing(char32_t c) {
+        if (WorthSaying(c) && missing.insert(c).second) SayMissing(c);
+    }
+
+    // The face each character of `text` is drawn with. A character of a shaped script, a mark
+    // or an invisible one stays in the face of the character before it when that face has it,
+    // so that a word is shaped in one face and marks sit on their letters.
+    void ChooseFaces(const Face& base, std::u32string_view text, FontLibrary& library) {
+        facesOfText.resize(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char32_t c = text[i];
+            const Face* previous = i > 0 ? facesOfText[i - 1] : nullptr;
+            const Face* face = nullptr;
+            if (previous && NeedsShaping(c) && (previous->Glyph(c) != 0 || Invisible(c))) {
+                face = previous;
+            } else if (base.Glyph(c) != 0 || (Invisible(c) && !previous)) {
+                face = &base;
+            } else if (Invisible(c)) {
+                face = previous;
+            } else {
+                face = Fallback(base, c, library);
+                if (!face || face->Glyph(c) == 0) face = &base;
+            }
+            facesOfText[i] = face;
+        }
     }
 };
 
@@ -237,7 +314,7 @@ const Face& FontLibrary::Match(const FaceRequest& request) {
     return *face;
 }
 
-void FontLibrary::Layout(const Face& base, std::u32string_view text,
+bool FontLibrary::Layout(const Face& base, std::u32string_view text,
                          std::vector<PlacedGlyph>& out) {
     out.clear();
     out.reserve(text.size());
@@ -245,16 +322,26 @@ void FontLibrary::Layout(const Face& base, std::u32string_view text,
     const double baseScale = 1.0 / b.unitsPerEm;
     for (std::uint32_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
+        if (NeedsShaping(c)) {
+            impl_->ChooseFaces(base, text, *this);
+            impl_->shaper.Layout(text, impl_->facesOfText, out);
+            return true;
+        }
         std::uint16_t glyph = b.Glyph(c);
         if (glyph != 0) {
-            out.push_back({&base, glyph, b.AdvanceUnits(glyph) * baseScale, i});
+            out.push_back({&base, b.AdvanceUnits(glyph) * baseScale, i, glyph});
             continue;
         }
         const Face* face = impl_->Fallback(base, c, *this);
         if (face) glyph = face->Glyph(c);
         if (!face || glyph == 0) face = &base;
-        out.push_back({face, glyph, face->Advance(glyph), i});
+        out.push_back({face, face->Advance(glyph), i, glyph});
     }
+    return false;
+}
+
+void FontLibrary::SayMissingAgain() {
+    impl_->missing.clear();
 }
 
 double FontLibrary::Width(const Face& base, std::u32string_view text) {

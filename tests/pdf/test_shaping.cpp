@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+
+#include "pdf/font_library.h"
+#include "pdf/pdf_tools.h"
+#include "pdf/writer.h"
+
+namespace tp::pdf {
+namespace {
+
+using tools::Quote;
+using tools::RunTool;
+using tools::ScratchDir;
+using tools::Utf8;
+
+FontLibrary& Fonts() {
+    return FontLibrary::Instance();
+}
+const Face& Arial() {
+    return Fonts().Match({"Arial", 400, false});
+}
+
+// The characters the glyphs stand for, in the order they are drawn from the left: the visual
+// order of a text whose glyphs each stand for one character.
+std::u32string DrawnOrder(std::u32string_view text, const std::vector<PlacedGlyph>& placed) {
+    std::u32string drawn;
+    for (const PlacedGlyph& g : placed) drawn += text.substr(g.index, g.length);
+    return drawn;
+}
+
+double SumOfAdvances(const std::vector<PlacedGlyph>& placed) {
+    return std::accumulate(placed.begin(), placed.end(), 0.0,
+                           [](double sum, const PlacedGlyph& g) { return sum + g.advance; });
+}
+
+// Arabic letters join: in "Muhammad" each takes its initial, medial or final form, in "salaam"
+// lam and alef make one ligature; the text is drawn from the right and every character is read
+// back from one glyph.
+TEST(Shaping, ArabicJoinsAndRunsRightToLeft) {
+    struct Case {
+        std::u32string text;
+        std::size_t glyphs;
+    } cases[] = {{U"محمد", 4}, {U"سلام", 3}};
+    std::vector<PlacedGlyph> placed;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fonts().Layout(Arial(), c.text, placed));
+        ASSERT_EQ(placed.size(), c.glyphs) << Utf8(c.text);
+        const Face& face = *placed[0].face;
+        EXPECT_NE(face.Glyph(c.text[0]), 0) << face.File();
+        int characters = 0;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const PlacedGlyph& g = placed[i];
+            EXPECT_EQ(g.face, &face);
+            characters += g.length;
+            // Drawn from the left, the text's last character comes first.
+            if (i > 0) {
+                EXPECT_LT(g.index, placed[i - 1].index);
+            }
+        }
+        EXPECT_EQ(characters, static_cast<int>(c.text.size()));
+        // The first letter is in its initial form, not the isolated one the character maps to.
+        EXPECT_NE(placed.back().glyph, face.Glyph(c.text[0])) << Utf8(c.text);
+        EXPECT_DOUBLE_EQ(Fonts().Width(Arial(), c.text), SumOfAdvances(placed));
+    }
+    for (const PlacedGlyph& g : placed) {
+        if (g.length == 2) {
+            EXPECT_TRUE(g.rightToLeft);
+        }
+    }
+    // "Muhammad": medial forms inside the word as well.
+    ASSERT_TRUE(Fonts().Layout(Arial(), U"محمد", placed));
+    for (const PlacedGlyph& g : placed) {
+        EXPECT_NE(g.glyph, g.face->Glyph(U"محمد"[g.index])) << "character " << g.index;
+    }
+}
+
+// Each line is put in visual order by its direction runs: the paragraph takes the direction of
+// its first strong character, and numbers keep their digits from the left.
+TEST(Shaping, MixedDirectionsAreDrawnInVisualOrder) {
+    struct Case {
+        std::u32string text, drawn;
+    } cases[] = {
+        {U"abc שלום", U"abc םולש"},
+        {U"שלום abc", U"abc םולש"},
+        {U"Total 12 שלום 345 end", U"Total 12 345 םולש end"},
+        {U"מחיר 25.50 ש\"ח", U"ח\"ש 25.50 ריחמ"},
+        {U"(שלום)", U")םולש("},  // the closing bracket leftmost, in its mirrored glyph
+    };
+    std::vector<PlacedGlyph> placed;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fonts().Layout(Arial(), c.text, placed)) << Utf8(c.text);
+        EXPECT_EQ(Utf8(DrawnOrder(c.text, placed)), Utf8(c.drawn)) << Utf8(c.text);
+        EXPECT_DOUBLE_EQ(Fonts().Width(Arial(), c.text), SumOfAdvances(placed));
+    }
+    EXPECT_EQ(placed.front().glyph, placed.front().face->Glyph(U'('));
+    EXPECT_EQ(placed.back().glyph, placed.back().face->Glyph(U')'));
+}
+
+// Indic and Thai clusters: a conjunct is one glyph for its three characters, a vowel sign drawn
+// before its consonant still reads after it, and Thai tone marks stack without advancing.
+TEST(Shaping, ClustersOfIndicAndThaiScripts) {
+    std::vector<PlacedGlyph> placed;
+
+    ASSERT_TRUE(Fonts().Layout(Arial(), U"क्ष", placed));
+    ASSERT_EQ(placed.size(), 1u) << "ka, virama, ssa as one conjunct";
+    EXPECT_EQ(placed[0].length, 3);
+    EXPECT_NE(placed[0].face, &Arial());
+
+    const std::u32string ki = U"कि";
+    ASSERT_TRUE(Fonts().Layout(Arial(), ki, placed));
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_NE(placed[0].glyph, placed[0].face->Glyph(U'क')) << "the vowel sign drawn first";
+    EXPECT_EQ(placed[1].glyph, placed[1].face->Glyph(U'क'));
+    EXPECT_EQ(DrawnOrder(ki, placed), ki) << "but read in the text's order";
+
+    const std::u32string thai = U"ที่นี่";
+    ASSERT_TRUE(Fonts().Layout(Arial(), thai, placed));
+    ASSERT_EQ(placed.size(), thai.size());
+    EXPECT_EQ(DrawnOrder(thai, placed), thai);
+    for (std::size_t i : {1, 2, 4, 5}) EXPECT_EQ(placed[i].advance, 0) << "mark " << i;
+    EXPECT_DOUBLE_EQ(Fonts().Width(Arial(), thai), SumOfAdvances(placed));
+}
+
+// Text without characters that need shaping keeps the per-character path: the face's own glyph
+// and advance for every character, in the text's order.
+TEST(Shaping, TextThatNeedsNoShapingIsDrawnCharacterByCharacter) {
+    const std::u32string texts[] = {U"Plain ASCII, 12.50", U"Ærøskøbing façade £12 €30",
+                                    U"Привет, мир", U"Καλημέρα", U"日本語のテキスト 中文"};
+    std::vector<PlacedGlyph> placed;
+    for (const auto& text : texts) {
+        EXPECT_FALSE(Fonts().Layout(Arial(), text, placed)) << Utf8(text);
+        ASSERT_EQ(placed.size(), text.size());
+        for (std::uint32_t i = 0; i < text.size(); ++i) {
+            EXPECT_EQ(placed[i].index, i);
+            EXPECT_EQ(placed[i].glyph, placed[i].face->Glyph(text[i])) << Utf8(text);
+            EXPECT_DOUBLE_EQ(placed[i].advance, placed[i].face->Advance(placed[i].glyph));
+            EXPECT_EQ(placed[i].xOffset, 0);
+            EXPECT_EQ(placed[i].yOffset, 0);
+        }
+    }
+}
+
+// A character no installed font has is said once, naming it and what to install, however often
+// it is laid out and in whatever face; what is no character to be seen is not said at all.
+TEST(Shaping, ACharacterNoFontHasIsSaidOnce) {
+    // Pretzel and rhinoceros: emoji that only emoji and symbol fonts have.
+    for (const char* c : {"1f968", "1f98f"}) {
+        if (!RunTool(std::string("fc-list ':charset=") + c + "'").output.empty()) {
+            GTEST_SKIP() << "a font here has U+" << c;
+        }
+    }
+    const std::u32string text = U"a🥨b🦏🥨";
+    std::vector<PlacedGlyph> placed;
+    Fonts().SayMissingAgain();
+    testing::internal::CaptureStderr();
+    Fonts().Layout(Arial(), text, placed);
+    Fonts().Layout(Fonts().Match({"Courier New", 400, false}), text, placed);
+    Fonts().Width(Arial(), text);
+    // Invisible, unassigned, private-use, not a character: nothing to say.
+    Fonts().Layout(Arial(), U"\u200D\u2060\u0378\uE000\U0010FFFD\uFFFF", placed);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    for (const char* word : {"U+1F968 PRETZEL", "U+1F98F RHINOCEROS", "fonts-symbola"}) {
+        EXPECT_NE(said.find(word), std::string::npos) << word << " in " << said;
+    }
+}
+
+// Shaped lines in a PDF: pdftotext gives the words back in their own order (right-to-left runs
+// between the direction marks U+202B and U+202C it adds), and every line is as wide as measured.
+TEST(Shaping, ShapedTextReadsBackFromThePdf) {
+    const std::u32string lines[] = {
+        U"السلام عليكم",      U"بَيْتٌ كبير",     U"Total 12 שלום 345 end",
+        U"हिन्दी भाषा क्षत्रिय", U"ประเทศไทย ที่นี่", U"Café e\u0301 ñ",
+    };
+    ScratchDir dir;
+    const std::string path = dir.File("shaped.pdf");
+    Writer writer(FileSink(path), "Shaped", "tests");
+    writer.BeginPage(595, 842);
+    double y = 40;
+    for (const auto& line : lines) {
+        writer.Text(20, y, Arial(), 12, 1, line, {});
+        y += 30;
+    }
+    writer.EndPage();
+    ASSERT_TRUE(writer.Close()) << writer.Error();
+    EXPECT_EQ(RunTool("qpdf --check " + Quote(path)).status, 0);
+
+    std::string text = RunTool("pdftotext " + Quote(path) + " -").output;
+    for (const std::string mark : {"\u202B", "\u202C"}) {
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, 3);
+    }
+    for (const auto& line : lines) {
+        if (line.starts_with(U"Total")) {
+            // pdftotext keeps the blank before the Hebrew word inside its run.
+            EXPECT_NE(text.find("Total 12 345 "), std::string::npos) << text;
+            EXPECT_NE(text.find(Utf8(U"שלום")), std::string::npos) << text;
+            continue;
+        }
+        EXPECT_NE(text.find(Utf8(line)), std::string::npos) << Utf8(line) << " in\n" << text;
+    }
+
+    const auto bbox = RunTool("pdftotext -bbox-layout " + Quote(path) + " -").output;
+    std::size_t at = 0;
+    for (const auto& line : lines) {
+        at = bbox.find("<line xMin=\"", at);
+        ASSERT_NE(at, std::string::npos) << bbox;
+        const double xMin = std::stod(bbox.substr(at + 12));
+        const double xMax = std::stod(bbox.substr(bbox.find("xMax=\"", at) + 6));
+        EXPECT_NEAR(xMax - xMin, Fonts().Width(Arial(), line) * 12, 1.5) << Utf8(line);
+        ++at;
+    }
+}
+
+}  // namespace
+}  // namespace tp::pdf
