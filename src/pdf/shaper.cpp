@@ -189,12 +189,17 @@ Shaper::~Shaper() = default;
 void Shaper::Layout(std::u32string_view text, std::span<const Face* const> faces,
                     std::vector<PlacedGlyph>& out) {
     out.clear();
-    const auto length = static_cast<std::uint32_t>(text.size());
-    if (length == 0) return;
     Impl& m = *impl_;
+    // Blanks that indent or pad a line stay where the page's left-to-right layout put them, so
+    // a padded right-to-left line keeps to its column's left edge like any other.
+    auto blank = [](char32_t c) { return c == U' ' || c == U'\t'; };
+    std::uint32_t begin = 0, end = static_cast<std::uint32_t>(text.size());
+    while (begin < end && blank(text[begin])) ++begin;
+    while (end > begin && blank(text[end - 1])) --end;
+    m.Run(text, faces, 0, begin, false, out);
     m.utf16.clear();
     m.fromUtf16.clear();
-    for (std::uint32_t i = 0; i < length; ++i) {
+    for (std::uint32_t i = begin; i < end; ++i) {
         const char32_t c = Valid(text[i]);
         if (c >= 0x10000) {
             m.utf16.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
@@ -205,18 +210,18 @@ void Shaper::Layout(std::u32string_view text, std::span<const Face* const> faces
         }
         m.fromUtf16.push_back(i);
     }
-    // The paragraph's direction is its first strong character's, left to right when it has none.
+    // The line's direction is its first strong character's, left to right when it has none.
     UErrorCode status = U_ZERO_ERROR;
-    if (m.bidi) {
+    int32_t runs = 0;
+    if (m.bidi && !m.utf16.empty()) {
         ubidi_setPara(m.bidi.get(), reinterpret_cast<const UChar*>(m.utf16.data()),
                       static_cast<int32_t>(m.utf16.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
+        if (U_SUCCESS(status)) runs = ubidi_countRuns(m.bidi.get(), &status);
     }
-    const int32_t runs = m.bidi && U_SUCCESS(status) ? ubidi_countRuns(m.bidi.get(), &status) : 0;
     if (runs <= 0 || U_FAILURE(status)) {
-        m.Run(text, faces, 0, length, false, out);
-        return;
+        m.Run(text, faces, begin, end, false, out);
     }
-    for (int32_t r = 0; r < runs; ++r) {
+    for (int32_t r = 0; r < runs && U_SUCCESS(status); ++r) {
         int32_t start = 0, units = 0;
         const UBiDiDirection direction = ubidi_getVisualRun(m.bidi.get(), r, &start, &units);
         if (units <= 0) continue;
@@ -224,6 +229,7 @@ void Shaper::Layout(std::u32string_view text, std::span<const Face* const> faces
         const std::uint32_t to = m.fromUtf16[start + units - 1] + 1;
         m.Run(text, faces, from, to, direction == UBIDI_RTL, out);
     }
+    m.Run(text, faces, end, static_cast<std::uint32_t>(text.size()), false, out);
 }
 
 }  // namespace tp::pdf

@@ -77,8 +77,9 @@ TEST(Shaping, ArabicJoinsAndRunsRightToLeft) {
     }
 }
 
-// Each line is put in visual order by its direction runs: the paragraph takes the direction of
-// its first strong character, and numbers keep their digits from the left.
+// Each line is put in visual order by its direction runs: the line takes the direction of its
+// first strong character, numbers keep their digits from the left, and the blanks that indent or
+// pad a line stay at its ends.
 TEST(Shaping, MixedDirectionsAreDrawnInVisualOrder) {
     struct Case {
         std::u32string text, drawn;
@@ -87,6 +88,7 @@ TEST(Shaping, MixedDirectionsAreDrawnInVisualOrder) {
         {U"שלום abc", U"abc םולש"},
         {U"Total 12 שלום 345 end", U"Total 12 345 םולש end"},
         {U"מחיר 25.50 ש\"ח", U"ח\"ש 25.50 ריחמ"},
+        {U"  שלום abc   ", U"  abc םולש   "},  // a line's padding stays where it was
         {U"(שלום)", U")םולש("},  // the closing bracket leftmost, in its mirrored glyph
     };
     std::vector<PlacedGlyph> placed;
