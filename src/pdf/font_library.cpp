@@ -254,6 +254,13 @@ struct FontLibrary::Impl {
     // The face each character of `text` is drawn with. A character of a shaped script, a mark
     // or an invisible one stays in the face of the character before it when that face has it,
     // so that a word is shaped in one face and marks sit on their letters.
+    // Shaped text, kept out of the per-character loop that most text takes.
+    [[gnu::noinline, gnu::cold]] void Shape(const Face& base, std::u32string_view text,
+                                            std::vector<PlacedGlyph>& out, FontLibrary& library) {
+        ChooseFaces(base, text, library);
+        shaper.Layout(text, facesOfText, out);
+    }
+
     void ChooseFaces(const Face& base, std::u32string_view text, FontLibrary& library) {
         facesOfText.resize(text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -322,9 +329,8 @@ bool FontLibrary::Layout(const Face& base, std::u32string_view text,
     const double baseScale = 1.0 / b.unitsPerEm;
     for (std::uint32_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
-        if (NeedsShaping(c)) {
-            impl_->ChooseFaces(base, text, *this);
-            impl_->shaper.Layout(text, impl_->facesOfText, out);
+        if (NeedsShaping(c)) [[unlikely]] {
+            impl_->Shape(base, text, out, *this);
             return true;
         }
         std::uint16_t glyph = b.Glyph(c);

@@ -19,8 +19,9 @@ namespace {
 constexpr double kMinPagePt = 1, kMaxPagePt = 14400;
 constexpr std::u32string_view kPagesPlaceholder = U"{pages}";
 
-// What AppendNumber writes for `v`, so positions written as differences stay exact.
-double Rounded(double v) {
+// What AppendNumber writes for `v`, so positions written as differences stay exact. Kept inline:
+// every piece of text takes several.
+[[gnu::always_inline]] inline double Rounded(double v) {
     if (!std::isfinite(v)) return 0;
     return std::llround(std::clamp(v, -1e12, 1e12) * 1000.0) / 1000.0;
 }
