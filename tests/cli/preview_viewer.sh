@@ -50,8 +50,7 @@ said() {  # said TEXT: waits until the window has said TEXT (a line of its own)
 }
 python3 "$x11" keys "$preview" ctrl+f S e e d s
 said "find: match 1 of $expected"
-# The logo's pencil at the page's top has orange in it too: the highlight is told by its bottom,
-# the lowest orange on the page, as every match lies below the logo.
+# (The lit box's lower edge: the sample's bitmap above the table has orange pixels of its own.)
 read -r lit _ _ _ bottom1 <<< "$(python3 "$x11" orange "$preview")"
 [ "$lit" -gt 50 ]   # the occurrence shown is lit
 python3 "$x11" keys "$preview" F3
