@@ -126,6 +126,32 @@ TEST(Shaping, ClustersOfIndicAndThaiScripts) {
     EXPECT_DOUBLE_EQ(Fonts().Width(Arial(), thai), SumOfAdvances(placed));
 }
 
+// Whatever the mix of scripts, directions, marks and characters no font has, every character
+// is read back from exactly one glyph, and the width is the sum of the advances.
+TEST(Shaping, EveryCharacterOfAnyMixIsReadBackOnce) {
+    const std::u32string pool =
+        U"aZ 1.,()-\t\u00E9\u0301\u0327\u05E9\u05DC\u05B8\u0628\u064E\u0644\u0627\u0661"
+        U"\u0915\u094D\u0937\u093F\u0E17\u0E35\u0E48\u65E5\u200D\u200F\u202E\U0001F968"
+        U"\U0010FFFD\uFFFD\u0F40\u0FB2\u1780\u17D2";
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    std::vector<PlacedGlyph> placed;
+    for (int round = 0; round < 300; ++round) {
+        std::u32string text;
+        for (std::uint32_t n = next() % 24; n > 0; --n) text += pool[next() % pool.size()];
+        Fonts().Layout(Arial(), text, placed);
+        std::vector<int> readBack(text.size(), 0);
+        for (const PlacedGlyph& g : placed) {
+            ASSERT_LE(g.index + g.length, text.size()) << Utf8(text);
+            for (std::uint32_t k = g.index; k < g.index + g.length; ++k) ++readBack[k];
+        }
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            EXPECT_EQ(readBack[k], 1) << "character " << k << " of " << Utf8(text);
+        }
+        EXPECT_DOUBLE_EQ(Fonts().Width(Arial(), text), SumOfAdvances(placed));
+    }
+}
+
 // Text without characters that need shaping keeps the per-character path: the face's own glyph
 // and advance for every character, in the text's order.
 TEST(Shaping, TextThatNeedsNoShapingIsDrawnCharacterByCharacter) {
