@@ -251,9 +251,10 @@ struct FontLibrary::Impl {
         if (WorthSaying(c) && missing.insert(c).second) SayMissing(c);
     }
 
-    // The face each character of `text` is drawn with. A character of a shaped script, a mark
-    // or an invisible one stays in the face of the character before it when that face has it,
-    // so that a word is shaped in one face and marks sit on their letters.
+    // The face each character of `text` is drawn with. A character of a shaped script or a mark
+    // stays in the face of the character before it when that face has it, and an invisible one
+    // (a joiner, a direction mark) always does, so that a word is shaped in one face and marks
+    // sit on their letters.
     // Shaped text, kept out of the per-character loop that most text takes.
     [[gnu::noinline, gnu::cold]] void Shape(const Face& base, std::u32string_view text,
                                             std::vector<PlacedGlyph>& out, FontLibrary& library) {
@@ -266,16 +267,12 @@ struct FontLibrary::Impl {
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char32_t c = text[i];
             const Face* previous = i > 0 ? facesOfText[i - 1] : nullptr;
-            const Face* face = nullptr;
-            if (previous && NeedsShaping(c) && (previous->Glyph(c) != 0 || Invisible(c))) {
+            const Face* face = &base;
+            if (previous && (Invisible(c) || (NeedsShaping(c) && previous->Glyph(c) != 0))) {
                 face = previous;
-            } else if (base.Glyph(c) != 0 || (Invisible(c) && !previous)) {
-                face = &base;
-            } else if (Invisible(c)) {
-                face = previous;
-            } else {
-                face = Fallback(base, c, library);
-                if (!face || face->Glyph(c) == 0) face = &base;
+            } else if (base.Glyph(c) == 0 && !Invisible(c)) {
+                const Face* fallback = Fallback(base, c, library);
+                if (fallback && fallback->Glyph(c) != 0) face = fallback;
             }
             facesOfText[i] = face;
         }
