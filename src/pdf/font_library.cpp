@@ -324,21 +324,25 @@ bool FontLibrary::Layout(const Face& base, std::u32string_view text,
     out.reserve(text.size());
     const Face::Impl& b = base.impl();
     const double baseScale = 1.0 / b.unitsPerEm;
+    const Face::Impl::AsciiGlyph* ascii = b.Ascii();
     for (std::uint32_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
         if (NeedsShaping(c)) [[unlikely]] {
             impl_->Shape(base, text, out, *this);
             return true;
         }
-        std::uint16_t glyph = b.Glyph(c);
-        if (glyph != 0) {
-            out.push_back({&base, b.AdvanceUnits(glyph) * baseScale, i, glyph});
-            continue;
+        // Filled in where it stands: one place that adds a glyph stays inline in the loop.
+        PlacedGlyph& g = out.emplace_back(&base, 0.0, i, std::uint16_t{0});
+        if (c < 0x80 && ascii[c].glyph != 0) {
+            g.advance = ascii[c].advance;
+            g.glyph = ascii[c].glyph;
+        } else if ((g.glyph = b.Glyph(c)) != 0) {
+            g.advance = b.AdvanceUnits(g.glyph) * baseScale;
+        } else {
+            const Face* face = impl_->Fallback(base, c, *this);
+            if (face && (g.glyph = face->Glyph(c)) != 0) g.face = face;
+            g.advance = g.face->Advance(g.glyph);
         }
-        const Face* face = impl_->Fallback(base, c, *this);
-        if (face) glyph = face->Glyph(c);
-        if (!face || glyph == 0) face = &base;
-        out.push_back({face, face->Advance(glyph), i, glyph});
     }
     return false;
 }
