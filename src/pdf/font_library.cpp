@@ -4,8 +4,11 @@
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -70,25 +73,44 @@ bool WorthSaying(char32_t c) {
            !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_NONCHARACTER_CODE_POINT);
 }
 
-// Says that no installed font has `c`, in one line on stderr: the character, its name and
-// script, and what to install.
+// The script `c` belongs to, or nothing for symbols, punctuation and marks that any script uses.
+std::optional<UScriptCode> ScriptOf(char32_t c) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+    if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED ||
+        script == USCRIPT_UNKNOWN) {
+        return std::nullopt;
+    }
+    return script;
+}
+
+// Says that no installed font has `c`, in one line on stderr: the character, its name, and what
+// to install; for a letter, that the rest of its script is most likely missing too.
 void SayMissing(char32_t c) {
     char name[128] = "";
     UErrorCode status = U_ZERO_ERROR;
     u_charName(static_cast<UChar32>(c), U_UNICODE_CHAR_NAME, name, sizeof name, &status);
     if (U_FAILURE(status)) name[0] = 0;
-    status = U_ZERO_ERROR;
-    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
-    const bool symbol = U_FAILURE(status) || script == USCRIPT_COMMON ||
-                        script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN;
-    std::string what = symbol ? std::string("a font with it (on Debian: fonts-symbola)")
-                              : std::string("a font for the ") + uscript_getName(script) +
-                                    " script (on Debian: fonts-noto-core, or fonts-noto for "
-                                    "every script)";
-    std::fprintf(stderr,
-                 "tagprint: no installed font has U+%04X%s%s; it prints as an empty box. "
-                 "Install %s\n",
-                 static_cast<unsigned>(c), name[0] ? " " : "", name, what.c_str());
+    std::string what = std::string("U+") + [c] {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c));
+        return std::string(hex);
+    }();
+    if (name[0]) what += std::string(" ") + name;
+    if (const auto script = ScriptOf(c)) {
+        std::string scriptName = uscript_getName(*script);
+        std::replace(scriptName.begin(), scriptName.end(), '_', ' ');
+        std::fprintf(stderr,
+                     "tagprint: no installed font has %s, nor likely the rest of the %s script: "
+                     "they print as empty boxes. Install a font for it (on Debian: "
+                     "fonts-noto-core, or fonts-noto for every script)\n",
+                     what.c_str(), scriptName.c_str());
+    } else {
+        std::fprintf(stderr,
+                     "tagprint: no installed font has %s: it prints as an empty box. Install a "
+                     "font with it (on Debian: fonts-symbola)\n",
+                     what.c_str());
+    }
 }
 
 }  // namespace
@@ -108,7 +130,11 @@ struct FontLibrary::Impl {
     std::vector<PlacedGlyph> scratch;
     std::vector<const Face*> facesOfText;
     Shaper shaper;
-    std::unordered_set<char32_t> missing;  // characters no font has, said once each
+    // What has been said of characters no font has: each character is looked at once, a script
+    // is said once, and past a dozen lines the rest goes unsaid.
+    std::unordered_set<char32_t> missing;
+    std::set<UScriptCode> missingScripts;
+    int missingLines = 0;
     FcCharSet* anyFont = nullptr;  // the characters of every installed font, made on first need
 
     ~Impl() {
@@ -248,7 +274,18 @@ struct FontLibrary::Impl {
     }
 
     void Missing(char32_t c) {
-        if (WorthSaying(c) && missing.insert(c).second) SayMissing(c);
+        constexpr int kMostLines = 12;
+        if (!WorthSaying(c) || !missing.insert(c).second) return;
+        if (const auto script = ScriptOf(c); script && !missingScripts.insert(*script).second) {
+            return;
+        }
+        if (missingLines < kMostLines) {
+            SayMissing(c);
+        } else if (missingLines == kMostLines) {
+            std::fprintf(stderr,
+                         "tagprint: more characters no installed font has are not listed\n");
+        }
+        ++missingLines;
     }
 
     // The face each character of `text` is drawn with. A character of a shaped script or a mark
@@ -349,6 +386,8 @@ bool FontLibrary::Layout(const Face& base, std::u32string_view text,
 
 void FontLibrary::SayMissingAgain() {
     impl_->missing.clear();
+    impl_->missingScripts.clear();
+    impl_->missingLines = 0;
 }
 
 double FontLibrary::Width(const Face& base, std::u32string_view text) {

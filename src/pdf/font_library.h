@@ -56,7 +56,7 @@ class FontLibrary {
 
     // The glyphs `text` is drawn with in `base`: characters `base` lacks come from fallback faces
     // fontconfig finds for them (cached per character), and a character no face has is glyph 0
-    // of `base` (said once on stderr, naming the character). `out` is replaced.
+    // of `base` (said on stderr, once a character or a script, naming it). `out` is replaced.
     //
     // Most text is drawn a glyph per character at the face's own advances, in the text's order.
     // Text holding characters of scripts that join, reorder or stack (Arabic, Hebrew, Indic
@@ -64,7 +64,7 @@ class FontLibrary {
     // order by the bidirectional algorithm; true is returned then, and the glyphs may stand for
     // several characters or none, and carry offsets and advances of their own.
     bool Layout(const Face& base, std::u32string_view text, std::vector<PlacedGlyph>& out);
-    // Characters no font has are said once; after this, once more (for a new job).
+    // What no font has is said once; after this, once more (for a new job).
     void SayMissingAgain();
     // The width of `text` in em: the sum of Layout's advances.
     double Width(const Face& base, std::u32string_view text);

@@ -172,15 +172,16 @@ TEST(Shaping, TextThatNeedsNoShapingIsDrawnCharacterByCharacter) {
 }
 
 // A character no installed font has is said once, naming it and what to install, however often
-// it is laid out and in whatever face; what is no character to be seen is not said at all.
-TEST(Shaping, ACharacterNoFontHasIsSaidOnce) {
-    // Pretzel and rhinoceros: emoji that only emoji and symbol fonts have.
-    for (const char* c : {"1f968", "1f98f"}) {
+// it is laid out and in whatever face; a letter stands for its script, which is said once; what
+// is no character to be seen is not said at all; and a text full of them says a dozen lines.
+TEST(Shaping, WhatNoFontHasIsSaidOnce) {
+    // Pretzel and rhinoceros: emoji that only emoji and symbol fonts have; Khitan small script.
+    for (const char* c : {"1f968", "1f98f", "18b00", "18b01"}) {
         if (!RunTool(std::string("fc-list ':charset=") + c + "'").output.empty()) {
             GTEST_SKIP() << "a font here has U+" << c;
         }
     }
-    const std::u32string text = U"a🥨b🦏🥨";
+    const std::u32string text = U"a\U0001F968b\U0001F98F\U0001F968 \U00018B00\U00018B01";
     std::vector<PlacedGlyph> placed;
     Fonts().SayMissingAgain();
     testing::internal::CaptureStderr();
@@ -189,11 +190,21 @@ TEST(Shaping, ACharacterNoFontHasIsSaidOnce) {
     Fonts().Width(Arial(), text);
     // Invisible, unassigned, private-use, not a character: nothing to say.
     Fonts().Layout(Arial(), U"\u200D\u2060\u0378\uE000\U0010FFFD\uFFFF", placed);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
-    for (const char* word : {"U+1F968 PRETZEL", "U+1F98F RHINOCEROS", "fonts-symbola"}) {
-        EXPECT_NE(said.find(word), std::string::npos) << word << " in " << said;
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said;
+    for (const char* words :
+         {"U+1F968 PRETZEL: it prints as an empty box", "U+1F98F RHINOCEROS", "fonts-symbola",
+          "U+18B00", "Khitan Small Script", "fonts-noto-core"}) {
+        EXPECT_NE(said.find(words), std::string::npos) << words << " in " << said;
     }
+
+    std::u32string symbols;
+    for (char32_t c = 0x1F9C0; c < 0x1F9F0; ++c) symbols += c;  // food, people, objects
+    testing::internal::CaptureStderr();
+    Fonts().Layout(Arial(), symbols, placed);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 12 - 3 + 1) << said;
+    EXPECT_NE(said.find("not listed"), std::string::npos) << said;
 }
 
 // Shaped lines in a PDF: pdftotext gives the words back in their own order (right-to-left runs
