@@ -686,6 +686,8 @@ bool Writer::Close() {
     std::u32string count;
     for (char c : std::to_string(m.pageObjects.size())) count += static_cast<char32_t>(c);
     for (const auto& d : m.deferred) m.WriteDeferred(d, count);
+    // The document's text is all laid out: the next document says again what no font has.
+    FontLibrary::Instance().SayMissingAgain();
     for (const auto& font : m.fonts) {
         font->object = m.out.NewObject();
         if (m.error.empty() && !font->Write(m.out, m.options.subsetFonts, m.error)) {

@@ -171,9 +171,10 @@ TEST(Shaping, TextThatNeedsNoShapingIsDrawnCharacterByCharacter) {
     }
 }
 
-// A character no installed font has is said once, naming it and what to install, however often
-// it is laid out and in whatever face; a letter stands for its script, which is said once; what
-// is no character to be seen is not said at all; and a text full of them says a dozen lines.
+// A character no installed font has is said once a document, naming it and what to install,
+// however often it is laid out and in whatever face; a letter stands for its script, which is
+// said once; what is no character to be seen is not said at all; and a text full of them says a
+// dozen lines.
 TEST(Shaping, WhatNoFontHasIsSaidOnce) {
     // Pretzel and rhinoceros: emoji that only emoji and symbol fonts have; Khitan small script.
     for (const char* c : {"1f968", "1f98f", "18b00", "18b01"}) {
@@ -198,12 +199,27 @@ TEST(Shaping, WhatNoFontHasIsSaidOnce) {
         EXPECT_NE(said.find(words), std::string::npos) << words << " in " << said;
     }
 
+    // A document says it again when the one before it has ended.
+    testing::internal::CaptureStderr();
+    {
+        ScratchDir dir;
+        Writer writer(FileSink(dir.File("missing.pdf")), "Missing", "tests");
+        writer.BeginPage(595, 842);
+        writer.Text(20, 40, Arial(), 12, 1, text, {});
+        writer.EndPage();
+        EXPECT_TRUE(writer.Close()) << writer.Error();
+    }
+    Fonts().Layout(Arial(), U"\U0001F968", placed);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("PRETZEL"), std::string::npos) << said;
+
     std::u32string symbols;
     for (char32_t c = 0x1F9C0; c < 0x1F9F0; ++c) symbols += c;  // food, people, objects
     testing::internal::CaptureStderr();
     Fonts().Layout(Arial(), symbols, placed);
     said = testing::internal::GetCapturedStderr();
-    EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 12 - 3 + 1) << said;
+    EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 12) << said;
     EXPECT_NE(said.find("not listed"), std::string::npos) << said;
 }
 
