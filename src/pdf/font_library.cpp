@@ -5,6 +5,7 @@
 #include <unicode/uscript.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -130,6 +131,13 @@ struct FontLibrary::Impl {
     std::vector<PlacedGlyph> scratch;
     std::vector<const Face*> facesOfText;
     Shaper shaper;
+    struct Shaped {
+        const Face* base = nullptr;
+        std::u32string text;
+        std::vector<PlacedGlyph> glyphs;
+    };
+    std::array<Shaped, 8> recent;
+    std::size_t nextRecent = 0;
     // What has been said of characters no font has: each character is looked at once, a script
     // is said once, and past a dozen lines the rest goes unsaid.
     std::unordered_set<char32_t> missing;
@@ -288,17 +296,29 @@ struct FontLibrary::Impl {
         ++missingLines;
     }
 
+    // Shaped text, kept out of the per-character loop that most text takes. The last texts
+    // shaped are kept: a text is measured before it is drawn, often more than once, and shaping
+    // is the dearest step of laying it out.
+    [[gnu::noinline, gnu::cold]] void Shape(const Face& base, std::u32string_view text,
+                                            std::vector<PlacedGlyph>& out, FontLibrary& library) {
+        for (const Shaped& r : recent) {
+            if (r.base == &base && r.text == text) {
+                out = r.glyphs;
+                return;
+            }
+        }
+        ChooseFaces(base, text, library);
+        shaper.Layout(text, facesOfText, out);
+        Shaped& slot = recent[nextRecent++ % recent.size()];
+        slot.base = &base;
+        slot.text.assign(text);
+        slot.glyphs = out;
+    }
+
     // The face each character of `text` is drawn with. A character of a shaped script or a mark
     // stays in the face of the character before it when that face has it, and an invisible one
     // (a joiner, a direction mark) always does, so that a word is shaped in one face and marks
     // sit on their letters.
-    // Shaped text, kept out of the per-character loop that most text takes.
-    [[gnu::noinline, gnu::cold]] void Shape(const Face& base, std::u32string_view text,
-                                            std::vector<PlacedGlyph>& out, FontLibrary& library) {
-        ChooseFaces(base, text, library);
-        shaper.Layout(text, facesOfText, out);
-    }
-
     void ChooseFaces(const Face& base, std::u32string_view text, FontLibrary& library) {
         facesOfText.resize(text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -388,6 +408,8 @@ void FontLibrary::SayMissingAgain() {
     impl_->missing.clear();
     impl_->missingScripts.clear();
     impl_->missingLines = 0;
+    // Texts laid out from here are looked at again, so they say what they lack.
+    impl_->recent = {};
 }
 
 double FontLibrary::Width(const Face& base, std::u32string_view text) {

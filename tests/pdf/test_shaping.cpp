@@ -99,6 +99,11 @@ TEST(Shaping, MixedDirectionsAreDrawnInVisualOrder) {
     }
     EXPECT_EQ(placed.front().glyph, placed.front().face->Glyph(U'('));
     EXPECT_EQ(placed.back().glyph, placed.back().face->Glyph(U')'));
+
+    // The same text in another face is laid out in that face, however recently it was shaped.
+    const Face& times = Fonts().Match({"Times New Roman", 400, false});
+    ASSERT_TRUE(Fonts().Layout(times, U"(שלום)", placed));
+    for (const PlacedGlyph& g : placed) EXPECT_EQ(g.face, &times);
 }
 
 // Indic and Thai clusters: a conjunct is one glyph for its three characters, a vowel sign drawn
