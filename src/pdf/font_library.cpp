@@ -389,7 +389,8 @@ bool FontLibrary::Layout(const Face& base, std::u32string_view text,
             return true;
         }
         // Filled in where it stands: one place that adds a glyph stays inline in the loop.
-        PlacedGlyph& g = out.emplace_back(&base, 0.0, i, std::uint16_t{0});
+        // Braced: clang 14, which builds the fuzz targets, makes no aggregate from parentheses.
+        PlacedGlyph& g = out.emplace_back(PlacedGlyph{&base, 0.0, i, 0});
         if (c < 0x80 && ascii[c].glyph != 0) {
             g.advance = ascii[c].advance;
             g.glyph = ascii[c].glyph;
