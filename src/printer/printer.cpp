@@ -27,7 +27,8 @@ bool NameTaken(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-constexpr int kCreateError = 20;  // the generic code of a file that cannot be created
+constexpr int kCreateError = 20;
+constexpr int kMaxPageSuffix = 100000;  // names of one second of page files  // the generic code of a file that cannot be created
 
 constexpr const char* kNoPrinters =
     "There are no printers installed!\r\nPlease exit this application and install a printer.";
@@ -136,14 +137,22 @@ void TPrinter::ProcStat() {
 }
 
 // "fwp" + minute + second + ".emf"; a name already taken (an earlier page of this second, or a
-// stale file) gets a distinguishing suffix instead of waiting for the clock.
-std::string TPrinter::NextPageFile() const {
+// stale file) gets a distinguishing suffix instead of waiting for the clock. The search goes on
+// from the suffix this job used last in the same second: a job recording a thousand pages a
+// second would otherwise look at every name of that second again for each page.
+std::string TPrinter::NextPageFile() {
     const QTime now = QTime::currentTime();
     char stem[16];
     std::snprintf(stem, sizeof stem, "fwp%02d%02d", now.minute(), now.second());
     const std::string base = JoinPath(cDir.value_or(std::string()), stem);
-    std::string name = base + ".emf";
-    for (int n = 1; NameTaken(name) && n < 100000; ++n) name = base + "_" + std::to_string(n) + ".emf";
+    int n = base == lastPageBase_ ? lastPageSuffix_ + 1 : 0;
+    auto named = [&base](int suffix) {
+        return suffix == 0 ? base + ".emf" : base + "_" + std::to_string(suffix) + ".emf";
+    };
+    std::string name = named(n);
+    while (NameTaken(name) && n < kMaxPageSuffix) name = named(++n);
+    lastPageBase_ = base;
+    lastPageSuffix_ = n;
     return name;
 }
 

@@ -170,8 +170,10 @@ private:
     TPrinter() = default;
     void DocFailed();  // the document did not end well: lDocFailed and the device's reason
     void ComposeModel();
-    std::string NextPageFile() const;
+    std::string NextPageFile();
     std::unique_ptr<PageDirectory> pageDir_;  // recording jobs: where cDir is, until End
+    std::string lastPageBase_;                // the page file name last given, without suffix
+    int lastPageSuffix_ = 0;                  // and its suffix
 };
 
 // The preview window registers itself here when its library is loaded; without it, Preview() of
