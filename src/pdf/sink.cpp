@@ -22,6 +22,33 @@ std::string Reason(int error) {
     return std::strerror(error);
 }
 
+// Gives the unnamed file `fd` a fresh name made from `pattern` (its "XXXXXX" replaced), which
+// `pattern` then holds; 0 or the reason it could not.
+int LinkUnnamed(int fd, std::string& pattern) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const std::size_t x = pattern.rfind("XXXXXX");
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned seed = static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(::time(nullptr));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = pattern;
+        for (std::size_t i = 0; i < 6; ++i) {
+            seed = seed * 1103515245u + 12345u + static_cast<unsigned>(attempt);
+            name[x + i] = kLetters[(seed >> 16) % (sizeof kLetters - 1)];
+        }
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            pattern = name;
+            return 0;
+        }
+        // Without /proc the descriptor names the file itself (allowed to privileged users).
+        if (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+            pattern = name;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
 // A reader that went away (the spooler, a pager) must end the job with a message, not kill the
 // program: SIGPIPE is held back while writing to a pipe or socket, and one that the write raised
 // is taken off again so that it is never delivered.
@@ -55,8 +82,15 @@ class DescriptorSink : public Sink {
   public:
     // `name` is what messages call the output; `part` the part file to rename over `target`
     // (both empty when the output is written directly).
-    DescriptorSink(int fd, std::string name, std::string part = {}, std::string target = {})
-        : fd_(fd), name_(std::move(name)), part_(std::move(part)), target_(std::move(target)) {
+    // `unnamed`: the part file has no name yet (it is given `part` at Finish), so a job killed
+    // before it finished leaves nothing behind.
+    DescriptorSink(int fd, std::string name, std::string part = {}, std::string target = {},
+                   bool unnamed = false)
+        : fd_(fd),
+          name_(std::move(name)),
+          part_(std::move(part)),
+          target_(std::move(target)),
+          unnamed_(unnamed) {
         struct stat st {};
         pipe_ = ::fstat(fd_, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
     }
@@ -94,6 +128,11 @@ class DescriptorSink : public Sink {
         if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd_) != 0) {
             return Fail("cannot write " + name_ + ": " + Reason(errno));
         }
+        if (unnamed_) {
+            const int error = LinkUnnamed(fd_, part_);
+            if (error != 0) return Fail("cannot write " + name_ + ": " + Reason(error));
+            unnamed_ = false;
+        }
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0 && errno != EINTR) {
@@ -110,7 +149,8 @@ class DescriptorSink : public Sink {
     void Abandon() override {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
-        if (!part_.empty()) ::unlink(part_.c_str());
+        // An unnamed file has no name to remove: closing it was its end.
+        if (!part_.empty() && !unnamed_) ::unlink(part_.c_str());
         part_.clear();
         finished_ = true;
     }
@@ -126,7 +166,7 @@ class DescriptorSink : public Sink {
 
     int fd_ = -1;
     std::string name_, part_, target_, error_;
-    bool pipe_ = false, finished_ = false;
+    bool pipe_ = false, finished_ = false, unnamed_ = false;
 };
 
 class StringSink : public Sink {
@@ -175,11 +215,20 @@ std::unique_ptr<Sink> FileSink(const std::string& path) {
     const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string part = dir + "." + base + ".XXXXXX.part";
+    const mode_t mode = exists ? (st.st_mode & 07777) : NewFileMode();
+    // The document is written into a file without a name, so a killed job leaves no part file;
+    // file systems without unnamed files get a named one, removed on every path but a kill.
+    const int unnamedFd =
+        ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamedFd >= 0) {
+        ::fchmod(unnamedFd, mode);
+        return std::make_unique<DescriptorSink>(unnamedFd, path, part, target, true);
+    }
     const int fd = ::mkostemps(part.data(), 5, O_CLOEXEC);
     if (fd < 0) {
         return std::make_unique<DescriptorSink>("cannot create " + path + ": " + Reason(errno));
     }
-    ::fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode());
+    ::fchmod(fd, mode);
     return std::make_unique<DescriptorSink>(fd, path, part, target);
 }
 

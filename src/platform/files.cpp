@@ -449,6 +449,8 @@ std::vector<std::string> ResourcePath() {
     if (!ec) {
         dirs.push_back(exe.parent_path().string());
         dirs.push_back((exe.parent_path() / TAGPRINT_BIN_TO_DATA).lexically_normal().string());
+        dirs.push_back(
+            (exe.parent_path() / TAGPRINT_BUILD_BIN_TO_DATA).lexically_normal().string());
     }
     return dirs;
 }

@@ -35,6 +35,14 @@ grep -q 'none of them in --pages 7-' err.txt
 cmp pages.pdf kept.pdf
 [ -z "$(ls -A | grep '\.part$')" ]
 
+# What a run killed while writing left is removed by the next run to the same file; a running
+# one's is not touched.
+dead=$(sh -c 'echo $$')
+touch ".pages.pdf.tagprint-$dead.part" ".pages.pdf.tagprint-$$.part"
+"$TAGPRINT" print "$samples/SamplPA2.txt" -o pages.pdf > /dev/null
+[ "$(ls -A | grep '\.part$')" = ".pages.pdf.tagprint-$$.part" ]
+rm ".pages.pdf.tagprint-$$.part"
+
 # Orientation and paper shape the page of the PDF.
 printf 'Orientation and paper\r\n' > short.txt
 for case in "--landscape:842 x 595" "--paper Legal:612 x 1008" "--paper letter --landscape:792 x 612" \

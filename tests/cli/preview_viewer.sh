@@ -50,15 +50,14 @@ said() {  # said TEXT: waits until the window has said TEXT (a line of its own)
 }
 python3 "$x11" keys "$preview" ctrl+f S e e d s
 said "find: match 1 of $expected"
+# (The lit box's lower edge: the sample's bitmap above the table has orange pixels of its own.)
 read -r lit _ _ _ bottom1 <<< "$(python3 "$x11" orange "$preview")"
 [ "$lit" -gt 50 ]   # the occurrence shown is lit
 python3 "$x11" keys "$preview" F3
 said "find: match 2 of $expected"
 read -r lit _ _ _ bottom2 <<< "$(python3 "$x11" orange "$preview")"
 [ "$lit" -gt 50 ]
-# The next one, further down the page (the top of the orange pixels is the page's orange
-# pencil bitmap, above every line of the table).
-[ "$bottom2" -gt "$bottom1" ]
+[ "$bottom2" -gt "$bottom1" ]   # the next one, further down the page
 python3 "$x11" keys "$preview" F3 F3
 said "page 2 of 3"
 said "find: match 4 of $expected"

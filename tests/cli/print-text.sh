@@ -38,3 +38,22 @@ printf 'a,b,c,d\n%.0s' 1 2 3 4 5 6 7 > seven.txt
 if "$TAGPRINT" print one.txt --fonts seven.txt 2> err.txt; then exit 1; fi
 [ "$(wc -l < err.txt)" -eq 1 ]
 "$TAGPRINT" print --help | grep -q '^usage: tagprint print'
+
+# Encodings of texts without a byte-order mark: UTF-8 throughout reads as UTF-8 (also across the
+# reader's buffer, a character cut at 64 KiB), the OEM code page otherwise, and what is asked
+# for or configured wins. Each case: bytes of the text, options, environment, the text printed.
+long=$(printf 'x%.0s' $(seq 65535))
+while IFS='|' read -r bytes opts env expected; do
+  printf "$bytes" > enc.txt
+  env $env "$TAGPRINT" print enc.txt --printer Virt300 $opts > /dev/null
+  got=$(pdftotext out/enc.pdf - | tr -d '\f' | tail -c 40 | head -1)
+  [ "$got" = "$expected" ] || { echo "$bytes $opts $env: printed \"$got\", not \"$expected\""; exit 1; }
+done <<'CASES'
+Zo\303\253 \316\221\316\270\316\256\316\275\316\261|||Zoë Αθήνα
+\304\304\304\277 caf\202|||───┐ café
+Zo\303\253|--encoding CP437||Zo├½
+Zo\303\253||TAGPRINT_OEM_CP=CP437|Zo├½
+CASES
+printf '%s\316\221 ok' "$long" > enc.txt
+"$TAGPRINT" print enc.txt --printer Virt300 > /dev/null
+[ "$(pdftotext out/enc.pdf - | tr -d '\f' | grep -o 'Α ok')" = 'Α ok' ]

@@ -97,6 +97,21 @@ TEST(PdfSink, AFileIsReplacedOnlyWhenTheDocumentIsWhole) {
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"report.pdf"});
 }
 
+// A job killed while writing leaves nothing behind: until the document is whole it has no name.
+TEST(PdfSink, ADocumentBeingWrittenHasNoNameYet) {
+    ScratchDir dir;
+    const std::string path = dir.File("report.pdf");
+    Writer writer(FileSink(path), "Unfinished", "tests");
+    for (int page = 0; page < 3; ++page) {
+        writer.BeginPage(595, 842);
+        writer.Text(40, 40, Arial(), 10, 1, U"a page written to the disk", {});
+        writer.EndPage();
+    }
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{});
+    ASSERT_TRUE(writer.Close()) << writer.Error();
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"report.pdf"});
+}
+
 TEST(PdfSink, ALinkIsWrittenThroughToItsTarget) {
     ScratchDir dir;
     fs::create_directory(dir.path() / "shared");

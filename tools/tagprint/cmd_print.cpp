@@ -35,6 +35,53 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t\r";
 
+// Whether the file holds UTF-8 throughout with at least one character beyond ASCII: what a text
+// written today is. A text of the OEM code page is almost never one: its line-drawing
+// characters are lead bytes that the next one does not continue.
+bool WrittenInUtf8(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string pending;
+    bool beyondAscii = false, valid = true;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) valid = false;
+        if (n <= 0) break;
+        pending.append(buffer, static_cast<std::size_t>(n));
+        // A character cut by the buffer's end waits for the rest of its bytes.
+        std::size_t whole = pending.size();
+        for (std::size_t back = 1; back <= 3 && back <= pending.size(); ++back) {
+            const auto byte = static_cast<unsigned char>(pending[pending.size() - back]);
+            if (byte < 0x80) break;
+            if (byte >= 0xC0) {
+                const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+                if (length > back) whole = pending.size() - back;
+                break;
+            }
+        }
+        const std::string_view checked(pending.data(), whole);
+        beyondAscii = beyondAscii ||
+                      std::any_of(checked.begin(), checked.end(), [](char c) { return c & 0x80; });
+        if (!IsValidUtf8(checked)) {
+            valid = false;
+            break;
+        }
+        pending.erase(0, whole);
+    }
+    ::close(fd);
+    return valid && pending.empty() && beyondAscii;
+}
+
+// The encoding a text is read in: the one asked for; else, unless TAGPRINT_OEM_CP names the
+// OEM code page, UTF-8 for a text that is UTF-8 throughout; else the job's own rule (the
+// byte-order mark, then the OEM code page).
+std::string EncodingOfText(const std::string& path, const std::string& asked) {
+    if (!asked.empty() || !GetEnv("TAGPRINT_OEM_CP").empty()) return asked;
+    return WrittenInUtf8(path) ? "UTF-8" : "";
+}
+
 // A font table file: one entry a line, "face, width, height, style"; blank lines and lines
 // beginning with "#" are skipped; an entry with an empty face is the job's default font.
 FontTable ReadFontTable(const std::string& path) {
@@ -285,7 +332,7 @@ int Print(const Options& options) {
         auto job = TTagPrint::New(input ? input->Path() : file, "", run.fonts, {}, run.preview);
         std::string name = input ? "stdin" : file.substr(file.find_last_of('/') + 1);
         job->cName = name.substr(0, name.find_last_of('.'));
-        job->cEncoding = encoding;
+        job->cEncoding = EncodingOfText(input ? input->Path() : file, encoding);
         if (job->cName.empty()) job->cName = "Report";
         // The bitmaps of a text from a pipe come from the current directory.
         if (input) job->cBitmapDir.clear();
@@ -299,8 +346,9 @@ TP_COMMAND(
     "print",
     {.summary = "print tagged texts or spool files",
      .description =
-         "Prints each tagged text FILE (OEM code page, unless its byte-order mark or --encoding "
-         "says otherwise) as one job, through the tagged-text job: "
+         "Prints each tagged text FILE (UTF-8 when it is UTF-8 throughout, else the OEM code "
+         "page, unless its byte-order mark or --encoding says otherwise) as one job, through the "
+         "tagged-text job: "
          "fonts and positions from its font tags, boxes, shading, lines and bitmaps from its "
          "graphic tags, calibrated by the application's settings file. A FILE \"-\" is the text "
          "on standard input.\n\nA graphic's bitmap file is looked for beside the text file, then "
@@ -334,7 +382,9 @@ TP_COMMAND(
               {{"--encoding"},
                "NAME",
                "the encoding of texts without a byte-order mark (UTF-8, CP850, ISO-8859-7 ...; "
-               "default: the OEM code page, TAGPRINT_OEM_CP, else CP437); a text whose lines end "
+               "default: UTF-8 for a text that is UTF-8 throughout, else the OEM code page: "
+               "TAGPRINT_OEM_CP, which also turns that guess off, else CP437); a text whose "
+               "lines end "
                "with LF alone reads as one with CR LF"},
               PreviewOption(),
               {{"--format"},

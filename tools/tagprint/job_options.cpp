@@ -1,6 +1,8 @@
 #include "job_options.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +34,29 @@ Duplex DuplexByName(const std::string& text) {
     if (text == "short") return Duplex::ShortEdge;
     if (text == "none") return Duplex::Simplex;
     throw Failure{"--duplex " + text + ": give long, short or none", kExitUsage};
+}
+
+// Removes the private files that runs killed while writing `file` left in `dir`: those named
+// for a process that no longer exists, and only regular files of this user.
+void SweepKilledRuns(const std::filesystem::path& dir, const std::string& file) {
+    const std::string prefix = "." + file + ".tagprint-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 5, 5, ".part") != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 5);
+        if (digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != digits.npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            ::unlink(entry.path().c_str());
+    }
 }
 
 }  // namespace
@@ -77,6 +102,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         committed_ = true;
         return;
     }
+    SweepKilledRuns(dir, file.filename().string());
     partial_ = (dir / ("." + file.filename().string() + ".tagprint-" + std::to_string(::getpid()) +
                        ".part"))
                    .string();
