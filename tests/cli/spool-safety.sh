@@ -37,9 +37,10 @@ printf 'second\r\n' > b.spl
 
 # A job killed while it prints leaves every spool file, those it has laid out included: killed
 # at two thirds of the time a whole run takes, it has laid out the first file.
+# Files long enough that a run takes a good part of a second, far more than starting it does.
 make_big() {
   for n in 1 2 3; do
-    for i in $(seq 1 3000); do printf 'spool %s line %s\r\n' "$n" "$i"; done > "big$n.spl"
+    awk -v n="$n" 'BEGIN { for (i = 1; i <= 30000; i++) printf "spool %s line %s\r\n", n, i }' > "big$n.spl"
   done
 }
 make_big
