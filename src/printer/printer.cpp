@@ -259,12 +259,33 @@ void TPrinter::Preview() {
 // ---------------------------------------------------------------------------------------------
 // Text
 
+namespace {
+
+// The device's alignment codes, as applications pass them: 0 left, 1 right, 2 centred.
+TextAlign AlignOfPad(int code) {
+    switch (code) {
+        case 1:
+            return TextAlign::Right;
+        case 2:
+            return TextAlign::Centre;
+        default:
+            return TextAlign::Left;
+    }
+}
+
+}  // namespace
+
 void TPrinter::Say(double nRow, double nCol, const std::string& cText, std::shared_ptr<TFont> font,
                    double nWidth, std::optional<Color> nClrText, int nBkMode,
                    std::optional<int> pad) {
+    Say(nRow, nCol, cText, std::move(font), nWidth, nClrText, nBkMode,
+        AlignOfPad(pad.value_or(nPad)));
+}
+
+void TPrinter::Say(double nRow, double nCol, const std::string& cText, std::shared_ptr<TFont> font,
+                   double nWidth, std::optional<Color> nClrText, int nBkMode, TextAlign align) {
     if (!hDC) return;
     if (!font) font = oFont;
-    const int align = pad.value_or(nPad);
     CursorWait();
     if (!hDCOut) return;  // a recording job between two pages has no surface
 
@@ -273,31 +294,44 @@ void TPrinter::Say(double nRow, double nCol, const std::string& cText, std::shar
     if (nClrText) hDCOut->SetTextColor(*nClrText);
 
     if (nWidth == 0) {
-        if (align == 1) {
+        if (align == TextAlign::Right) {
             nCol = std::max(0.0, nCol - GetTextWidth(cText, font));
-        } else if (align == 2) {
+        } else if (align == TextAlign::Centre) {
             nCol = std::max(0.0, nCol - GetTextWidth(cText, font) / 2);
         }
         hDCOut->SetTextAlign(TextAlign::Left);
         hDCOut->TextOut(nRow, nCol, cText);
     } else {
         double x = nCol;
-        TextAlign textAlign = TextAlign::Left;
-        if (align == 1) {
+        if (align == TextAlign::Right) {
             x = nCol + nWidth;
-            textAlign = TextAlign::Right;
-        } else if (align == 2) {
+        } else if (align == TextAlign::Centre) {
             x = nCol + nWidth / 2;
-            textAlign = TextAlign::Centre;
         }
         // Without any font the cell is as high as the surface's current font.
         const double height =
             font ? font->nHeight : hDCOut->FontHeight(hDCOut->CurrentFont());
-        hDCOut->SetTextAlign(textAlign);
+        hDCOut->SetTextAlign(align);
         hDCOut->ExtTextOut(nRow, x, QRectF(QPointF(nCol, nRow), QPointF(nCol + nWidth, nRow + height)),
                            cText);
         hDCOut->SetTextAlign(TextAlign::Left);
     }
+    if (font) font->DeActivate(*hDCOut);
+}
+
+void TPrinter::SayDeferred(double nRow, double nCol, const std::string& cText,
+                           std::shared_ptr<TFont> font, std::optional<Color> nClrText,
+                           TextAlign align) {
+    if (!hDC) return;
+    if (!font) font = oFont;
+    if (!hDCOut) return;
+    if (font) font->Activate(*hDCOut);
+    hDCOut->SetBkMode(TRANSPARENT);
+    if (nClrText) hDCOut->SetTextColor(*nClrText);
+    // The text's width is known only with the count in it: it is placed by its aligned end.
+    hDCOut->SetTextAlign(align);
+    hDCOut->DeferredTextOut(nRow, nCol, cText);
+    hDCOut->SetTextAlign(TextAlign::Left);
     if (font) font->DeActivate(*hDCOut);
 }
 
