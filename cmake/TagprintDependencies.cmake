@@ -10,9 +10,10 @@ if(NOT TARGET Cups::Cups)
     INTERFACE_INCLUDE_DIRECTORIES ${CUPS_INCLUDE_DIR})
 endif()
 find_package(SQLite3 REQUIRED)
-# The PDF writer's fonts (matching, metrics, subsetting) and its Flate compression.
+# The PDF writer's fonts (matching, metrics, shaping, subsetting), the bidirectional order of
+# mixed-direction text (ICU) and its Flate compression.
 if(NOT TARGET PkgConfig::TagprintPdfDeps)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(TagprintPdfDeps REQUIRED IMPORTED_TARGET
-    fontconfig freetype2 harfbuzz harfbuzz-subset libdeflate)
+    fontconfig freetype2 harfbuzz harfbuzz-subset libdeflate icu-uc)
 endif()

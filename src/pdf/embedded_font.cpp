@@ -8,25 +8,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 
 #include "pdf/face_impl.h"
+#include "pdf/hb_handles.h"
 #include "pdf/syntax.h"
 
 namespace tp::pdf {
 
 namespace {
 
-template <auto Destroy>
-struct HbDeleter {
-    template <typename T>
-    void operator()(T* p) const {
-        Destroy(p);
-    }
-};
-using Blob = std::unique_ptr<hb_blob_t, HbDeleter<hb_blob_destroy>>;
-using HbFace = std::unique_ptr<hb_face_t, HbDeleter<hb_face_destroy>>;
 using Input = std::unique_ptr<hb_subset_input_t, HbDeleter<hb_subset_input_destroy>>;
 using Plan = std::unique_ptr<hb_subset_plan_t, HbDeleter<hb_subset_plan_destroy>>;
 
@@ -116,6 +109,12 @@ std::string CMapHead(std::string_view ordering, std::string_view name, int type)
     return head;
 }
 
+// The printable ASCII characters, which one-byte codes stand for.
+constexpr char32_t kAscii[] =
+    U" !\"#$%&'()*+,-./"
+    U"0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+static_assert(std::size(kAscii) == 0x7F - 0x20 + 1);
+
 constexpr std::string_view kCMapTail =
     "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
 
@@ -162,15 +161,19 @@ bool EmbeddedFont::Write(Output& out, bool subset, std::string& error) const {
     // Every code with the glyph it shows and the character it stands for, in code order.
     struct Entry {
         std::uint16_t code, glyph;
-        char32_t character;
+        std::u32string_view characters;
     };
     std::vector<Entry> entries;
     for (char32_t c = 0x20; c < 0x7F; ++c) {
-        if (ascii_[c]) entries.push_back({static_cast<std::uint16_t>(c), ascii_[c], c});
+        if (ascii_[c]) {
+            entries.push_back({static_cast<std::uint16_t>(c), ascii_[c], {&kAscii[c - 0x20], 1}});
+        }
     }
     for (std::size_t k = 0; k < wide_.size(); ++k) {
-        entries.push_back(
-            {static_cast<std::uint16_t>(0x8000 + k), wide_[k].glyph, wide_[k].character});
+        const Wide& w = wide_[k];
+        entries.push_back({static_cast<std::uint16_t>(0x8000 + k), w.glyph,
+                           w.cluster ? std::u32string_view(clusterTexts_[w.cluster - 1])
+                                     : std::u32string_view(&w.character, 1)});
     }
     std::vector<std::uint16_t> glyphs{0};
     for (const Entry& e : entries) glyphs.push_back(e.glyph);
@@ -294,10 +297,16 @@ bool EmbeddedFont::Write(Output& out, bool subset, std::string& error) const {
                    "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>",
                encodingCMap);
 
+    // A glyph that stands for no character of its own (the second glyph of a cluster) reads as
+    // nothing: the cluster's first glyph gives back all of its characters.
+    std::vector<Entry> readable;
+    for (const Entry& e : entries) {
+        if (!e.characters.empty()) readable.push_back(e);
+    }
     std::string unicodeCMap = CMapHead("UCS", "Adobe-Identity-UCS", 2);
-    AppendEntries(unicodeCMap, entries, "bfchar", [](std::string& to, const Entry& e) {
+    AppendEntries(unicodeCMap, readable, "bfchar", [](std::string& to, const Entry& e) {
         to += '<';
-        AppendUtf16Hex(to, e.character);
+        for (const char32_t c : e.characters) AppendUtf16Hex(to, c);
         to += '>';
     });
     unicodeCMap += kCMapTail;

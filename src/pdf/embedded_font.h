@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -57,16 +59,56 @@ class EmbeddedFont {
         return syntax::WriteCode(to, code);
     }
 
+    // The same for a glyph of shaped text, which stands for the characters `chars`: none (a
+    // further glyph of a cluster), one, or several (a ligature, a conjunct). Each such pair gets
+    // a code of its own, so the text reads back as the characters the glyphs were made from.
+    bool CanShow(std::uint16_t glyph, std::u32string_view chars) const {
+        if (chars.size() == 1 && (!IsAscii(chars[0], glyph) || AsciiFree(chars[0], glyph))) {
+            return CanShow(glyph, chars[0]);
+        }
+        return ExistingCluster(glyph, chars) != 0 || wide_.size() < kWideCodes;
+    }
+    char* Show(char* to, std::uint16_t glyph, std::u32string_view chars) {
+        // A character shaped into another glyph than the one its one-byte code already shows
+        // (a digit in a face's own form) gets a two-byte code.
+        if (chars.size() == 1 && (!IsAscii(chars[0], glyph) || AsciiFree(chars[0], glyph))) {
+            return Show(to, glyph, chars[0]);
+        }
+        if (glyph >= codes_.size()) glyph = 0;
+        std::uint16_t code = ExistingCluster(glyph, chars);
+        if (code == 0) code = AssignCluster(glyph, chars);
+        return syntax::WriteCode(to, code);
+    }
+
     // Writes the font's objects, the Type0 font under `object`. False, with `error` set, when the
     // face cannot be read again or subset.
     bool Write(Output& out, bool subset, std::string& error) const;
     std::size_t HeldBytes() const {
-        return codes_.capacity() * sizeof(std::uint16_t) + wide_.capacity() * sizeof(Wide);
+        std::size_t held =
+            codes_.capacity() * sizeof(std::uint16_t) + wide_.capacity() * sizeof(Wide);
+        for (const auto& text : clusterTexts_) held += 2 * text.capacity() * sizeof(char32_t);
+        return held;
     }
 
   private:
     static constexpr std::size_t kWideCodes = 0x8000;
     static bool IsAscii(char32_t c, std::uint16_t glyph) { return c >= 0x20 && c < 0x7F && glyph; }
+    bool AsciiFree(char32_t c, std::uint16_t glyph) const {
+        return ascii_[c] == 0 || ascii_[c] == glyph;
+    }
+    std::uint16_t ExistingCluster(std::uint16_t glyph, std::u32string_view chars) const {
+        if (glyph >= codes_.size()) glyph = 0;
+        const auto it = clusters_.find({glyph, std::u32string(chars)});
+        return it == clusters_.end() ? 0 : it->second;
+    }
+    std::uint16_t AssignCluster(std::uint16_t glyph, std::u32string_view chars) {
+        const auto code = static_cast<std::uint16_t>(0x8000 + wide_.size());
+        clusterTexts_.emplace_back(chars);
+        wide_.push_back({glyph, chars.empty() ? 0 : chars[0],
+                         static_cast<std::uint32_t>(clusterTexts_.size())});
+        clusters_.emplace(std::make_pair(glyph, std::u32string(chars)), code);
+        return code;
+    }
     // The code already given to `glyph` drawn for `c`, or 0. Characters that share a glyph (a
     // compatibility ideograph and its unified twin) get a code each, so each reads back as itself.
     std::uint16_t Existing(std::uint16_t glyph, char32_t c) const {
@@ -89,6 +131,7 @@ class EmbeddedFont {
     struct Wide {
         std::uint16_t glyph;
         char32_t character;
+        std::uint32_t cluster = 0;  // the characters of shaped text: clusterTexts_[cluster - 1]
     };
     const Face& face_;
     int number_;
@@ -96,6 +139,8 @@ class EmbeddedFont {
     std::vector<std::uint16_t> codes_;  // two-byte code by glyph; 0 where none
     std::vector<Wide> wide_;            // by two-byte code - 0x8000
     std::unordered_map<std::uint64_t, std::uint16_t> shared_;  // glyph << 32 | character
+    std::map<std::pair<std::uint16_t, std::u32string>, std::uint16_t> clusters_;
+    std::vector<std::u32string> clusterTexts_;
 };
 
 }  // namespace tp::pdf

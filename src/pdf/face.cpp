@@ -88,6 +88,15 @@ void Face::Impl::BuildAdvances() const {
     }
 }
 
+void Face::Impl::BuildAscii() const {
+    const double scale = 1.0 / unitsPerEm;
+    for (char32_t c = 0; c < ascii.size(); ++c) {
+        const std::uint16_t glyph = Glyph(c);
+        ascii[c] = {AdvanceUnits(glyph) * scale, glyph};
+    }
+    asciiBuilt = true;
+}
+
 void Face::Impl::BuildCids() const {
     cidsBuilt = true;
     bool identity = true;

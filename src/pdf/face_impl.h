@@ -45,6 +45,16 @@ struct Face::Impl {
         if (advanceUnits.empty()) BuildAdvances();
         return glyph < advanceUnits.size() ? advanceUnits[glyph] : 0;
     }
+    // The glyph and advance (em) of each ASCII character, the most of what reports print,
+    // looked up in one step; built on first use.
+    struct AsciiGlyph {
+        double advance;
+        std::uint16_t glyph;
+    };
+    const AsciiGlyph* Ascii() const {
+        if (!asciiBuilt) BuildAscii();
+        return ascii.data();
+    }
     // The code a glyph is written with in a content stream: its CID in a CID-keyed CFF font (the
     // subsetter keeps CIDs while it renumbers glyphs), its glyph id otherwise.
     std::uint16_t Code(std::uint16_t glyph) const {
@@ -55,11 +65,14 @@ struct Face::Impl {
 
   private:
     void BuildAdvances() const;
+    void BuildAscii() const;
     void BuildCids() const;
     std::uint16_t LookUp(char32_t c) const;
     std::uint16_t SlowGlyph(char32_t c) const;
 
     mutable std::vector<std::uint16_t> advanceUnits;
+    mutable bool asciiBuilt = false;
+    mutable std::array<AsciiGlyph, 0x80> ascii{};
     mutable bool cidsBuilt = false;
     mutable std::vector<std::uint16_t> cids;  // empty when every CID equals its glyph id
     // Glyphs of the Basic Multilingual Plane, 256 characters a block, filled when first touched.

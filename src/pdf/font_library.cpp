@@ -1,13 +1,22 @@
 #include "pdf/font_library.h"
 
 #include <fontconfig/fontconfig.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <map>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "pdf/face_impl.h"
+#include "pdf/shaper.h"
 
 #include FT_CID_H
 #include FT_TRUETYPE_TABLES_H
@@ -48,6 +57,63 @@ FcPattern* RequestPattern(const std::string& family, int weight, bool italic) {
     return pattern;
 }
 
+// Characters that are never drawn (joiners, direction marks, variation selectors): no font
+// needs to have them.
+bool Invisible(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+// Whether a missing `c` is worth saying: an assigned character meant to be seen. Code points
+// that are not characters, private-use ones (no font can be known to have them) and invisible
+// ones are left out.
+bool WorthSaying(char32_t c) {
+    if (c < 0x20 || c > 0x10FFFF || Invisible(c)) return false;
+    const auto type = static_cast<UCharCategory>(u_charType(static_cast<UChar32>(c)));
+    return type != U_UNASSIGNED && type != U_SURROGATE && type != U_PRIVATE_USE_CHAR &&
+           type != U_CONTROL_CHAR &&
+           !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_NONCHARACTER_CODE_POINT);
+}
+
+// The script `c` belongs to, or nothing for symbols, punctuation and marks that any script uses.
+std::optional<UScriptCode> ScriptOf(char32_t c) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+    if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED ||
+        script == USCRIPT_UNKNOWN) {
+        return std::nullopt;
+    }
+    return script;
+}
+
+// Says that no installed font has `c`, in one line on stderr: the character, its name, and what
+// to install; for a letter, that the rest of its script is most likely missing too.
+void SayMissing(char32_t c) {
+    char name[128] = "";
+    UErrorCode status = U_ZERO_ERROR;
+    u_charName(static_cast<UChar32>(c), U_UNICODE_CHAR_NAME, name, sizeof name, &status);
+    if (U_FAILURE(status)) name[0] = 0;
+    std::string what = std::string("U+") + [c] {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c));
+        return std::string(hex);
+    }();
+    if (name[0]) what += std::string(" ") + name;
+    if (const auto script = ScriptOf(c)) {
+        std::string scriptName = uscript_getName(*script);
+        std::replace(scriptName.begin(), scriptName.end(), '_', ' ');
+        std::fprintf(stderr,
+                     "tagprint: no installed font has %s, nor likely the rest of the %s script: "
+                     "they print as empty boxes. Install a font for it (on Debian: "
+                     "fonts-noto-core, or fonts-noto for every script)\n",
+                     what.c_str(), scriptName.c_str());
+    } else {
+        std::fprintf(stderr,
+                     "tagprint: no installed font has %s: it prints as an empty box. Install a "
+                     "font with it (on Debian: fonts-symbola)\n",
+                     what.c_str());
+    }
+}
+
 }  // namespace
 
 struct FontLibrary::Impl {
@@ -63,6 +129,20 @@ struct FontLibrary::Impl {
     std::unordered_map<std::pair<const Face*, char32_t>, const Face*, FaceCharHash> fallbackByChar;
     std::unordered_map<const Face*, std::vector<const Face*>> fallbacksOf;
     std::vector<PlacedGlyph> scratch;
+    std::vector<const Face*> facesOfText;
+    Shaper shaper;
+    struct Shaped {
+        const Face* base = nullptr;
+        std::u32string text;
+        std::vector<PlacedGlyph> glyphs;
+    };
+    std::array<Shaped, 8> recent;
+    std::size_t nextRecent = 0;
+    // What has been said of characters no font has: each character is looked at once, a script
+    // is said once, and past a dozen lines the rest goes unsaid.
+    std::unordered_set<char32_t> missing;
+    std::set<UScriptCode> missingScripts;
+    int missingLines = 0;
     FcCharSet* anyFont = nullptr;  // the characters of every installed font, made on first need
 
     ~Impl() {
@@ -175,7 +255,10 @@ struct FontLibrary::Impl {
     const Face* Fallback(const Face& base, char32_t c, FontLibrary& library) {
         const std::pair<const Face*, char32_t> key{&base, c};
         auto cached = fallbackByChar.find(key);
-        if (cached != fallbackByChar.end()) return cached->second;
+        if (cached != fallbackByChar.end()) {
+            if (!cached->second) Missing(c);
+            return cached->second;
+        }
         const Face* found = nullptr;
         auto& known = fallbacksOf[&base];
         for (const Face* face : known) {
@@ -193,8 +276,63 @@ struct FontLibrary::Impl {
             found = Sorted(pattern, library, c, true);
             if (found) known.push_back(found);
         }
+        if (!found) Missing(c);
         fallbackByChar.emplace(key, found);
         return found;
+    }
+
+    void Missing(char32_t c) {
+        constexpr int kMostLines = 12;
+        if (!WorthSaying(c) || !missing.insert(c).second) return;
+        if (const auto script = ScriptOf(c); script && !missingScripts.insert(*script).second) {
+            return;
+        }
+        if (missingLines < kMostLines) {
+            SayMissing(c);
+        } else if (missingLines == kMostLines) {
+            std::fprintf(stderr,
+                         "tagprint: more characters no installed font has are not listed\n");
+        }
+        ++missingLines;
+    }
+
+    // Shaped text, kept out of the per-character loop that most text takes. The last texts
+    // shaped are kept: a text is measured before it is drawn, often more than once, and shaping
+    // is the dearest step of laying it out.
+    [[gnu::noinline, gnu::cold]] void Shape(const Face& base, std::u32string_view text,
+                                            std::vector<PlacedGlyph>& out, FontLibrary& library) {
+        for (const Shaped& r : recent) {
+            if (r.base == &base && r.text == text) {
+                out = r.glyphs;
+                return;
+            }
+        }
+        ChooseFaces(base, text, library);
+        shaper.Layout(text, facesOfText, out);
+        Shaped& slot = recent[nextRecent++ % recent.size()];
+        slot.base = &base;
+        slot.text.assign(text);
+        slot.glyphs = out;
+    }
+
+    // The face each character of `text` is drawn with. A character of a shaped script or a mark
+    // stays in the face of the character before it when that face has it, and an invisible one
+    // (a joiner, a direction mark) always does, so that a word is shaped in one face and marks
+    // sit on their letters.
+    void ChooseFaces(const Face& base, std::u32string_view text, FontLibrary& library) {
+        facesOfText.resize(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char32_t c = text[i];
+            const Face* previous = i > 0 ? facesOfText[i - 1] : nullptr;
+            const Face* face = &base;
+            if (previous && (Invisible(c) || (NeedsShaping(c) && previous->Glyph(c) != 0))) {
+                face = previous;
+            } else if (base.Glyph(c) == 0 && !Invisible(c)) {
+                const Face* fallback = Fallback(base, c, library);
+                if (fallback && fallback->Glyph(c) != 0) face = fallback;
+            }
+            facesOfText[i] = face;
+        }
     }
 };
 
@@ -237,24 +375,41 @@ const Face& FontLibrary::Match(const FaceRequest& request) {
     return *face;
 }
 
-void FontLibrary::Layout(const Face& base, std::u32string_view text,
+bool FontLibrary::Layout(const Face& base, std::u32string_view text,
                          std::vector<PlacedGlyph>& out) {
     out.clear();
     out.reserve(text.size());
     const Face::Impl& b = base.impl();
     const double baseScale = 1.0 / b.unitsPerEm;
+    const Face::Impl::AsciiGlyph* ascii = b.Ascii();
     for (std::uint32_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
-        std::uint16_t glyph = b.Glyph(c);
-        if (glyph != 0) {
-            out.push_back({&base, glyph, b.AdvanceUnits(glyph) * baseScale, i});
-            continue;
+        if (NeedsShaping(c)) [[unlikely]] {
+            impl_->Shape(base, text, out, *this);
+            return true;
         }
-        const Face* face = impl_->Fallback(base, c, *this);
-        if (face) glyph = face->Glyph(c);
-        if (!face || glyph == 0) face = &base;
-        out.push_back({face, glyph, face->Advance(glyph), i});
+        // Filled in where it stands: one place that adds a glyph stays inline in the loop.
+        PlacedGlyph& g = out.emplace_back(&base, 0.0, i, std::uint16_t{0});
+        if (c < 0x80 && ascii[c].glyph != 0) {
+            g.advance = ascii[c].advance;
+            g.glyph = ascii[c].glyph;
+        } else if ((g.glyph = b.Glyph(c)) != 0) {
+            g.advance = b.AdvanceUnits(g.glyph) * baseScale;
+        } else {
+            const Face* face = impl_->Fallback(base, c, *this);
+            if (face && (g.glyph = face->Glyph(c)) != 0) g.face = face;
+            g.advance = g.face->Advance(g.glyph);
+        }
     }
+    return false;
+}
+
+void FontLibrary::SayMissingAgain() {
+    impl_->missing.clear();
+    impl_->missingScripts.clear();
+    impl_->missingLines = 0;
+    // Texts laid out from here are looked at again, so they say what they lack.
+    impl_->recent = {};
 }
 
 double FontLibrary::Width(const Face& base, std::u32string_view text) {

@@ -19,8 +19,9 @@ namespace {
 constexpr double kMinPagePt = 1, kMaxPagePt = 14400;
 constexpr std::u32string_view kPagesPlaceholder = U"{pages}";
 
-// What AppendNumber writes for `v`, so positions written as differences stay exact.
-double Rounded(double v) {
+// What AppendNumber writes for `v`, so positions written as differences stay exact. Kept inline:
+// every piece of text takes several.
+[[gnu::always_inline]] inline double Rounded(double v) {
     if (!std::isfinite(v)) return 0;
     return std::llround(std::clamp(v, -1e12, 1e12) * 1000.0) / 1000.0;
 }
@@ -233,6 +234,79 @@ struct Writer::Impl {
         }
     }
 
+    // Shows `placed` when it was shaped: glyphs stand for clusters of `text`, may sit off the
+    // pen's position and advance by other amounts than their widths in the font, so each run is
+    // a TJ array whose numbers move the pen to where the layout put the next glyph, and marks
+    // above or below their letters are raised by the text rise.
+    void ShowShapedRuns(std::string& to, State& s, std::u32string_view text, double size) {
+        std::u32string cluster;
+        for (std::size_t i = 0; i < placed.size();) {
+            const Face* face = placed[i].face;
+            EmbeddedFont* font = FontFor(face);
+            SelectFont(to, s, font, size);
+            to += '[';
+            bool inString = false;
+            double rise = 0;
+            double move = 0;  // thousandths of an em the pen goes back before the next glyph
+            auto closeString = [&] {
+                if (inString) to += ')';
+                inString = false;
+            };
+            auto closeArray = [&] {
+                closeString();
+                if (Rounded(move) != 0) syntax::AppendNumber(to, Rounded(move));
+                move = 0;
+                to += "]TJ\n";
+            };
+            for (; i < placed.size() && placed[i].face == face; ++i) {
+                const PlacedGlyph& g = placed[i];
+                cluster.clear();
+                for (std::uint32_t k = g.index; k < g.index + g.length && k < text.size(); ++k) {
+                    const char32_t c = text[k];
+                    cluster += c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) ? U'\uFFFD' : c;
+                }
+                // Readers share a glyph's characters out over its width from the left and read
+                // a right-to-left word from the right: a right-to-left ligature's characters are
+                // given from the left too, so that the word reads back in its own order.
+                if (g.rightToLeft) std::reverse(cluster.begin(), cluster.end());
+                const double wantRise = Rounded(g.yOffset * size);
+                const bool newFont = !font->CanShow(g.glyph, cluster);
+                if (wantRise != rise || newFont) {
+                    closeArray();
+                    if (newFont) {
+                        font = fontOf[face] = NewFont(face);
+                        SelectFont(to, s, font, size);
+                    }
+                    if (wantRise != rise) {
+                        syntax::AppendNumber(to, wantRise);
+                        to += " Ts\n";
+                        rise = wantRise;
+                    }
+                    to += '[';
+                }
+                move -= g.xOffset * 1000.0;
+                if (Rounded(move) != 0) {
+                    closeString();
+                    syntax::AppendNumber(to, Rounded(move));
+                }
+                if (!inString) to += '(';
+                inString = true;
+                char code[8];
+                to.append(code, font->Show(code, g.glyph, cluster));
+                move = (g.xOffset + face->Advance(g.glyph) - g.advance) * 1000.0;
+            }
+            closeArray();
+            if (rise != 0) to += "0 Ts\n";
+        }
+    }
+    void Show(std::string& to, State& s, std::u32string_view text, double size, bool shaped) {
+        if (shaped) {
+            ShowShapedRuns(to, s, text, size);
+        } else {
+            ShowRuns(to, s, text, size);
+        }
+    }
+
     void WriteImage(const Image& image, int object) {
         int mask = 0;
         if (!image.alpha.empty()) {
@@ -264,7 +338,7 @@ struct Writer::Impl {
              at = text.find(kPagesPlaceholder, at + count.size())) {
             text.replace(at, kPagesPlaceholder.size(), count);
         }
-        FontLibrary::Instance().Layout(*d.face, text, placed);
+        const bool shaped = FontLibrary::Instance().Layout(*d.face, text, placed);
         double width = 0;
         for (const PlacedGlyph& g : placed) width += g.advance;
         width *= d.size * d.horizontalScale;
@@ -278,7 +352,7 @@ struct Writer::Impl {
         form += "1 0 0 -1 ";
         syntax::AppendNumber(form, left);
         form += " 0 Tm\n";
-        ShowRuns(form, s, text, d.size);
+        Show(form, s, text, d.size, shaped);
         form += "ET\n";
         std::string dictionary = "/Type/XObject/Subtype/Form/BBox[";
         for (const double v : {left - d.size, -2 * d.size, left + width + d.size, 2 * d.size}) {
@@ -477,7 +551,7 @@ void Writer::Text(double x, double baseline, const Face& face, double sizePt,
         !std::isfinite(horizontalScale) || horizontalScale <= 0) {
         return;
     }
-    FontLibrary::Instance().Layout(face, text, m.placed);
+    const bool shaped = FontLibrary::Instance().Layout(face, text, m.placed);
     if (!m.inText) {
         m.content += "BT\n";
         m.inText = true;
@@ -507,7 +581,7 @@ void Writer::Text(double x, double baseline, const Face& face, double sizePt,
         m.lineX += dx;
         m.lineY -= dy;
     }
-    m.ShowRuns(m.content, m.state, text, Rounded(sizePt));
+    m.Show(m.content, m.state, text, Rounded(sizePt), shaped);
 }
 
 int Writer::AddImage(const Image& image) {
@@ -612,6 +686,8 @@ bool Writer::Close() {
     std::u32string count;
     for (char c : std::to_string(m.pageObjects.size())) count += static_cast<char32_t>(c);
     for (const auto& d : m.deferred) m.WriteDeferred(d, count);
+    // The document's text is all laid out: the next document says again what no font has.
+    FontLibrary::Instance().SayMissingAgain();
     for (const auto& font : m.fonts) {
         font->object = m.out.NewObject();
         if (m.error.empty() && !font->Write(m.out, m.options.subsetFonts, m.error)) {

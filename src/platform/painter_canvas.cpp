@@ -164,8 +164,10 @@ void PainterCanvas::DrawGlyphs(const FontSpec& spec, QPointF baseline, const QCo
         QList<quint32> indexes;
         QList<QPointF> positions;
         for (; to < placed_.size() && placed_[to].face == face; ++to) {
-            indexes.push_back(placed_[to].glyph);
-            positions.push_back(QPointF(x, 0));
+            const pdf::PlacedGlyph& g = placed_[to];
+            indexes.push_back(g.glyph);
+            positions.push_back(
+                QPointF(x + g.xOffset * spec.pixelSize, -g.yOffset * spec.pixelSize));
             x += placed_[to].advance * spec.pixelSize;
         }
         const QRawFont raw = RawFontOf(*face, spec.pixelSize);

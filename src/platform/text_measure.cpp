@@ -97,9 +97,24 @@ void CharacterAdvances(const FontSpec& font, std::u32string_view text, std::vect
     Measures& all = AllMeasures();
     std::lock_guard lock(all.mutex);
     Measure& m = all.Of(font);
-    pdf::FontLibrary::Instance().Layout(*m.face, text, m.placed);
     out.clear();
-    for (const pdf::PlacedGlyph& g : m.placed) out.push_back(g.advance * m.scale);
+    if (!pdf::FontLibrary::Instance().Layout(*m.face, text, m.placed)) {
+        for (const pdf::PlacedGlyph& g : m.placed) out.push_back(g.advance * m.scale);
+        return;
+    }
+    // Shaped text: each glyph's advance is shared by the characters it stands for; a glyph that
+    // stands for none widens the character before it in the text.
+    out.assign(text.size(), 0);
+    for (const pdf::PlacedGlyph& g : m.placed) {
+        const double advance = g.advance * m.scale;
+        if (g.length == 0) {
+            if (g.index < out.size()) out[g.index] += advance;
+            continue;
+        }
+        for (std::uint32_t k = g.index; k < g.index + g.length && k < out.size(); ++k) {
+            out[k] += advance / g.length;
+        }
+    }
 }
 
 void PlaceGlyphs(const FontSpec& font, std::u32string_view text,

@@ -22,7 +22,8 @@ struct FontMetrics {
 FontMetrics MetricsOf(const FontSpec& font);
 // The width of an application's text (UTF-8; see DecodeApiText) in `font`, in device pixels.
 double TextWidth(const FontSpec& font, std::string_view text);
-// The advance of every character of `text`, in device pixels.
+// The advance of every character of `text`, in device pixels, in the text's order (for shaped
+// text, each character's share of its glyphs'; they add up to the text's width).
 void CharacterAdvances(const FontSpec& font, std::u32string_view text, std::vector<double>& out);
 // The glyphs `text` is drawn with (advances in em of the face's size, before the font's width).
 void PlaceGlyphs(const FontSpec& font, std::u32string_view text,

@@ -15,6 +15,7 @@ using tools::Quote;
 using tools::ReadFile;
 using tools::RunTool;
 using tools::ScratchDir;
+using tools::Utf8;
 
 FontLibrary& Fonts() {
     return FontLibrary::Instance();
@@ -43,28 +44,6 @@ std::vector<Word> Words(const std::string& path) {
         words.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
     }
     return words;
-}
-
-std::string Utf8(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 // pdftotext's lines, one string each.
@@ -448,8 +427,10 @@ TEST(PdfWriter, EveryCodeReachesTheReaderIntact) {
         for (char32_t first = c.first; first <= c.last; first += 100) {
             std::u32string line;
             for (char32_t ch = first; ch < first + 100 && ch <= c.last; ++ch) {
-                Fonts().Layout(Arial(), std::u32string(1, ch), placed);
-                if (placed[0].glyph != 0) line += ch;
+                // Signs of shaped scripts in a row of their own are no text a reader orders
+                // one by one; shaped text reads back by its clusters.
+                const bool shaped = Fonts().Layout(Arial(), std::u32string(1, ch), placed);
+                if (!shaped && placed[0].glyph != 0) line += ch;
             }
             if (line.empty()) continue;
             if (onPage == 0) writer.BeginPage(700, 1000);
