@@ -48,11 +48,21 @@ start=$(date +%s%N)
 "$TAGPRINT" print --spool big1.spl big2.spl big3.spl > said.txt
 whole=$(( ($(date +%s%N) - start) / 1000000 ))
 [ ! -e big1.spl ]
-make_big
-"$TAGPRINT" print --spool big1.spl big2.spl big3.spl > said.txt 2>&1 &
-sleep "$(awk "BEGIN { print $whole * 2 / 3 / 1000 }")"
-kill -9 $!
-wait $! 2> /dev/null || true
+# Killed at two thirds of a whole run, or sooner when the run was quicker this time and had
+# already ended (a loaded machine times runs unevenly).
+caught=no
+for part in 66 33 16 8; do
+  make_big
+  "$TAGPRINT" print --spool big1.spl big2.spl big3.spl > said.txt 2>&1 &
+  sleep "$(awk "BEGIN { print $whole * $part / 100 / 1000 }")"
+  if kill -9 $! 2> /dev/null; then
+    wait $! 2> /dev/null || true
+    caught=yes
+    break
+  fi
+  wait $! 2> /dev/null || true
+done
+[ "$caught" = yes ] || { echo "every run ended before it was killed"; exit 1; }
 [ -e big1.spl ]
 [ -e big2.spl ]
 [ -e big3.spl ]
