@@ -127,11 +127,20 @@ bool DeviceContext::ResetDC() {
 QFont DeviceContext::SelectFont(const QFont& font) {
     QFont previous = font_;
     QFont sized = InDevicePixels(font, geometry_.dpiY);
-    // Reports select the same few fonts for every piece of text they print.
-    if (!(sized == font_)) {
-        font_ = std::move(sized);
-        fontSpec_ = FontSpecOf(font_);
+    if (sized == font_) return previous;
+    font_ = std::move(sized);
+    // Reports switch between the same few fonts for every piece of text they print: what each
+    // is as a recorded font is kept rather than worked out again.
+    for (const auto& [known, spec] : recentFonts_) {
+        if (known == font_) {
+            fontSpec_ = spec;
+            return previous;
+        }
     }
+    fontSpec_ = FontSpecOf(font_);
+    constexpr std::size_t kRecentFonts = 8;
+    if (recentFonts_.size() >= kRecentFonts) recentFonts_.erase(recentFonts_.begin());
+    recentFonts_.emplace_back(font_, fontSpec_);
     return previous;
 }
 

@@ -158,6 +158,7 @@ class DeviceContext {
     Kind kind_;
     QFont font_;
     FontSpec fontSpec_;
+    std::vector<std::pair<QFont, FontSpec>> recentFonts_;
     int escapement_ = 0;
     QPen pen_;
     PenSpec penSpec_;

@@ -35,18 +35,11 @@ std::optional<QSizeF> RequestedPaper(const DeviceMode& mode) {
 }
 
 PageGeometry VirtualGeometry(const VirtualPrinter& page, const DeviceMode& mode) {
-    PageGeometry g;
-    g.dpiX = g.dpiY = page.resolution;
-    g.paperWidthMm = page.paperWidthMm;
-    g.paperHeightMm = page.paperHeightMm;
+    PageGeometry g = page.geometry;
     if (const auto paper = RequestedPaper(mode)) {
         g.paperWidthMm = paper->width();
         g.paperHeightMm = paper->height();
     }
-    g.marginLeftMm = page.marginLeftMm;
-    g.marginTopMm = page.marginTopMm;
-    g.marginRightMm = page.marginRightMm;
-    g.marginBottomMm = page.marginBottomMm;
     return mode.orientation == Orientation::Landscape ? g.turned() : g;
 }
 

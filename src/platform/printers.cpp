@@ -107,20 +107,21 @@ PrinterEntry VirtualFromSection(const IniSection& s) {
     e.port = WithoutCommas("virtual:" + s.name);
     e.kind = PrinterKind::Virtual;
     VirtualPrinter& p = e.page;
-    p.resolution = Figure(s, "Resolution", kResolutionRange, p.resolution);
-    p.paperWidthMm = Figure(s, "PaperWidth", kPaperRange, p.paperWidthMm);
-    p.paperHeightMm = Figure(s, "PaperHeight", kPaperRange, p.paperHeightMm);
-    p.marginLeftMm = Figure(s, "MarginLeft", kMarginRange, 0);
-    p.marginTopMm = Figure(s, "MarginTop", kMarginRange, 0);
-    p.marginRightMm = Figure(s, "MarginRight", kMarginRange, 0);
-    p.marginBottomMm = Figure(s, "MarginBottom", kMarginRange, 0);
+    PageGeometry& g = p.geometry;
+    g.dpiX = g.dpiY = Figure(s, "Resolution", kResolutionRange, g.dpiX);
+    g.paperWidthMm = Figure(s, "PaperWidth", kPaperRange, g.paperWidthMm);
+    g.paperHeightMm = Figure(s, "PaperHeight", kPaperRange, g.paperHeightMm);
+    g.marginLeftMm = Figure(s, "MarginLeft", kMarginRange, 0);
+    g.marginTopMm = Figure(s, "MarginTop", kMarginRange, 0);
+    g.marginRightMm = Figure(s, "MarginRight", kMarginRange, 0);
+    g.marginBottomMm = Figure(s, "MarginBottom", kMarginRange, 0);
     // Margins that leave no printable area would give a page of zero or negative size, on which
     // every later division by the page's width or height goes wrong: such margins are dropped.
-    if (p.marginLeftMm + p.marginRightMm >= p.paperWidthMm) {
-        p.marginLeftMm = p.marginRightMm = 0;
+    if (g.marginLeftMm + g.marginRightMm >= g.paperWidthMm) {
+        g.marginLeftMm = g.marginRightMm = 0;
     }
-    if (p.marginTopMm + p.marginBottomMm >= p.paperHeightMm) {
-        p.marginTopMm = p.marginBottomMm = 0;
+    if (g.marginTopMm + g.marginBottomMm >= g.paperHeightMm) {
+        g.marginTopMm = g.marginBottomMm = 0;
     }
     const auto out = s.values.find("output");
     p.output = (out != s.values.end() && !out->second.empty()) ? out->second : "%n.pdf";
@@ -168,15 +169,16 @@ PrinterEntry BuiltInPrinter() {
     e.port = "PDF:";
     e.kind = PrinterKind::BuiltIn;
     VirtualPrinter& p = e.page;
-    p.resolution = 600;
+    PageGeometry& g = p.geometry;
+    g.dpiX = g.dpiY = 600;
     if (LocaleUsesLetter()) {
-        p.paperWidthMm = 215.9;
-        p.paperHeightMm = 279.4;
+        g.paperWidthMm = 215.9;
+        g.paperHeightMm = 279.4;
     } else {
-        p.paperWidthMm = 210;
-        p.paperHeightMm = 297;
+        g.paperWidthMm = 210;
+        g.paperHeightMm = 297;
     }
-    p.marginLeftMm = p.marginTopMm = p.marginRightMm = p.marginBottomMm = kBuiltInMarginMm;
+    g.marginLeftMm = g.marginTopMm = g.marginRightMm = g.marginBottomMm = kBuiltInMarginMm;
     p.output = "%n.pdf";
     p.ready = true;
     return e;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/geometry.h"
+
 // The printer list: spooler (CUPS) destinations, virtual printers from printers.ini, and the
 // built-in "PDF" printer, in that order.
 namespace tp {
@@ -12,14 +14,8 @@ enum class PrinterKind { Spooler, Virtual, BuiltIn };
 
 // A virtual printer: exact geometry, output to PDF files.
 struct VirtualPrinter {
-    double resolution = 600;       // pixels per inch, both directions
-    double paperWidthMm = 215.9;
-    double paperHeightMm = 279.4;
-    double marginLeftMm = 0;
-    double marginTopMm = 0;
-    double marginRightMm = 0;
-    double marginBottomMm = 0;
-    std::string output;            // %n document name, %j job number; relative to the cwd
+    PageGeometry geometry;  // upright; one resolution both ways
+    std::string output;     // %n document name, %j job number; relative to the cwd
     bool ready = true;
 };
 

@@ -64,7 +64,14 @@ QByteArray FaceOfCollection(const QByteArray& ttc, int index) {
 QRawFont RawFontOf(const pdf::Face& face, double pixelSize) {
     static std::mutex mutex;
     static auto* fonts = new std::map<const pdf::Face*, QRawFont>();
+    // Each size is a font engine of its own, with its own cache of rendered glyphs: one made
+    // afresh for every run of text would render every glyph of every page again.
+    static auto* sized = new std::map<std::pair<const pdf::Face*, double>, QRawFont>();
+    constexpr std::size_t kSizesKept = 64;
     std::lock_guard lock(mutex);
+    if (const auto known = sized->find({&face, pixelSize}); known != sized->end()) {
+        return known->second;
+    }
     auto it = fonts->find(&face);
     if (it == fonts->end()) {
         QFile file(QFile::decodeName(QByteArray::fromStdString(face.File())));
@@ -75,9 +82,13 @@ QRawFont RawFontOf(const pdf::Face& face, double pixelSize) {
         }
         it = fonts->emplace(&face, raw).first;
     }
-    QRawFont sized = it->second;
-    if (sized.isValid()) sized.setPixelSize(pixelSize);
-    return sized;
+    QRawFont font = it->second;
+    if (!font.isValid()) return font;
+    font.setPixelSize(pixelSize);
+    // A page zoomed through many sizes must not keep an engine for each of them.
+    if (sized->size() >= kSizesKept) sized->clear();
+    sized->emplace(std::make_pair(&face, pixelSize), font);
+    return font;
 }
 
 }  // namespace tp

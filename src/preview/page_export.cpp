@@ -2,9 +2,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cctype>
@@ -12,8 +9,11 @@
 #include <cstdio>
 #include <functional>
 
+#include "pdf/sink.h"
+#include "pdf/writer.h"
 #include "platform/dc.h"
 #include "platform/files.h"
+#include "platform/pdf_canvas.h"
 #include "platform/recording.h"
 #include "platform/text.h"
 #include "preview/page_cache.h"
@@ -27,6 +27,7 @@ constexpr int kMinDpi = 10;
 constexpr int kMaxDpi = 2400;
 // SVG lengths are CSS pixels, 96 to the inch.
 constexpr double kSvgDpi = 96;
+constexpr double kPointsPerInch = 72;
 
 // The printable area on a sheet drawn `scaleX` and `scaleY` times the printer's pixels.
 QRectF PrintableOn(const PaperFrame& frame, double scaleX, double scaleY) {
@@ -92,37 +93,28 @@ QByteArray SvgOf(const RecordedPage& page, int pageCount, const PaperFrame& fram
     return bytes;
 }
 
-// One document of all the pages, each on a sheet of the job's paper.
-QByteArray PdfOf(const std::vector<std::string>& pageFiles, const std::vector<int>& pages,
-                 const PaperFrame& frame, const std::string& title) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter pdf(&buffer);
-    pdf.setTitle(QString::fromStdString(ApiTextToUtf8(title)));
-    pdf.setCreator(QStringLiteral("tagprint"));
-    pdf.setResolution(static_cast<int>(std::lround(frame.dpiX)));
-    const QSizeF paperMm(frame.paper.width() / frame.dpiX * 25.4,
-                         frame.paper.height() / frame.dpiY * 25.4);
-    const bool landscape = paperMm.width() > paperMm.height();
-    const QPageSize size(landscape ? paperMm.transposed() : paperMm, QPageSize::Millimeter,
-                         QString(), QPageSize::ExactMatch);
-    pdf.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                  QMarginsF(), QPageLayout::Millimeter));
-    {
-        HDC dc = CreateSurfaceDC(&pdf, PageGeometry{});
-        if (!dc) throw ExportError("the PDF document could not be made");
-        // The painter works in the writer's pixels, which are the printer's.
-        const QRectF target =
-            PrintableOn(frame, pdf.resolution() / frame.dpiX, pdf.resolution() / frame.dpiY);
-        bool first = true;
-        for (int page : pages) {
-            if (!first) pdf.newPage();
-            first = false;
-            dc->PlayPage(*ReadPage(pageFiles, page), target, static_cast<int>(pageFiles.size()));
-        }
+// One document of all the pages, each on a sheet of the job's paper, written by the streaming
+// PDF writer page by page: the text is set in the faces and at the advances it was measured
+// with, as the printer's PDF has it, and the file appears at `path` only once it is whole.
+void WritePdf(const std::string& path, const std::vector<std::string>& pageFiles,
+              const std::vector<int>& pages, const PaperFrame& frame, const std::string& title) {
+    std::unique_ptr<pdf::Sink> sink = pdf::FileSink(path);
+    if (!sink->Error().empty()) throw ExportError(sink->Error());
+    pdf::Writer writer(std::move(sink), ApiTextToUtf8(title), "tagprint");
+    // Whole points, as the printer's own document has its sheets.
+    const double widthPt = std::round(frame.paper.width() / frame.dpiX * kPointsPerInch);
+    const double heightPt = std::round(frame.paper.height() / frame.dpiY * kPointsPerInch);
+    const int count = static_cast<int>(pageFiles.size());
+    const QRectF printable(QPointF(0, 0), QSizeF(frame.printableSize));
+    for (int page : pages) {
+        const std::shared_ptr<const RecordedPage> recorded = ReadPage(pageFiles, page);
+        writer.BeginPage(widthPt, heightPt);
+        PdfCanvas canvas(writer, frame.dpiX, frame.dpiY, QPointF(frame.printable));
+        recorded->Replay(canvas, recorded->ToTarget(printable), count);
+        writer.EndPage();
+        if (writer.Failed()) break;
     }
-    return bytes;
+    if (!writer.Close()) throw ExportError(writer.Error());
 }
 
 }  // namespace
@@ -265,7 +257,7 @@ std::vector<std::string> ExportPages(const std::vector<std::string>& pageFiles,
     std::vector<std::string> written;
     if (request.format == ExportFormat::Pdf) {
         const std::string path = ExportFileName(request.output, request.pages.front(), false);
-        WriteWhole(path, PdfOf(pageFiles, request.pages, frame, request.title));
+        WritePdf(path, pageFiles, request.pages, frame, request.title);
         written.push_back(path);
         return written;
     }

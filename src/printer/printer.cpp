@@ -27,7 +27,8 @@ bool NameTaken(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-constexpr int kCreateError = 20;  // the generic code of a file that cannot be created
+constexpr int kCreateError = 20;
+constexpr int kMaxPageSuffix = 100000;  // names of one second of page files  // the generic code of a file that cannot be created
 
 constexpr const char* kNoPrinters =
     "There are no printers installed!\r\nPlease exit this application and install a printer.";
@@ -136,14 +137,22 @@ void TPrinter::ProcStat() {
 }
 
 // "fwp" + minute + second + ".emf"; a name already taken (an earlier page of this second, or a
-// stale file) gets a distinguishing suffix instead of waiting for the clock.
-std::string TPrinter::NextPageFile() const {
+// stale file) gets a distinguishing suffix instead of waiting for the clock. The search goes on
+// from the suffix this job used last in the same second: a job recording a thousand pages a
+// second would otherwise look at every name of that second again for each page.
+std::string TPrinter::NextPageFile() {
     const QTime now = QTime::currentTime();
     char stem[16];
     std::snprintf(stem, sizeof stem, "fwp%02d%02d", now.minute(), now.second());
     const std::string base = JoinPath(cDir.value_or(std::string()), stem);
-    std::string name = base + ".emf";
-    for (int n = 1; NameTaken(name) && n < 100000; ++n) name = base + "_" + std::to_string(n) + ".emf";
+    int n = base == lastPageBase_ ? lastPageSuffix_ + 1 : 0;
+    auto named = [&base](int suffix) {
+        return suffix == 0 ? base + ".emf" : base + "_" + std::to_string(suffix) + ".emf";
+    };
+    std::string name = named(n);
+    while (NameTaken(name) && n < kMaxPageSuffix) name = named(++n);
+    lastPageBase_ = base;
+    lastPageSuffix_ = n;
     return name;
 }
 
@@ -250,12 +259,33 @@ void TPrinter::Preview() {
 // ---------------------------------------------------------------------------------------------
 // Text
 
+namespace {
+
+// The device's alignment codes, as applications pass them: 0 left, 1 right, 2 centred.
+TextAlign AlignOfPad(int code) {
+    switch (code) {
+        case 1:
+            return TextAlign::Right;
+        case 2:
+            return TextAlign::Centre;
+        default:
+            return TextAlign::Left;
+    }
+}
+
+}  // namespace
+
 void TPrinter::Say(double nRow, double nCol, const std::string& cText, std::shared_ptr<TFont> font,
                    double nWidth, std::optional<Color> nClrText, int nBkMode,
                    std::optional<int> pad) {
+    Say(nRow, nCol, cText, std::move(font), nWidth, nClrText, nBkMode,
+        AlignOfPad(pad.value_or(nPad)));
+}
+
+void TPrinter::Say(double nRow, double nCol, const std::string& cText, std::shared_ptr<TFont> font,
+                   double nWidth, std::optional<Color> nClrText, int nBkMode, TextAlign align) {
     if (!hDC) return;
     if (!font) font = oFont;
-    const int align = pad.value_or(nPad);
     CursorWait();
     if (!hDCOut) return;  // a recording job between two pages has no surface
 
@@ -264,31 +294,44 @@ void TPrinter::Say(double nRow, double nCol, const std::string& cText, std::shar
     if (nClrText) hDCOut->SetTextColor(*nClrText);
 
     if (nWidth == 0) {
-        if (align == 1) {
+        if (align == TextAlign::Right) {
             nCol = std::max(0.0, nCol - GetTextWidth(cText, font));
-        } else if (align == 2) {
+        } else if (align == TextAlign::Centre) {
             nCol = std::max(0.0, nCol - GetTextWidth(cText, font) / 2);
         }
         hDCOut->SetTextAlign(TextAlign::Left);
         hDCOut->TextOut(nRow, nCol, cText);
     } else {
         double x = nCol;
-        TextAlign textAlign = TextAlign::Left;
-        if (align == 1) {
+        if (align == TextAlign::Right) {
             x = nCol + nWidth;
-            textAlign = TextAlign::Right;
-        } else if (align == 2) {
+        } else if (align == TextAlign::Centre) {
             x = nCol + nWidth / 2;
-            textAlign = TextAlign::Centre;
         }
         // Without any font the cell is as high as the surface's current font.
         const double height =
             font ? font->nHeight : hDCOut->FontHeight(hDCOut->CurrentFont());
-        hDCOut->SetTextAlign(textAlign);
+        hDCOut->SetTextAlign(align);
         hDCOut->ExtTextOut(nRow, x, QRectF(QPointF(nCol, nRow), QPointF(nCol + nWidth, nRow + height)),
                            cText);
         hDCOut->SetTextAlign(TextAlign::Left);
     }
+    if (font) font->DeActivate(*hDCOut);
+}
+
+void TPrinter::SayDeferred(double nRow, double nCol, const std::string& cText,
+                           std::shared_ptr<TFont> font, std::optional<Color> nClrText,
+                           TextAlign align) {
+    if (!hDC) return;
+    if (!font) font = oFont;
+    if (!hDCOut) return;
+    if (font) font->Activate(*hDCOut);
+    hDCOut->SetBkMode(TRANSPARENT);
+    if (nClrText) hDCOut->SetTextColor(*nClrText);
+    // The text's width is known only with the count in it: it is placed by its aligned end.
+    hDCOut->SetTextAlign(align);
+    hDCOut->DeferredTextOut(nRow, nCol, cText);
+    hDCOut->SetTextAlign(TextAlign::Left);
     if (font) font->DeActivate(*hDCOut);
 }
 

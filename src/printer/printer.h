@@ -69,10 +69,20 @@ public:
     void ProcStat();
 
     // --- text ---
+    // nPad 0 left, 1 right, 2 centred (the device's nPad when not given).
     void Say(double nRow, double nCol, const std::string& cText,
              std::shared_ptr<TFont> oFont = nullptr, double nWidth = 0,
              std::optional<Color> nClrText = std::nullopt, int nBkMode = TRANSPARENT,
              std::optional<int> nPad = std::nullopt);
+    void Say(double nRow, double nCol, const std::string& cText, std::shared_ptr<TFont> oFont,
+             double nWidth, std::optional<Color> nClrText, int nBkMode, TextAlign align);
+    // Text holding "{pages}", the document's page count, placed as Say places a text without a
+    // width: filled in when the document ends (printing) or when its page is shown or printed
+    // (a preview job).
+    void SayDeferred(double nRow, double nCol, const std::string& cText,
+                     std::shared_ptr<TFont> oFont = nullptr,
+                     std::optional<Color> nClrText = std::nullopt,
+                     TextAlign align = TextAlign::Left);
     void CmSay(double nRow, double nCol, const std::string& cText,
                std::shared_ptr<TFont> oFont = nullptr, double nWidth = 0,
                std::optional<Color> nClrText = std::nullopt, int nBkMode = TRANSPARENT,
@@ -170,8 +180,10 @@ private:
     TPrinter() = default;
     void DocFailed();  // the document did not end well: lDocFailed and the device's reason
     void ComposeModel();
-    std::string NextPageFile() const;
+    std::string NextPageFile();
     std::unique_ptr<PageDirectory> pageDir_;  // recording jobs: where cDir is, until End
+    std::string lastPageBase_;                // the page file name last given, without suffix
+    int lastPageSuffix_ = 0;                  // and its suffix
 };
 
 // The preview window registers itself here when its library is loaded; without it, Preview() of

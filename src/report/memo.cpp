@@ -80,8 +80,8 @@ void MemoCutter::Character(std::string_view c) {
         }
         if (breakOut_ != std::string::npos) {
             // The line ends after its last blank; what was read after it begins the next line.
+            const std::string again = line_.substr(breakOut_);
             line_.resize(breakOut_);
-            const std::string again = std::move(sinceBreak_);
             EndLine();
             for (std::size_t at = 0; at < again.size();) {
                 const std::string_view d = CharAt(again, at);
@@ -100,17 +100,11 @@ void MemoCutter::Character(std::string_view c) {
         line_.append(target - col_, ' ');
         col_ = target;
         breakOut_ = line_.size();
-        sinceBreak_.clear();
         return;
     }
     line_.append(c);
     ++col_;
-    if (c == " ") {
-        breakOut_ = line_.size();
-        sinceBreak_.clear();
-    } else if (cut_) {
-        sinceBreak_.append(c);
-    }
+    if (c == " ") breakOut_ = line_.size();
 }
 
 void MemoCutter::EndLine() {
@@ -118,7 +112,6 @@ void MemoCutter::EndLine() {
     line_.clear();
     col_ = 0;
     breakOut_ = std::string::npos;
-    sinceBreak_.clear();
     open_ = false;
 }
 

@@ -72,7 +72,6 @@ class MemoCutter {
     std::string line_;  // the line being cut
     std::size_t col_ = 0;
     std::size_t breakOut_ = std::string::npos;  // where line_ may end for word wrap
-    std::string sinceBreak_;                    // characters read after that blank or tab
     bool open_ = false;                         // some of the text belongs to a line not given
     std::string held_;  // a CR or a soft break at the end of a part: the next part tells
 };

@@ -14,12 +14,12 @@ void ReportDevice::SayOem(double nRow, double nCol, const std::string& cOemText,
 
 void ReportDevice::SayDeferred(double nRow, double nCol, const std::string& cText,
                                const std::shared_ptr<TFont>& oFont, std::optional<Color> nClrText,
-                               int nPad) {
+                               TextAlign align) {
     std::string text = cText;
     for (auto at = text.find(kPagesPlaceholder); at != std::string::npos;
          at = text.find(kPagesPlaceholder, at + 1))
         text.replace(at, kPagesPlaceholder.size(), "?");
-    Say(nRow, nCol, text, oFont, 0, nClrText, TRANSPARENT, nPad);
+    Say(nRow, nCol, text, oFont, 0, nClrText, TRANSPARENT, align);
 }
 
 namespace {
@@ -41,25 +41,15 @@ class PrinterDevice final : public ReportDevice {
 
     void Say(double nRow, double nCol, const std::string& cText,
              const std::shared_ptr<TFont>& oFont, double nWidth, std::optional<Color> nClrText,
-             int nBkMode, int nPad) override {
-        printer_->Say(nRow, nCol, cText, oFont, nWidth, nClrText, nBkMode, nPad);
+             int nBkMode, TextAlign align) override {
+        printer_->Say(nRow, nCol, cText, oFont, nWidth, nClrText, nBkMode, align);
     }
-    // The printer's surface fills the page count in: the PDF writer when the document ends, a
-    // recording when its pages are shown.
+    // The printer fills the page count in when its document ends (a PDF), or when the page is
+    // shown or printed from the preview (a recording).
     void SayDeferred(double nRow, double nCol, const std::string& cText,
                      const std::shared_ptr<TFont>& oFont, std::optional<Color> nClrText,
-                     int nPad) override {
-        const HDC& out = printer_->hDCOut;
-        if (!printer_->hDC || !out) return;
-        if (oFont) oFont->Activate(*out);
-        out->SetBkMode(TRANSPARENT);
-        if (nClrText) out->SetTextColor(*nClrText);
-        out->SetTextAlign(nPad == 1   ? TextAlign::Right
-                          : nPad == 2 ? TextAlign::Centre
-                                      : TextAlign::Left);
-        out->DeferredTextOut(nRow, nCol, cText);
-        out->SetTextAlign(TextAlign::Left);
-        if (oFont) oFont->DeActivate(*out);
+                     TextAlign align) override {
+        printer_->SayDeferred(nRow, nCol, cText, oFont, nClrText, align);
     }
     bool CanDeferPageCount() const override { return true; }
     double GetTextWidth(const std::string& cText, const std::shared_ptr<TFont>& oFont) override {

@@ -24,18 +24,6 @@ bool IsBlank(std::string_view s) {
     return s.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// The device's alignment for a column's code: 0 left, 1 right, 2 centred.
-int DeviceAlign(int nPad) {
-    switch (nPad) {
-        case 2:
-            return 1;
-        case 3:
-            return 2;
-        default:
-            return 0;
-    }
-}
-
 }  // namespace
 
 std::shared_ptr<TRColumn> TRColumn::New(
@@ -133,7 +121,7 @@ void TRColumn::Stabilize(int order) {
 void TRColumn::Cell(double nRow, double x, const std::string& text, int font) {
     const std::string shown = oReport->lFitPage ? FitLines(text, font).front() : text;
     Device().Say(nRow, x, shown, oReport->FontAt(font), nWidth, oReport->TextColorOf(font),
-                 TRANSPARENT, DeviceAlign(nPad));
+                 TRANSPARENT, layout::AlignOfCode(nPad).value_or(TextAlign::Left));
 }
 
 std::vector<std::string> TRColumn::FitLines(const std::string& text, int font) const {
@@ -145,7 +133,7 @@ std::vector<std::string> TRColumn::FitLines(const std::string& text, int font) c
     const auto measure = [this, font](std::string_view t) { return TextWidth(t, font); };
     if (measure(text) <= room) {
         cache.lines = {text};
-    } else if (nPad == static_cast<int>(layout::Align::Left)) {
+    } else if (nPad == layout::CodeOfAlign(TextAlign::Left)) {
         cache.lines = WrapByWidth(text, room, measure);
     } else {
         // A text that cannot go over several lines shows where it is cut.
@@ -228,11 +216,8 @@ void TRColumn::Underline(std::optional<bool> lText, std::optional<bool> lDouble,
                     ? std::string()
                     : shown.substr(first, shown.find_last_not_of(' ') - first + 1);
         const double w = Device().GetTextWidth(shown, oReport->FontAt(DataFont()));
-        if (nPad == 2) {
-            from = nCalCol + nWidth - w;
-        } else if (nPad == 3) {
-            from = nCalCol + layout::Int(nWidth / 2) - layout::Int(w / 2);
-        }
+        from = layout::AlignedLeft(layout::AlignOfCode(nPad).value_or(TextAlign::Left), nCalCol,
+                                   nWidth, w);
         to = from + w;
     }
     const auto pen = oReport->PenAt(nPen);

@@ -39,12 +39,12 @@ class ReportDevice {
     virtual void Preview() { End(); }
 
     // --- text ---
-    // nPad: 0 left (nCol is the left edge), 1 right, 2 centred; with a width, the text is placed
-    // in the cell from nCol across nWidth and clipped to it.
+    // Without a width, nCol is the text's left end, right end or centre as `align` says; with a
+    // width, the text is placed in the cell from nCol across nWidth and clipped to it.
     virtual void Say(double nRow, double nCol, const std::string& cText,
                      const std::shared_ptr<TFont>& oFont, double nWidth = 0,
                      std::optional<Color> nClrText = std::nullopt, int nBkMode = TRANSPARENT,
-                     int nPad = 0) = 0;
+                     TextAlign align = TextAlign::Left) = 0;
     // Box-drawing characters given as bytes of the OEM code page (rules and grids of the text
     // file). Devices that draw text convert them to UTF-8 first.
     virtual void SayOem(double nRow, double nCol, const std::string& cOemText,
@@ -54,7 +54,8 @@ class ReportDevice {
     // A device that cannot wait for the count shows "?" in its place (see CanDeferPageCount).
     virtual void SayDeferred(double nRow, double nCol, const std::string& cText,
                              const std::shared_ptr<TFont>& oFont,
-                             std::optional<Color> nClrText = std::nullopt, int nPad = 0);
+                             std::optional<Color> nClrText = std::nullopt,
+                             TextAlign align = TextAlign::Left);
     // Whether SayDeferred fills in the real page count.
     virtual bool CanDeferPageCount() const { return false; }
     virtual double GetTextWidth(const std::string& cText, const std::shared_ptr<TFont>& oFont) = 0;

@@ -1,5 +1,6 @@
 // Drawing primitives of a report: text at column or running positions, bitmaps, boxes and lines
 // in inches or centimetres, shading, grid lines and the rule between records.
+#include <array>
 #include <string>
 
 #include "report/rcolumn.h"
@@ -11,33 +12,39 @@ namespace tp {
 
 namespace {
 
-constexpr double kCmPerInch = 2.54;
 constexpr char kRuleFill = '\xC4';
 constexpr char kRuleCross = '\xC5';
 constexpr char kRuleLeft = '\xC3';
 constexpr char kRuleRight = '\xB4';
 
-enum SayCode { kLeft = 1, kRight = 2, kCentre = 3, kContinue = 6, kStartAt = 7 };
+// TReport::Say's codes beside the alignment codes: continue at the running position, or start at
+// a given x.
+enum SayCode { kContinue = 6, kStartAt = 7 };
+
+// A point given in inches or centimetres from the paper's corner, in the device's pixels.
+std::array<double, 2> DevicePoint(ReportDevice& device, layout::Unit unit, double row, double col) {
+    return unit == layout::Unit::Centimetre ? device.Cmtr2Pix(row, col) : device.Inch2Pix(row, col);
+}
 
 }  // namespace
 
 void TReport::Margin(double nValue, int nSide, int nUnit) {
-    const double inches = nUnit == 2 ? nValue / kCmPerInch : nValue;
-    switch (nSide) {
-        case 1:
-            nLeftMargin = layout::Int(nLogPixX * inches);
-            break;
-        case 2:
-            nRightMargin = layout::Int(nLogPixX * inches);
-            break;
-        case 4:
-            nTopMargin = layout::Int(nLogPixY * inches);
-            break;
-        case 5:
-            nDnMargin = layout::Int(nLogPixY * inches);
-            break;
-        default:
-            break;
+    const double inches = layout::InchesOf(nValue, layout::UnitOfCode(nUnit));
+    if (const std::optional<layout::Side> side = layout::SideOfCode(nSide)) {
+        switch (*side) {
+            case layout::Side::Left:
+                nLeftMargin = layout::Int(nLogPixX * inches);
+                break;
+            case layout::Side::Right:
+                nRightMargin = layout::Int(nLogPixX * inches);
+                break;
+            case layout::Side::Top:
+                nTopMargin = layout::Int(nLogPixY * inches);
+                break;
+            case layout::Side::Bottom:
+                nDnMargin = layout::Int(nLogPixY * inches);
+                break;
+        }
     }
     lStable = false;
 }
@@ -58,27 +65,19 @@ void TReport::Say(int nColumn, const Value& xText, int nFont, int nPad, std::opt
     const double columnX = nColumn <= static_cast<int>(aCols.size()) ? aCols[nColumn - 1] : 0;
     const double columnWidth =
         nColumn <= static_cast<int>(aColumns.size()) ? aColumns[nColumn - 1]->nWidth : 0;
+    // Right and centred texts are placed by the column's right end or middle.
+    const TextAlign align =
+        nPad == kContinue ? TextAlign::Left : layout::AlignOfCode(nPad).value_or(TextAlign::Left);
     double anchor = 0;
-    int deviceAlign = 0;
-    switch (nPad) {
-        case kRight:
-            anchor = columnX + columnWidth;
-            deviceAlign = 1;
-            break;
-        case kCentre:
-            anchor = columnX + layout::Int(columnWidth / 2);
-            deviceAlign = 2;
-            break;
-        case kContinue:
-            anchor = running;
-            break;
-        default:
-            anchor = nX != 0 ? nX : columnX;
-            break;
+    if (nPad == kContinue) {
+        anchor = running;
+    } else if (align == TextAlign::Left) {
+        anchor = nX != 0 ? nX : columnX;
+    } else {
+        anchor = layout::AlignedLeft(align, columnX, columnWidth, 0);
     }
     const auto font = FontAt(nFont);
-    oDevice->Say(row.value_or(nRow), anchor, text, font, 0, TextColorOf(nFont), TRANSPARENT,
-                 deviceAlign);
+    oDevice->Say(row.value_or(nRow), anchor, text, font, 0, TextColorOf(nFont), TRANSPARENT, align);
     if (IsEmpty(Value(text))) {
         SetSayPosition(0);
         return;
@@ -88,30 +87,24 @@ void TReport::Say(int nColumn, const Value& xText, int nFont, int nPad, std::opt
 
 void TReport::SayBitmap(double nRowPos, double nCol, const std::string& cBitmap, double nBmpWidth,
                         double nBmpHeight, int nUnit) {
-    std::array<double, 2> at;
-    if (nUnit == 2) {
-        at = oDevice->Cmtr2Pix(nRowPos, nCol);
-        nBmpWidth /= kCmPerInch;
-        nBmpHeight /= kCmPerInch;
-    } else {
-        at = oDevice->Inch2Pix(nRowPos, nCol);
-    }
+    const layout::Unit unit = layout::UnitOfCode(nUnit);
+    const std::array<double, 2> at = DevicePoint(*oDevice, unit, nRowPos, nCol);
+    nBmpWidth = layout::InchesOf(nBmpWidth, unit);
+    nBmpHeight = layout::InchesOf(nBmpHeight, unit);
     // The width goes with the vertical resolution and the height with the horizontal one; they
     // are equal on the printers reports are made for.
     oDevice->SayBitmap(at[0], at[1], cBitmap, nLogPixY * nBmpWidth, nLogPixX * nBmpHeight);
 }
 
 void TReport::Box(double nTop, double nLeft, double nBottom, double nRight, int nPen, int nUnit) {
-    const auto from = nUnit == 2 ? oDevice->Cmtr2Pix(nTop, nLeft) : oDevice->Inch2Pix(nTop, nLeft);
-    const auto to =
-        nUnit == 2 ? oDevice->Cmtr2Pix(nBottom, nRight) : oDevice->Inch2Pix(nBottom, nRight);
+    const auto from = DevicePoint(*oDevice, layout::UnitOfCode(nUnit), nTop, nLeft);
+    const auto to = DevicePoint(*oDevice, layout::UnitOfCode(nUnit), nBottom, nRight);
     oDevice->Box(from[0], from[1], to[0], to[1], PenAt(nPen));
 }
 
 void TReport::Line(double nTop, double nLeft, double nBottom, double nRight, int nPen, int nUnit) {
-    const auto from = nUnit == 2 ? oDevice->Cmtr2Pix(nTop, nLeft) : oDevice->Inch2Pix(nTop, nLeft);
-    const auto to =
-        nUnit == 2 ? oDevice->Cmtr2Pix(nBottom, nRight) : oDevice->Inch2Pix(nBottom, nRight);
+    const auto from = DevicePoint(*oDevice, layout::UnitOfCode(nUnit), nTop, nLeft);
+    const auto to = DevicePoint(*oDevice, layout::UnitOfCode(nUnit), nBottom, nRight);
     oDevice->Line(from[0], from[1], to[0], to[1], PenAt(nPen));
 }
 

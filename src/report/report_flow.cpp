@@ -106,7 +106,7 @@ void TReport::PageTotal() {
     const std::string& label = lFinish ? cGrandTotal : cPageTotal;
     if (!IsEmpty(Value(label)) && !aCols.empty()) {
         const int font = bStdFont ? bStdFont() : 1;
-        oDevice->Say(nRow, aCols.front(), label, FontAt(font), 0, TextColorOf(font), OPAQUE, 0);
+        oDevice->Say(nRow, aCols.front(), label, FontAt(font), 0, TextColorOf(font), OPAQUE);
     }
     for (size_t k = 0; k < aColumns.size(); ++k) aColumns[k]->SayTotal(nRow, aCols[k]);
     nRow += nStdLineHeight;

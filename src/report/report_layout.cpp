@@ -9,11 +9,72 @@ double Int(double v) {
     return std::trunc(v);
 }
 
+std::optional<TextAlign> AlignOfCode(int code) {
+    switch (code) {
+        case 1:
+            return TextAlign::Left;
+        case 2:
+            return TextAlign::Right;
+        case 3:
+            return TextAlign::Centre;
+        default:
+            return std::nullopt;
+    }
+}
+
+int CodeOfAlign(TextAlign align) {
+    switch (align) {
+        case TextAlign::Right:
+            return 2;
+        case TextAlign::Centre:
+            return 3;
+        case TextAlign::Left:
+            break;
+    }
+    return 1;
+}
+
 int AlignCode(const std::string& word, int fallback) {
-    if (word == "LEFT") return static_cast<int>(Align::Left);
-    if (word == "RIGHT") return static_cast<int>(Align::Right);
-    if (word == "CENTER" || word == "CENTERED") return static_cast<int>(Align::Centre);
+    if (word == "LEFT") return CodeOfAlign(TextAlign::Left);
+    if (word == "RIGHT") return CodeOfAlign(TextAlign::Right);
+    if (word == "CENTER" || word == "CENTERED") return CodeOfAlign(TextAlign::Centre);
     return fallback;
+}
+
+double AlignedLeft(TextAlign align, double from, double width, double textWidth) {
+    switch (align) {
+        case TextAlign::Right:
+            return from + width - textWidth;
+        case TextAlign::Centre:
+            return from + Int(width / 2) - Int(textWidth / 2);
+        case TextAlign::Left:
+            break;
+    }
+    return from;
+}
+
+Unit UnitOfCode(int code) {
+    return code == 2 ? Unit::Centimetre : Unit::Inch;
+}
+
+double InchesOf(double value, Unit unit) {
+    constexpr double kCmPerInch = 2.54;
+    return unit == Unit::Centimetre ? value / kCmPerInch : value;
+}
+
+std::optional<Side> SideOfCode(int code) {
+    switch (code) {
+        case 1:
+            return Side::Left;
+        case 2:
+            return Side::Right;
+        case 4:
+            return Side::Top;
+        case 5:
+            return Side::Bottom;
+        default:
+            return std::nullopt;
+    }
 }
 
 double BodyMargin(double pageWidth, double leftMargin, double rightMargin, double bodyWidth,

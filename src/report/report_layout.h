@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/geometry.h"
+
 // The report's layout figures and page-flow decisions as plain functions, apart from any device,
 // so that they can be checked with tables of cases. Sizes are device pixels.
 namespace tp::layout {
@@ -11,11 +13,26 @@ namespace tp::layout {
 // INT(): the integer part, towards zero.
 double Int(double v);
 
-// Alignment codes of the report.
-enum class Align { Left = 1, Right = 2, Centre = 3 };
+// The report's alignment codes, as its public members and operations take them: 1 left,
+// 2 right, 3 centred. Anything else is no alignment.
+std::optional<TextAlign> AlignOfCode(int code);
+int CodeOfAlign(TextAlign align);
 // "LEFT" 1, "RIGHT" 2, "CENTER" / "CENTERED" 3, compared exactly; any other word gives
 // `fallback`.
 int AlignCode(const std::string& word, int fallback);
+// Left x of a text `textWidth` wide placed in the cell from `from` across `width`.
+double AlignedLeft(TextAlign align, double from, double width, double textWidth);
+
+// Measures given in inches or centimetres: the report's unit codes 1 and 2.
+enum class Unit { Inch, Centimetre };
+// The code 2 is centimetres; anything else inches.
+Unit UnitOfCode(int code);
+double InchesOf(double value, Unit unit);
+
+// The sides of the page a margin is set for: the report's codes 1 left, 2 right, 4 top,
+// 5 bottom; anything else is no side.
+enum class Side { Left, Right, Top, Bottom };
+std::optional<Side> SideOfCode(int code);
 
 // Left x of the report body: `cargo` when it is not 0 (the application places the body),
 // otherwise the body centred between the margins and never left of the left margin.

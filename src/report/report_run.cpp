@@ -170,7 +170,7 @@ bool TReport::FitPage(double avail) {
             FontAt(column->DataFont()));
         columns.push_back(
             {column->nWidth, narrowest,
-             column->nPad == static_cast<int>(layout::Align::Left) && column->nCol == 0});
+             column->nPad == layout::CodeOfAlign(TextAlign::Left) && column->nCol == 0});
     }
     if (const auto widths = layout::WrapWidths(columns, nSeparator, avail)) {
         for (size_t k = 0; k < aColumns.size(); ++k) aColumns[k]->nWidth = (*widths)[k];

@@ -100,8 +100,9 @@ void TRFile::EndPage() {
 }
 
 void TRFile::SayDeferred(double nRow, double nCol, const std::string& cText,
-                         const std::shared_ptr<TFont>& oFont, std::optional<Color>, int nPad) {
-    Say(nRow, nCol, cText, oFont, 0, std::nullopt, TRANSPARENT, nPad);
+                         const std::shared_ptr<TFont>& oFont, std::optional<Color>,
+                         TextAlign align) {
+    Say(nRow, nCol, cText, oFont, 0, std::nullopt, TRANSPARENT, align);
     if (std::isfinite(nRow)) deferredLines_.push_back(static_cast<int>(std::floor(nRow)));
 }
 
@@ -170,9 +171,9 @@ void TRFile::Write(const std::string& bytes) {
 }
 
 void TRFile::Say(double nRow, double nCol, const std::string& cText, const std::shared_ptr<TFont>&,
-                 double nWidth, std::optional<Color>, int, int nPad) {
+                 double nWidth, std::optional<Color>, int, TextAlign align) {
     DecodeInto(chars_, cText);
-    Put(nRow, nCol, chars_, nWidth, nPad);
+    Put(nRow, nCol, chars_, nWidth, align);
 }
 
 void TRFile::SayOem(double nRow, double nCol, const std::string& cOemText,
@@ -180,10 +181,11 @@ void TRFile::SayOem(double nRow, double nCol, const std::string& cOemText,
     const SingleByteCodePage& box = BoxPage();
     chars_.clear();
     for (const char b : cOemText) chars_.push_back(box.Decode(static_cast<unsigned char>(b)));
-    Put(nRow, nCol, chars_, nWidth, 0);
+    Put(nRow, nCol, chars_, nWidth, TextAlign::Left);
 }
 
-void TRFile::Put(double nRow, double nCol, const std::u32string& chars, double nWidth, int nPad) {
+void TRFile::Put(double nRow, double nCol, const std::u32string& chars, double nWidth,
+                 TextAlign align) {
     if (!std::isfinite(nRow) || !std::isfinite(nCol)) return;
     const long line = static_cast<long>(std::floor(nRow));
     if (line < 0 || line >= static_cast<long>(aLines.size())) return;
@@ -194,12 +196,12 @@ void TRFile::Put(double nRow, double nCol, const std::u32string& chars, double n
     // Where the text starts relative to the cell, as the printer aligns it.
     long offset = 0;
     if (width <= 0) {
-        if (nPad == 1) col = std::max(0L, col - len);
-        if (nPad == 2) col = std::max(0L, col - len / 2);
+        if (align == TextAlign::Right) col = std::max(0L, col - len);
+        if (align == TextAlign::Centre) col = std::max(0L, col - len / 2);
         width = len;
-    } else if (nPad == 1) {
+    } else if (align == TextAlign::Right) {
         offset = width - len;
-    } else if (nPad == 2) {
+    } else if (align == TextAlign::Centre) {
         offset = width / 2 - len / 2;
     }
     std::u32string cell(static_cast<size_t>(width), U' ');

@@ -55,18 +55,19 @@ class TRFile final : public ReportDevice {
     void End() override;  // closes the file; can be called twice
 
     // Writes into line nRow + 1 from character nCol (both counted from 0), the text cut or
-    // padded to nWidth characters (default: its length) and placed in that cell by nPad as the
-    // printer places it. Text is UTF-8 (bytes that are not are read as ANSI, CP1252) and is
+    // padded to nWidth characters (default: its length) and placed in that cell by `align` as
+    // the printer places it. Text is UTF-8 (bytes that are not are read as ANSI, CP1252) and is
     // written in the file's encoding; a character the OEM code page lacks is written as "?".
     void Say(double nRow, double nCol, const std::string& cText,
              const std::shared_ptr<TFont>& oFont, double nWidth = 0,
              std::optional<Color> nClrText = std::nullopt, int nBkMode = TRANSPARENT,
-             int nPad = 0) override;
+             TextAlign align = TextAlign::Left) override;
     // The page count is written as the document ends: the file is then copied once with each
     // "{pages}" of these texts replaced by the number of pages.
     void SayDeferred(double nRow, double nCol, const std::string& cText,
                      const std::shared_ptr<TFont>& oFont,
-                     std::optional<Color> nClrText = std::nullopt, int nPad = 0) override;
+                     std::optional<Color> nClrText = std::nullopt,
+                     TextAlign align = TextAlign::Left) override;
     bool CanDeferPageCount() const override { return true; }
     // Box-drawing bytes are already OEM: written as they are.
     void SayOem(double nRow, double nCol, const std::string& cOemText,
@@ -84,7 +85,7 @@ class TRFile final : public ReportDevice {
 
   private:
     TRFile() = default;
-    void Put(double nRow, double nCol, const std::u32string& chars, double nWidth, int nPad);
+    void Put(double nRow, double nCol, const std::u32string& chars, double nWidth, TextAlign align);
     void Write(const std::string& bytes);
     std::string Encoded(const std::u32string& line, const SingleByteCodePage& oem) const;
     // Copies the file with every page count field filled in and puts the copy in its place.

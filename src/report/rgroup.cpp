@@ -42,7 +42,7 @@ void TRGroup::Stabilize(int order) {
 
 void TRGroup::Caption(double nRow, const std::string& text, int font) {
     oReport->oDevice->Say(nRow, oReport->nMargin, text, oReport->FontAt(font), 0,
-                          oReport->TextColorOf(font), OPAQUE, 0);
+                          oReport->TextColorOf(font), OPAQUE);
 }
 
 bool TRGroup::Header(double nRow) {
@@ -73,14 +73,9 @@ void TRGroup::Total(double) {
         const auto font = oReport->FontAt(column.TotalFont());
         const double x0 = k < oReport->aCols.size() ? oReport->aCols[k] : column.nCalCol;
         const double w = device.GetTextWidth(text, font);
-        double x = x0;
-        if (column.nPad == 2) {
-            x = x0 + column.nWidth - w;
-        } else if (column.nPad == 3) {
-            x = x0 + layout::Int(column.nWidth / 2) - layout::Int(w / 2);
-        }
-        device.Say(oReport->nRow, x, text, font, 0, oReport->TextColorOf(column.TotalFont()),
-                   TRANSPARENT, 0);
+        const double x = layout::AlignedLeft(
+            layout::AlignOfCode(column.nPad).value_or(TextAlign::Left), x0, column.nWidth, w);
+        device.Say(oReport->nRow, x, text, font, 0, oReport->TextColorOf(column.TotalFont()));
     }
 }
 

@@ -72,27 +72,26 @@ void TRLine::Say(double nRowOffset, const std::string& cMode) {
         const std::string text = aLine[i]();
         const int own = FontOf(i);
         const auto font = oReport->FontAt(titleMode ? titleFont : own);
-        const double w = device.GetTextWidth(text, font);
-        double x = nCol;
-        switch (aPad[i]) {
-            case 2:
-                x = oReport->nMargin + oReport->nRptWidth - w;
-                break;
-            case 3:
-                x = oReport->nMargin + layout::Int(oReport->nRptWidth / 2) - layout::Int(w / 2);
-                break;
-            default:
-                break;
-        }
+        const TextAlign align = layout::AlignOfCode(aPad[i]).value_or(TextAlign::Left);
         // A line added after the last layout has no row yet; it prints from the next layout on.
         if (!aRow[i]) continue;
-        // The page count is filled in by the device when the document has ended.
+        const double row = *aRow[i] + nRowOffset;
         if (text.find(kPagesPlaceholder) != std::string::npos) {
-            device.SayDeferred(*aRow[i] + nRowOffset, x, text, font, oReport->TextColorOf(own), 0);
-        } else {
-            device.Say(*aRow[i] + nRowOffset, x, text, font, 0, oReport->TextColorOf(own),
-                       TRANSPARENT, 0);
+            // The page count is filled in by the device when the document has ended, and the
+            // device places the text by the end or the middle it is aligned on, so that the
+            // count's own width is taken into account.
+            const double anchor =
+                align == TextAlign::Left
+                    ? nCol
+                    : layout::AlignedLeft(align, oReport->nMargin, oReport->nRptWidth, 0);
+            device.SayDeferred(row, anchor, text, font, oReport->TextColorOf(own), align);
+            continue;
         }
+        const double w = device.GetTextWidth(text, font);
+        const double x = align == TextAlign::Left
+                             ? nCol
+                             : layout::AlignedLeft(align, oReport->nMargin, oReport->nRptWidth, w);
+        device.Say(row, x, text, font, 0, oReport->TextColorOf(own));
     }
 }
 

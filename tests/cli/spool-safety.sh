@@ -36,13 +36,11 @@ printf 'second\r\n' > b.spl
 [ -e b.spl ]
 
 # A job killed while it prints leaves every spool file, those it has laid out included: killed
-# at two thirds of the time a whole run takes, it has laid out the first file. The files are long
-# enough that printing, not starting and ending the program, takes most of a run, also in the
-# sanitizers' build, where ending checks the memory for leaks.
+# at two thirds of the time a whole run takes, it has laid out the first file.
+# Files long enough that a run takes a good part of a second, far more than starting it does.
 make_big() {
   for n in 1 2 3; do
-    awk -v n="$n" 'BEGIN { for (i = 1; i <= 20000; i++) printf "spool %s line %s\r\n", n, i }' \
-      > "big$n.spl"
+    awk -v n="$n" 'BEGIN { for (i = 1; i <= 30000; i++) printf "spool %s line %s\r\n", n, i }' > "big$n.spl"
   done
 }
 make_big
@@ -50,11 +48,21 @@ start=$(date +%s%N)
 "$TAGPRINT" print --spool big1.spl big2.spl big3.spl > said.txt
 whole=$(( ($(date +%s%N) - start) / 1000000 ))
 [ ! -e big1.spl ]
-make_big
-"$TAGPRINT" print --spool big1.spl big2.spl big3.spl > said.txt 2>&1 &
-sleep "$(awk "BEGIN { print $whole * 2 / 3 / 1000 }")"
-kill -9 $!
-wait $! 2> /dev/null || true
+# Killed at two thirds of a whole run, or sooner when the run was quicker this time and had
+# already ended (a loaded machine times runs unevenly).
+caught=no
+for part in 66 33 16 8; do
+  make_big
+  "$TAGPRINT" print --spool big1.spl big2.spl big3.spl > said.txt 2>&1 &
+  sleep "$(awk "BEGIN { print $whole * $part / 100 / 1000 }")"
+  if kill -9 $! 2> /dev/null; then
+    wait $! 2> /dev/null || true
+    caught=yes
+    break
+  fi
+  wait $! 2> /dev/null || true
+done
+[ "$caught" = yes ] || { echo "every run ended before it was killed"; exit 1; }
 [ -e big1.spl ]
 [ -e big2.spl ]
 [ -e big3.spl ]

@@ -82,13 +82,13 @@ TEST(PrinterList, VirtualPrintersAreReadFromPrintersIni) {
             EXPECT_EQ(got.kind, PrinterKind::Virtual);
             EXPECT_EQ(got.driver, "PDF");
             EXPECT_EQ(got.port, "virtual:" + want.name);
-            EXPECT_DOUBLE_EQ(got.page.resolution, want.resolution) << want.name;
-            EXPECT_DOUBLE_EQ(got.page.paperWidthMm, want.paperWidthMm) << want.name;
-            EXPECT_DOUBLE_EQ(got.page.paperHeightMm, want.paperHeightMm) << want.name;
-            EXPECT_DOUBLE_EQ(got.page.marginLeftMm, want.marginLeftMm) << want.name;
-            EXPECT_DOUBLE_EQ(got.page.marginTopMm, want.marginTopMm) << want.name;
-            EXPECT_DOUBLE_EQ(got.page.marginRightMm, want.marginRightMm) << want.name;
-            EXPECT_DOUBLE_EQ(got.page.marginBottomMm, want.marginBottomMm) << want.name;
+            EXPECT_DOUBLE_EQ(got.page.geometry.dpiX, want.resolution) << want.name;
+            EXPECT_DOUBLE_EQ(got.page.geometry.paperWidthMm, want.paperWidthMm) << want.name;
+            EXPECT_DOUBLE_EQ(got.page.geometry.paperHeightMm, want.paperHeightMm) << want.name;
+            EXPECT_DOUBLE_EQ(got.page.geometry.marginLeftMm, want.marginLeftMm) << want.name;
+            EXPECT_DOUBLE_EQ(got.page.geometry.marginTopMm, want.marginTopMm) << want.name;
+            EXPECT_DOUBLE_EQ(got.page.geometry.marginRightMm, want.marginRightMm) << want.name;
+            EXPECT_DOUBLE_EQ(got.page.geometry.marginBottomMm, want.marginBottomMm) << want.name;
             EXPECT_EQ(got.page.output, want.output) << want.name;
             EXPECT_EQ(got.page.ready, want.ready) << want.name;
         }
@@ -129,10 +129,10 @@ TEST(PrinterList, FiguresOutOfRangeAreRefusedByName) {
         const std::optional<PrinterEntry> big = FindPrinter("Big");
         const std::string said = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(big.has_value());
-        EXPECT_DOUBLE_EQ(big->page.resolution, c.resolution);
-        EXPECT_DOUBLE_EQ(big->page.paperWidthMm, c.paperWidthMm);
-        EXPECT_DOUBLE_EQ(big->page.paperHeightMm, c.paperHeightMm);
-        EXPECT_DOUBLE_EQ(big->page.marginLeftMm, c.marginLeftMm);
+        EXPECT_DOUBLE_EQ(big->page.geometry.dpiX, c.resolution);
+        EXPECT_DOUBLE_EQ(big->page.geometry.paperWidthMm, c.paperWidthMm);
+        EXPECT_DOUBLE_EQ(big->page.geometry.paperHeightMm, c.paperHeightMm);
+        EXPECT_DOUBLE_EQ(big->page.geometry.marginLeftMm, c.marginLeftMm);
         if (*c.message) {
             EXPECT_NE(said.find(env.PrintersFile()), std::string::npos) << said;
             EXPECT_NE(said.find(c.message), std::string::npos) << said;
@@ -156,7 +156,7 @@ TEST(PrinterList, BuiltInPrinterIsLastAndCanBeRemoved) {
     const std::vector<PrinterEntry> list = EnumPrinters();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].kind, PrinterKind::Virtual);
-    EXPECT_DOUBLE_EQ(list[0].page.resolution, 72);
+    EXPECT_DOUBLE_EQ(list[0].page.geometry.dpiX, 72);
 }
 
 TEST(PrinterList, BuiltInPrinterAloneIsTheDefaultAndFollowsTheLocalePaper) {
@@ -188,11 +188,11 @@ TEST(PrinterList, BuiltInPrinterAloneIsTheDefaultAndFollowsTheLocalePaper) {
         EXPECT_EQ(pdf.kind, PrinterKind::BuiltIn);
         EXPECT_EQ(pdf.driver, "PDF");
         EXPECT_EQ(pdf.port, "PDF:");
-        EXPECT_DOUBLE_EQ(pdf.page.resolution, 600);
-        EXPECT_DOUBLE_EQ(pdf.page.paperWidthMm, c.letter ? 215.9 : 210);
-        EXPECT_DOUBLE_EQ(pdf.page.paperHeightMm, c.letter ? 279.4 : 297);
-        EXPECT_NEAR(pdf.page.marginLeftMm, 25.4 / 6, 1e-9);
-        EXPECT_NEAR(pdf.page.marginBottomMm, 25.4 / 6, 1e-9);
+        EXPECT_DOUBLE_EQ(pdf.page.geometry.dpiX, 600);
+        EXPECT_DOUBLE_EQ(pdf.page.geometry.paperWidthMm, c.letter ? 215.9 : 210);
+        EXPECT_DOUBLE_EQ(pdf.page.geometry.paperHeightMm, c.letter ? 279.4 : 297);
+        EXPECT_NEAR(pdf.page.geometry.marginLeftMm, 25.4 / 6, 1e-9);
+        EXPECT_NEAR(pdf.page.geometry.marginBottomMm, 25.4 / 6, 1e-9);
         EXPECT_EQ(pdf.page.output, "%n.pdf");
         EXPECT_TRUE(pdf.page.ready);
 

@@ -18,7 +18,7 @@ class FakeDevice : public ReportDevice {
         double col;
         std::string text;
         double width;
-        int pad;
+        TextAlign align;
         int bkMode;
         std::shared_ptr<TFont> font;
     };
@@ -70,8 +70,8 @@ class FakeDevice : public ReportDevice {
 
     void Say(double nRow, double nCol, const std::string& cText,
              const std::shared_ptr<TFont>& oFont, double nWidth, std::optional<Color>, int nBkMode,
-             int nPad) override {
-        texts.push_back({page, nRow, nCol, cText, nWidth, nPad, nBkMode, oFont});
+             TextAlign align) override {
+        texts.push_back({page, nRow, nCol, cText, nWidth, align, nBkMode, oFont});
     }
     double GetTextWidth(const std::string& cText, const std::shared_ptr<TFont>&) override {
         ++widthsMeasured;

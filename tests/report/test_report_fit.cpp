@@ -178,10 +178,10 @@ TEST_F(FitReport, TitlesWrapAndCutTextsShowTheirCut) {
 
     TRColumn& column = *r->aColumns.front();
     column.nWidth = 8.2 * 6;  // room for six characters of the 10-point font
-    column.nPad = static_cast<int>(layout::Align::Right);
+    column.nPad = layout::CodeOfAlign(TextAlign::Right);
     EXPECT_EQ(column.FitLines("123456789", 1), std::vector<std::string>{"12345\u2026"});
     EXPECT_EQ(column.FitLines("123456", 1), std::vector<std::string>{"123456"});
-    column.nPad = static_cast<int>(layout::Align::Left);
+    column.nPad = layout::CodeOfAlign(TextAlign::Left);
     EXPECT_EQ(column.FitLines("long title", 1), (std::vector<std::string>{"long", "title"}));
 }
 

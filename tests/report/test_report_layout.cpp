@@ -134,5 +134,29 @@ TEST(ReportLayout, AlignmentWordsAreExact) {
     for (const Case& c : cases) EXPECT_EQ(AlignCode(c.word, c.fallback), c.code) << c.word;
 }
 
+// The numeric codes of the public operations become the one alignment, unit and side the device
+// takes; a code outside them is none, never a wrong one.
+TEST(ReportLayout, CodesBecomeAlignmentsUnitsAndSides) {
+    const std::pair<int, std::optional<TextAlign>> aligns[] = {
+        {1, TextAlign::Left}, {2, TextAlign::Right}, {3, TextAlign::Centre},
+        {0, std::nullopt},    {4, std::nullopt},     {-1, std::nullopt}};
+    for (const auto& [code, align] : aligns) {
+        EXPECT_EQ(AlignOfCode(code), align) << code;
+        if (align) EXPECT_EQ(CodeOfAlign(*align), code);
+    }
+    const std::pair<int, std::optional<Side>> sides[] = {{1, Side::Left},   {2, Side::Right},
+                                                         {3, std::nullopt}, {4, Side::Top},
+                                                         {5, Side::Bottom}, {0, std::nullopt}};
+    for (const auto& [code, side] : sides) EXPECT_EQ(SideOfCode(code), side) << code;
+    EXPECT_DOUBLE_EQ(InchesOf(2.54, UnitOfCode(2)), 1.0);
+    EXPECT_DOUBLE_EQ(InchesOf(2.54, UnitOfCode(1)), 2.54);
+    EXPECT_DOUBLE_EQ(InchesOf(2.54, UnitOfCode(0)), 2.54);
+
+    // A text 41 pixels wide in the cell from 100 across 300 (halves in whole pixels).
+    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Left, 100, 300, 41), 100);
+    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Right, 100, 300, 41), 359);
+    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Centre, 100, 301, 41), 230);
+}
+
 }  // namespace
 }  // namespace tp::layout

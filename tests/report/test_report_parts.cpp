@@ -79,7 +79,7 @@ TEST_F(ReportParts, CellsAreClippedToTheColumnAndUnderlinedUnderTheirText) {
     column->SayData(500, x, 1);
     ASSERT_EQ(device->texts.size(), 1u);
     EXPECT_EQ(device->texts[0].width, 60);  // clipped to the cell
-    EXPECT_EQ(device->texts[0].pad, 1);
+    EXPECT_EQ(device->texts[0].align, TextAlign::Right);
     ASSERT_EQ(device->lines.size(), 1u);
     EXPECT_EQ(device->lines[0].top, 550);
     EXPECT_EQ(device->lines[0].right, x + 60);  // ends at the column's right edge

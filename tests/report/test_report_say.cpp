@@ -28,19 +28,22 @@ TEST_F(ReportSay, AlignmentCodesPlaceTextAndCarryTheRunningPosition) {
         int font, pad;
         double x;
         double anchor;
-        int devicePad;
+        TextAlign align;
         double running;
     } steps[] = {
-        {1, Value("Total"), 1, 1, 0, 1045, 0, 1095},
-        {1, Value("abc"), 1, 6, 0, 1095, 0, 1125},  // continues right after "Total"
-        {2, Value("abc"), 1, 2, 0, 1355, 1, 1385},  // right edge of column 2
-        {2, Value("abc"), 1, 3, 0, 1255, 2, 1285},  // centre of column 2
-        {1, Value("x"), 2, 7, 300, 300, 0, 310},    // starts at 300 (font 2 is font 1 here)
-        {1, Value("yz"), 1, 6, 0, 310, 0, 330},     // and goes on from there
-        {1, Value("x"), 1, 1, 250, 250, 0, 260},    // an explicit x replaces the column's
-        {9, Value(12.5), 5, 1, 0, 1045, 0, 1085},   // out of range: column 1, font 1
-        {1, Value("   "), 1, 1, 0, 1045, 0, 0},     // blank text: the position falls back
-        {1, Value("z"), 1, 4, 0, 1045, 0, 1055},    // any other code is left
+        {1, Value("Total"), 1, 1, 0, 1045, TextAlign::Left, 1095},
+        {1, Value("abc"), 1, 6, 0, 1095, TextAlign::Left, 1125},    // continues right after "Total"
+        {2, Value("abc"), 1, 2, 0, 1355, TextAlign::Right, 1385},   // right edge of column 2
+        {2, Value("abc"), 1, 3, 0, 1255, TextAlign::Centre, 1285},  // centre of column 2
+        {1, Value("x"), 2, 7, 300, 300, TextAlign::Left,
+         310},  // starts at 300 (font 2 is font 1 here)
+        {1, Value("yz"), 1, 6, 0, 310, TextAlign::Left, 330},  // and goes on from there
+        {1, Value("x"), 1, 1, 250, 250, TextAlign::Left,
+         260},  // an explicit x replaces the column's
+        {9, Value(12.5), 5, 1, 0, 1045, TextAlign::Left, 1085},  // out of range: column 1, font 1
+        {1, Value("   "), 1, 1, 0, 1045, TextAlign::Left,
+         0},  // blank text: the position falls back
+        {1, Value("z"), 1, 4, 0, 1045, TextAlign::Left, 1055},  // any other code is left
     };
     for (const Step& s : steps) {
         device->texts.clear();
@@ -49,7 +52,7 @@ TEST_F(ReportSay, AlignmentCodesPlaceTextAndCarryTheRunningPosition) {
         const auto& t = device->texts[0];
         EXPECT_EQ(t.text, ToText(s.text));
         EXPECT_EQ(t.col, s.anchor) << ToText(s.text) << " code " << s.pad;
-        EXPECT_EQ(t.pad, s.devicePad) << ToText(s.text) << " code " << s.pad;
+        EXPECT_EQ(t.align, s.align) << ToText(s.text) << " code " << s.pad;
         EXPECT_EQ(t.row, 500);
         EXPECT_EQ(t.width, 0);  // no clipping
         EXPECT_EQ(SayPosition(), s.running) << ToText(s.text) << " code " << s.pad;

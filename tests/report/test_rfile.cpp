@@ -66,19 +66,19 @@ TEST_F(TextFileDevice, TextIsPlacedInItsCellKeepingWhatStandsBeside) {
         double col;
         std::string text;
         double width;
-        int pad;
+        TextAlign align;
     } steps[] = {
-        {0, "abcdefghij", 0, 0},  // "abcdefghij"
-        {3, "XY", 0, 0},          // "abcXYfghij": what stands right is kept
-        {12, "far", 0, 0},        // "abcXYfghij  far": padded with blanks to the column
-        {0, "12345", 3, 0},       // cut to the cell: "123XYfghij  far"
-        {16, "7", 4, 1},          // right in the cell 16..19: "...far    7"
-        {21, "ab", 6, 2},         // centred in 21..26
-        {36, "Total", 0, 1},      // no width, right: the text ends at 36
-        {2, "wide", 0, 1},        // ends at 2: starts at 0, never left of the page
+        {0, "abcdefghij", 0, TextAlign::Left},  // "abcdefghij"
+        {3, "XY", 0, TextAlign::Left},          // "abcXYfghij": what stands right is kept
+        {12, "far", 0, TextAlign::Left},     // "abcXYfghij  far": padded with blanks to the column
+        {0, "12345", 3, TextAlign::Left},    // cut to the cell: "123XYfghij  far"
+        {16, "7", 4, TextAlign::Right},      // right in the cell 16..19: "...far    7"
+        {21, "ab", 6, TextAlign::Centre},    // centred in 21..26
+        {36, "Total", 0, TextAlign::Right},  // no width, right: the text ends at 36
+        {2, "wide", 0, TextAlign::Right},    // ends at 2: starts at 0, never left of the page
     };
     for (const Step& s : steps)
-        file->Say(0, s.col, s.text, nullptr, s.width, std::nullopt, 1, s.pad);
+        file->Say(0, s.col, s.text, nullptr, s.width, std::nullopt, 1, s.align);
     file->EndPage();
     file->End();
     EXPECT_EQ(LineOf(Content(), 1, 1), "wideYfghij  far    7   ab      Total");
@@ -112,7 +112,7 @@ TEST_F(TextFileDevice, CellsCountCharactersInEitherEncoding) {
         EXPECT_EQ(file->GetTextWidth("\xCE\xA9\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4", nullptr), 5);
         file->StartPage();
         file->Say(0, 0, "\xCE\xA9\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4|", nullptr);
-        file->Say(0, 6, "x", nullptr, 3, std::nullopt, 1, 1);
+        file->Say(0, 6, "x", nullptr, 3, std::nullopt, 1, TextAlign::Right);
         file->SayOem(1, 0, "\xDA\xC4\xBF", nullptr);
         file->EndPage();
         file->End();

@@ -72,7 +72,7 @@ class SurfaceDevice : public ReportDevice {
 
     void Say(double nRow, double nCol, const std::string& cText,
              const std::shared_ptr<TFont>& oFont, double, std::optional<Color>, int nBkMode,
-             int) override {
+             TextAlign) override {
         std::string text = cText.substr(0, cText.find_last_not_of(' ') + 1);
         if (cText.find_first_not_of(' ') == std::string::npos) text.clear();
         says.push_back({pages, nRow, nCol, text, oFont ? oFont->cFaceName : "",
