@@ -20,21 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(printer.kind == PrinterKind::Virtual);
         FUZZ_CHECK(printer.port.find(',') == std::string::npos);
         FUZZ_CHECK(!printer.page.output.empty());
-        const VirtualPrinter& p = printer.page;
-        FUZZ_CHECK(p.resolution >= 50 && p.resolution <= 9600);
-        FUZZ_CHECK(p.paperWidthMm >= 1 && p.paperHeightMm >= 1);
-        FUZZ_CHECK(p.marginLeftMm >= 0 && p.marginTopMm >= 0 && p.marginRightMm >= 0 &&
-                   p.marginBottomMm >= 0);
-        FUZZ_CHECK(p.marginLeftMm + p.marginRightMm < p.paperWidthMm);
-        FUZZ_CHECK(p.marginTopMm + p.marginBottomMm < p.paperHeightMm);
-        PageGeometry g;
-        g.dpiX = g.dpiY = p.resolution;
-        g.paperWidthMm = p.paperWidthMm;
-        g.paperHeightMm = p.paperHeightMm;
-        g.marginLeftMm = p.marginLeftMm;
-        g.marginTopMm = p.marginTopMm;
-        g.marginRightMm = p.marginRightMm;
-        g.marginBottomMm = p.marginBottomMm;
+        const PageGeometry& g = printer.page.geometry;
+        FUZZ_CHECK(g.dpiX >= 50 && g.dpiX <= 9600 && g.dpiY == g.dpiX);
+        FUZZ_CHECK(g.paperWidthMm >= 1 && g.paperHeightMm >= 1);
+        FUZZ_CHECK(g.marginLeftMm >= 0 && g.marginTopMm >= 0 && g.marginRightMm >= 0 &&
+                   g.marginBottomMm >= 0);
+        FUZZ_CHECK(g.marginLeftMm + g.marginRightMm < g.paperWidthMm);
+        FUZZ_CHECK(g.marginTopMm + g.marginBottomMm < g.paperHeightMm);
         for (const PageGeometry& page : {g, g.turned()}) {
             FUZZ_CHECK(page.horzRes() >= 0 && page.vertRes() >= 0);
             FUZZ_CHECK(page.offsetX() + page.horzRes() <= page.physicalWidth());
