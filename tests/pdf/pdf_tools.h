@@ -11,9 +11,19 @@
 #include <string>
 #include <string_view>
 
+#include "pdf/font_library.h"
+
 // Reading written PDFs back with the command-line tools of poppler and qpdf, in a scratch
 // directory of the test's own.
 namespace tp::pdf::tools {
+
+inline FontLibrary& Fonts() {
+    return FontLibrary::Instance();
+}
+// The report face most tests draw with (Liberation Sans, its metric twin, here).
+inline const Face& Arial() {
+    return Fonts().Match({"Arial", 400, false});
+}
 
 struct Command {
     int status = -1;

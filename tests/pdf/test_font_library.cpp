@@ -4,6 +4,7 @@
 #include <set>
 
 #include "pdf/font_library.h"
+#include "pdf/pdf_tools.h"
 
 namespace tp::pdf {
 namespace {
@@ -12,12 +13,8 @@ std::string FileName(const Face& face) {
     return std::filesystem::path(face.File()).filename().string();
 }
 
-FontLibrary& Fonts() {
-    return FontLibrary::Instance();
-}
-const Face& Arial() {
-    return Fonts().Match({"Arial", 400, false});
-}
+using tools::Arial;
+using tools::Fonts;
 
 TEST(FontLibrary, ReportFacesResolveToTheirMetricTwins) {
     struct Case {

@@ -16,12 +16,8 @@ using tools::RunTool;
 using tools::ScratchDir;
 using tools::Utf8;
 
-FontLibrary& Fonts() {
-    return FontLibrary::Instance();
-}
-const Face& Arial() {
-    return Fonts().Match({"Arial", 400, false});
-}
+using tools::Arial;
+using tools::Fonts;
 
 // The characters the glyphs stand for, in the order they are drawn from the left: the visual
 // order of a text whose glyphs each stand for one character.

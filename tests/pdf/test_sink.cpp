@@ -18,9 +18,7 @@ using tools::ReadFile;
 using tools::ScratchDir;
 using tools::WriteFile;
 
-const Face& Arial() {
-    return FontLibrary::Instance().Match({"Arial", 400, false});
-}
+using tools::Arial;
 
 // A document of `pages` pages with some text on each.
 bool WriteDocument(std::unique_ptr<Sink> sink, int pages, std::string* error = nullptr) {

@@ -17,12 +17,8 @@ using tools::RunTool;
 using tools::ScratchDir;
 using tools::Utf8;
 
-FontLibrary& Fonts() {
-    return FontLibrary::Instance();
-}
-const Face& Arial() {
-    return Fonts().Match({"Arial", 400, false});
-}
+using tools::Arial;
+using tools::Fonts;
 
 void ExpectValid(const std::string& path) {
     const auto check = RunTool("qpdf --check " + Quote(path));
