@@ -203,7 +203,21 @@ void PdfCanvas::Hatch(const BrushSpec& brush, const QRectF& bounds) {
     writer_.Restore();
 }
 
-void PdfCanvas::PaintShape(bool closed) {
+namespace {
+
+bool Hatched(const BrushSpec& brush) {
+    return brush.style != BrushStyle::None && brush.style != BrushStyle::Solid;
+}
+
+}  // namespace
+
+template <typename BuildPath>
+void PdfCanvas::PaintShape(BuildPath buildPath, const QRectF& bounds, bool closed) {
+    if (closed && Hatched(state_.brush)) {
+        buildPath();
+        Hatch(state_.brush, bounds);
+    }
+    buildPath();
     const bool stroke = state_.pen.style != PenStyle::None;
     // A hatched interior was drawn before, with the same path as its clip.
     const bool fill = closed && state_.brush.style == BrushStyle::Solid;
@@ -241,21 +255,8 @@ void PdfCanvas::Polyline(std::span<const QPointF> points) {
     writer_.Stroke();
 }
 
-namespace {
-
-bool Hatched(const BrushSpec& brush) {
-    return brush.style != BrushStyle::None && brush.style != BrushStyle::Solid;
-}
-
-}  // namespace
-
 void PdfCanvas::Rectangle(const QRectF& rect) {
-    if (Hatched(state_.brush)) {
-        RectPath(rect);
-        Hatch(state_.brush, rect);
-    }
-    RectPath(rect);
-    PaintShape(true);
+    PaintShape([&] { RectPath(rect); }, rect, true);
 }
 
 void PdfCanvas::RoundRect(const QRectF& r, double rx, double ry) {
@@ -272,21 +273,11 @@ void PdfCanvas::RoundRect(const QRectF& r, double rx, double ry) {
         ArcPath(QRectF(r.right() - 2 * rx, r.bottom() - 2 * ry, 2 * rx, 2 * ry), 270, 90, false);
         writer_.ClosePath();
     };
-    if (Hatched(state_.brush)) {
-        path();
-        Hatch(state_.brush, r);
-    }
-    path();
-    PaintShape(true);
+    PaintShape(path, r, true);
 }
 
 void PdfCanvas::Ellipse(const QRectF& rect) {
-    if (Hatched(state_.brush)) {
-        EllipsePath(rect);
-        Hatch(state_.brush, rect);
-    }
-    EllipsePath(rect);
-    PaintShape(true);
+    PaintShape([&] { EllipsePath(rect); }, rect, true);
 }
 
 void PdfCanvas::ArcShape(ArcKind kind, const QRectF& box, double startDegrees,
@@ -300,13 +291,7 @@ void PdfCanvas::ArcShape(ArcKind kind, const QRectF& box, double startDegrees,
         }
         if (kind != ArcKind::Arc) writer_.ClosePath();
     };
-    const bool closed = kind != ArcKind::Arc;
-    if (closed && Hatched(state_.brush)) {
-        path();
-        Hatch(state_.brush, box);
-    }
-    path();
-    PaintShape(closed);
+    PaintShape(path, box, kind != ArcKind::Arc);
 }
 
 void PdfCanvas::FillRect(const QRectF& rect, const BrushSpec& brush) {

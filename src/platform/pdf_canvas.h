@@ -60,8 +60,11 @@ class PdfCanvas final : public Canvas {
     void EllipsePath(const QRectF& rect);
     void ArcPath(const QRectF& box, double startDegrees, double sweepDegrees, bool move);
     void StrokeWith(const PenSpec& pen);
-    // Paints the path just built with the pen and the brush, as a shape drawn on a page is.
-    void PaintShape(bool closed);
+    // Paints the path `buildPath` makes with the pen and the brush, as a shape drawn on a page
+    // is: a hatched interior first (clipped to the path, lines across `bounds`), then the
+    // solid fill and the outline.
+    template <typename BuildPath>
+    void PaintShape(BuildPath buildPath, const QRectF& bounds, bool closed);
     // Fills the path just built with a hatch brush's lines, across `bounds` (device pixels).
     void Hatch(const BrushSpec& brush, const QRectF& bounds);
     void TextOrDeferred(const TextRun& run, bool deferred);
