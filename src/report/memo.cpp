@@ -1,5 +1,7 @@
 #include "report/memo.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace tp {
@@ -8,9 +10,19 @@ namespace {
 
 constexpr int kTabStop = 4;
 
+// Whether `c` is the one byte `b`.
+bool Is(std::string_view c, char b) {
+    return c.size() == 1 && c[0] == b;
+}
+
 // A soft line break: character 141, as a byte of an ANSI text or as U+008D in UTF-8.
 bool IsSoftBreak(std::string_view c) {
-    return c == "\x8d" || c == "\xC2\x8D";
+    return (c.size() == 1 && c[0] == '\x8d') || (c.size() == 2 && c[0] == '\xC2' && c[1] == '\x8D');
+}
+
+// A printable ASCII character: it takes one column and ends no line.
+bool IsPlain(char b) {
+    return b >= 0x20 && b < 0x7F;
 }
 
 // The character that begins `text` at `at`: one byte, or a whole UTF-8 sequence.
@@ -45,14 +57,32 @@ void MemoCutter::Feed(std::string_view part) {
     }
     const std::size_t n = part.size();
     while (i < n) {
+        if (IsPlain(part[i])) {
+            // Most of a text is printable ASCII: as much of it as the line has room for goes
+            // on the line in one step, as it would character by character.
+            const std::size_t room = !cut_ ? n - i : col_ < width_ ? width_ - col_ : 0;
+            if (room > 0) {
+                const std::size_t limit = std::min(n, i + room);
+                std::size_t end = i + 1;
+                while (end < limit && IsPlain(part[end])) ++end;
+                const std::string_view run = part.substr(i, end - i);
+                const std::size_t blank = run.rfind(' ');
+                if (blank != std::string_view::npos) breakOut_ = line_.size() + blank + 1;
+                line_.append(run);
+                col_ += run.size();
+                open_ = true;
+                i = end;
+                continue;
+            }
+        }
         const std::string_view c = CharAt(part, i);
-        if (c == "\r" || IsSoftBreak(c)) {
+        if (Is(c, '\r') || IsSoftBreak(c)) {
             if (i + c.size() == n) {
                 held_ = std::string(c);
                 return;
             }
             if (part[i + c.size()] == '\n') {
-                if (c == "\r") {
+                if (Is(c, '\r')) {
                     EndLine();
                 } else {
                     open_ = true;
@@ -60,7 +90,7 @@ void MemoCutter::Feed(std::string_view part) {
                 i += c.size() + 1;
                 continue;
             }
-        } else if (c == "\n") {
+        } else if (Is(c, '\n')) {
             open_ = true;  // a lone LF is dropped
             ++i;
             continue;
@@ -74,7 +104,7 @@ void MemoCutter::Character(std::string_view c) {
     open_ = true;
     if (cut_ && col_ >= width_) {
         // c would go past the width.
-        if (c == " " || c == "\t") {
+        if (Is(c, ' ') || Is(c, '\t')) {
             EndLine();  // the line is full; its ending blank is not carried to the next one
             return;
         }
@@ -94,7 +124,7 @@ void MemoCutter::Character(std::string_view c) {
         Character(c);
         return;
     }
-    if (c == "\t") {
+    if (Is(c, '\t')) {
         std::size_t target = (col_ / kTabStop + 1) * kTabStop;
         if (cut_ && target > width_) target = width_;
         line_.append(target - col_, ' ');
@@ -104,7 +134,7 @@ void MemoCutter::Character(std::string_view c) {
     }
     line_.append(c);
     ++col_;
-    if (c == " ") breakOut_ = line_.size();
+    if (Is(c, ' ')) breakOut_ = line_.size();
 }
 
 void MemoCutter::EndLine() {

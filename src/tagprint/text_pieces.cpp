@@ -17,6 +17,8 @@ constexpr char kEndOfFile = 26;
 constexpr std::size_t kTagReach = 16;
 // What a text must show before its byte-order mark can be told.
 constexpr std::size_t kMarkBytes = 4;
+// The most one read of a file asks for.
+constexpr std::size_t kReadSize = 64 * 1024;
 
 // Where a piece of a long line may end at or before `at`: between two characters, not between
 // CR and LF, and before a "<" that might begin a tag.
@@ -110,43 +112,48 @@ void TextPieces::Decoded(std::string text) {
     }
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') {
-            // What stood before the LF, here or at the end of the text decoded before.
-            const std::string_view before = i > 0 ? std::string_view(out) : pending_;
-            const bool afterCr = before.ends_with('\r');
-            const bool afterSoftBreak = before.ends_with("\xC2\x8D");
-            if (lineEnds_ == LineEnds::Unknown && !afterSoftBreak)
-                lineEnds_ = afterCr ? LineEnds::CrLf : LineEnds::LfOnly;
-            if (lineEnds_ == LineEnds::LfOnly && !afterCr && !afterSoftBreak) out += '\r';
-            if (lineEnds_ == LineEnds::CrLf) {
-                out += std::string_view(text).substr(i);
-                break;
-            }
+    std::size_t from = 0;
+    for (std::size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', from)) {
+        out.append(text, from, lf - from);
+        // What stood before the LF, here or at the end of the text decoded before.
+        const std::string_view before = lf > 0 ? std::string_view(out) : pending_;
+        const bool afterCr = before.ends_with('\r');
+        const bool afterSoftBreak = before.ends_with("\xC2\x8D");
+        if (lineEnds_ == LineEnds::Unknown && !afterSoftBreak)
+            lineEnds_ = afterCr ? LineEnds::CrLf : LineEnds::LfOnly;
+        if (lineEnds_ == LineEnds::LfOnly && !afterCr && !afterSoftBreak) out += '\r';
+        if (lineEnds_ == LineEnds::CrLf) {
+            from = lf;  // the rest of the text is taken as it stands
+            break;
         }
-        out += c;
+        out += '\n';
+        from = lf + 1;
     }
+    out.append(text, from);
     pending_ += out;
 }
 
 bool TextPieces::ReadMore(std::size_t count) {
+    // One buffer for all the reads of a file, so that a small file costs no piece-sized buffer
+    // and a large one is not read into fresh memory each time; the decoder takes a file cut
+    // anywhere.
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kReadSize);
+    count = std::clamp(count, kMarkBytes, kReadSize);
     if (!decoder_) {
         // The first bytes tell the encoding by a byte-order mark.
-        std::string head(std::max(count, kMarkBytes), '\0');
         std::size_t got = 0;
         while (got < kMarkBytes) {
-            const std::size_t n = file_->Read(head.data() + got, head.size() - got);
+            const std::size_t n = file_->Read(buffer_.get() + got, count - got);
             if (n == 0) break;
             got += n;
         }
-        head.resize(got);
         if (file_->ReadError() != 0) failure_ = FileFailure{path_, file_->ReadError()};
+        const std::string_view head(buffer_.get(), got);
         const auto mark = FindByteOrderMark(head);
         decoder_ = TextDecoder::For(mark ? mark->encoding : TaggedTextEncoding(encoding_));
         if (!decoder_) decoder_ = TextDecoder::For("CP437");
         std::string text;
-        decoder_->Decode(std::string_view(head).substr(mark ? mark->length : 0), text);
+        decoder_->Decode(head.substr(mark ? mark->length : 0), text);
         if (got == 0) {
             fileEnded_ = true;
             decoder_->Finish(text);
@@ -154,12 +161,10 @@ bool TextPieces::ReadMore(std::size_t count) {
         Decoded(std::move(text));
         return got > 0;
     }
-    std::string raw(count, '\0');
-    const std::size_t n = file_->Read(raw.data(), count);
-    raw.resize(n);
+    const std::size_t n = file_->Read(buffer_.get(), count);
     if (file_->ReadError() != 0) failure_ = FileFailure{path_, file_->ReadError()};
     std::string text;
-    decoder_->Decode(raw, text);
+    decoder_->Decode(std::string_view(buffer_.get(), n), text);
     if (n == 0) {
         fileEnded_ = true;
         decoder_->Finish(text);

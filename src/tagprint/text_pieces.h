@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,7 @@ class TextPieces {
     bool fileEnded_ = false;
     std::string pending_;
     std::string piece_;
+    std::unique_ptr<char[]> buffer_;  // what a read of the file gives
 };
 
 // What a tagged text's printing needs to know of the whole text before its first line.
