@@ -180,8 +180,8 @@ bool EmbeddedFont::Write(Output& out, bool subset, std::string& error) const {
     std::sort(glyphs.begin(), glyphs.end());
     glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
 
-    Blob file(hb_blob_create_from_file_or_fail(f.file.c_str()));
-    if (!file) {
+    hb_face_t* face = f.HarfBuzzFace();
+    if (!face) {
         // HarfBuzz does not say why; opening the file again does.
         const int fd = ::open(f.file.c_str(), O_RDONLY | O_CLOEXEC);
         const int reason = fd < 0 ? errno : EIO;
@@ -189,11 +189,9 @@ bool EmbeddedFont::Write(Output& out, bool subset, std::string& error) const {
         error = "cannot read the font file " + f.file + ": " + std::strerror(reason);
         return false;
     }
-    HbFace face(hb_face_create(file.get(), f.index));
     std::vector<std::uint16_t> newGlyph;
     const bool retainIds = f.cff && !f.cidKeyed;
-    const std::string program =
-        Program(face.get(), glyphs, subset, retainIds, f.cidKeyed, newGlyph);
+    const std::string program = Program(face, glyphs, subset, retainIds, f.cidKeyed, newGlyph);
     if (program.empty()) {
         error = "cannot embed the font " + f.postScriptName + " from " + f.file;
         return false;

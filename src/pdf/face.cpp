@@ -54,6 +54,16 @@ Face::Impl::~Impl() {
     if (ft) FT_Done_Face(ft);
 }
 
+hb_face_t* Face::Impl::HarfBuzzFace() const {
+    if (!harfBuzzFace) {
+        // Not kept when it fails: the next use asks again, and says why when it must.
+        const Blob blob(hb_blob_create_from_file_or_fail(file.c_str()));
+        if (!blob) return nullptr;
+        harfBuzzFace.reset(hb_face_create(blob.get(), index));
+    }
+    return harfBuzzFace.get();
+}
+
 std::uint16_t Face::Impl::LookUp(char32_t c) const {
     FT_UInt g = FT_Get_Char_Index(ft, c);
     if (g == 0 && symbolCmap && c >= 0x20 && c <= 0xFF) g = FT_Get_Char_Index(ft, 0xF000 + c);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pdf/face.h"
+#include "pdf/hb_handles.h"
 
 namespace tp::pdf {
 
@@ -63,6 +64,10 @@ struct Face::Impl {
         return cids.empty() || glyph >= cids.size() ? glyph : cids[glyph];
     }
 
+    // The face as HarfBuzz reads it, opened on first use and kept: the tables it checks once
+    // then serve every later document and every shaping. Null when the file cannot be read.
+    hb_face_t* HarfBuzzFace() const;
+
   private:
     void BuildAdvances() const;
     void BuildAscii() const;
@@ -78,6 +83,7 @@ struct Face::Impl {
     // Glyphs of the Basic Multilingual Plane, 256 characters a block, filled when first touched.
     mutable std::array<std::unique_ptr<std::uint16_t[]>, 256> blocks;
     mutable std::unordered_map<char32_t, std::uint16_t> astral;
+    mutable HbFace harfBuzzFace;
 };
 
 }  // namespace tp::pdf

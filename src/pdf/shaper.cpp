@@ -74,11 +74,8 @@ struct Shaper::Impl {
         auto it = fonts.find(&face);
         if (it != fonts.end()) return it->second.get();
         HbFont font;
-        if (hb_blob_t* blob = hb_blob_create_from_file_or_fail(face.File().c_str())) {
-            hb_face_t* hbFace = hb_face_create(blob, face.Index());
-            hb_blob_destroy(blob);
+        if (hb_face_t* hbFace = face.impl().HarfBuzzFace()) {
             font.reset(hb_font_create(hbFace));
-            hb_face_destroy(hbFace);
             // Positions in font units, as the face's advance table has them.
             const int em = face.impl().unitsPerEm;
             hb_font_set_scale(font.get(), em, em);
