@@ -176,7 +176,8 @@ void PainterCanvas::DrawGlyphs(const FontSpec& spec, QPointF baseline, const QCo
                 // The painter would render glyphs this large (or this distorted) into its glyph
                 // cache as bitmaps, which it cannot: they are filled as outlines instead.
                 for (qsizetype i = 0; i < indexes.size(); ++i) {
-                    path.addPath(raw.pathForGlyph(indexes[i]).translated(positions[i]));
+                    path.addPath(
+                        GlyphOutline(*face, indexes[i], spec.pixelSize).translated(positions[i]));
                 }
             } else {
                 QGlyphRun glyphRun;

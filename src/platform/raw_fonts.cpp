@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QTransform>
 #include <map>
 #include <mutex>
 
@@ -89,6 +90,27 @@ QRawFont RawFontOf(const pdf::Face& face, double pixelSize) {
     if (sized->size() >= kSizesKept) sized->clear();
     sized->emplace(std::make_pair(&face, pixelSize), font);
     return font;
+}
+
+QPainterPath GlyphOutline(const pdf::Face& face, quint32 glyph, double pixelSize) {
+    constexpr double kOutlineSize = 256;
+    constexpr std::size_t kOutlinesKept = 4096;
+    static std::mutex mutex;
+    static auto* outlines = new std::map<std::pair<const pdf::Face*, quint32>, QPainterPath>();
+    QPainterPath outline;
+    {
+        std::lock_guard lock(mutex);
+        if (const auto known = outlines->find({&face, glyph}); known != outlines->end()) {
+            outline = known->second;
+        } else {
+            const QRawFont raw = RawFontOf(face, kOutlineSize);
+            if (raw.isValid()) outline = raw.pathForGlyph(glyph);
+            if (outlines->size() >= kOutlinesKept) outlines->clear();
+            outlines->emplace(std::make_pair(&face, glyph), outline);
+        }
+    }
+    const double scale = pixelSize / kOutlineSize;
+    return QTransform::fromScale(scale, scale).map(outline);
 }
 
 }  // namespace tp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QRawFont>
 
 namespace tp::pdf {
@@ -12,5 +13,11 @@ namespace tp {
 // PDF library measures and embeds, unhinted, at `pixelSize`. Invalid when the file cannot be
 // read. Kept for the life of the process, one per face, and the sizes last asked for.
 QRawFont RawFontOf(const pdf::Face& face, double pixelSize);
+
+// The outline of `glyph` of the face at `pixelSize`, its origin on the baseline: taken once for
+// each glyph at one size and scaled, so that drawing large text at many sizes (a zoomed page)
+// does not run the font's hinting program for every glyph at every size. Empty when the file
+// cannot be read.
+QPainterPath GlyphOutline(const pdf::Face& face, quint32 glyph, double pixelSize);
 
 }  // namespace tp
