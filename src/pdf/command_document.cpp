@@ -15,6 +15,10 @@ namespace {
 class Reader {
   public:
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    // Whether texts may hold CJK characters. A CJK face is megabytes of outlines, and subsetting
+    // it takes most of a document's time; documents that leave it out exercise the rest of the
+    // writer many times as often.
+    void AllowCjk(bool allow) { cjk_ = allow; }
     bool AtEnd() const { return at_ >= bytes_.size(); }
     std::uint8_t Byte() {
         return at_ < bytes_.size() ? static_cast<std::uint8_t>(bytes_[at_++]) : 0;
@@ -34,14 +38,16 @@ class Reader {
                 return v;
         }
     }
-    // Up to 63 characters: ASCII, Latin, Cyrillic, CJK, beyond the BMP, or not characters.
+    // Up to 63 characters: ASCII, Latin, Cyrillic, CJK (else more Latin), beyond the BMP, or
+    // not characters.
     std::u32string Text() {
         std::u32string text(Byte() % 64, U' ');
         for (char32_t& c : text) {
             const std::uint8_t kind = Byte(), low = Byte();
             static constexpr char32_t kBase[] = {0x20,   0x00,    0xA0,   0x400,
                                                  0x4E00, 0x1F600, 0xD800, 0x10FF00};
-            c = kBase[kind % 8] + (kind / 8 % 4) * 256 + low;
+            const char32_t base = kind % 8 == 4 && !cjk_ ? 0x100 : kBase[kind % 8];
+            c = base + (kind / 8 % 4) * 256 + low;
         }
         return text;
     }
@@ -50,6 +56,7 @@ class Reader {
   private:
     std::string_view bytes_;
     std::size_t at_ = 0;
+    bool cjk_ = true;
 };
 
 const Face& FaceFor(std::uint8_t choice) {
@@ -81,6 +88,7 @@ Image ImageFrom(Reader& in) {
 bool WriteCommandDocument(std::string_view commands, std::string& pdf, std::string* error) {
     Reader in(commands);
     const std::uint8_t options = in.Byte();
+    in.AllowCjk(options & 2);
     // Whole faces are left out: a CJK face is megabytes, which would only slow the programs down.
     Writer w(MemorySink(pdf), "Commands", "command document", {.compress = (options & 1) == 0});
     std::vector<int> images;

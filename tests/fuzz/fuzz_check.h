@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sanitizer/common_interface_defs.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,15 +11,19 @@
 #include <string_view>
 
 // What every fuzz target shares: a property that must hold for every input ends the run when it
-// does not, so that the fuzzer keeps the input that broke it; and messages the code under test
-// writes for people are kept off the fuzzer's output.
-#define FUZZ_CHECK(condition)                                                                   \
-    do {                                                                                        \
-        if (!(condition)) {                                                                     \
-            std::fprintf(stderr, "%s:%d: does not hold: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                       \
-        }                                                                                       \
+// does not, so that the fuzzer keeps the input that broke it. The broken property is told where
+// the sanitizers tell theirs, which stays open when a target's own output is shut off
+// (-close_fd_mask). Messages the code under test writes for people are kept off the output.
+#define FUZZ_CHECK(condition)                                                          \
+    do {                                                                               \
+        if (!(condition)) {                                                            \
+            __sanitizer_report_error_summary(                                          \
+                __FILE__ ":" FUZZ_LINE_TEXT(__LINE__) ": does not hold: " #condition); \
+            std::abort();                                                              \
+        }                                                                              \
     } while (0)
+#define FUZZ_LINE_TEXT(line) FUZZ_LINE_TEXT_(line)
+#define FUZZ_LINE_TEXT_(line) #line
 
 namespace tp::fuzz {
 
