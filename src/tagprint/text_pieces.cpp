@@ -17,8 +17,9 @@ constexpr char kEndOfFile = 26;
 constexpr std::size_t kTagReach = 16;
 // What a text must show before its byte-order mark can be told.
 constexpr std::size_t kMarkBytes = 4;
-// The most one read of a file asks for.
+// The most one read of a file asks for, and the first read's.
 constexpr std::size_t kReadSize = 64 * 1024;
+constexpr std::size_t kFirstRead = 4096;
 
 // Where a piece of a long line may end at or before `at`: between two characters, not between
 // CR and LF, and before a "<" that might begin a tag.
@@ -134,11 +135,15 @@ void TextPieces::Decoded(std::string text) {
 }
 
 bool TextPieces::ReadMore(std::size_t count) {
-    // One buffer for all the reads of a file, so that a small file costs no piece-sized buffer
-    // and a large one is not read into fresh memory each time; the decoder takes a file cut
-    // anywhere.
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kReadSize);
-    count = std::clamp(count, kMarkBytes, kReadSize);
+    // One buffer for the reads of a file, as large as what was read so far allows: a small file
+    // costs no piece-sized buffer, and a large one is not read into fresh memory each time. The
+    // decoder takes a file cut anywhere.
+    count =
+        std::min(std::clamp(count, kMarkBytes, kReadSize), std::max(kFirstRead, 2 * bytesRead_));
+    if (count > bufferSize_) {
+        buffer_ = std::make_unique_for_overwrite<char[]>(count);
+        bufferSize_ = count;
+    }
     if (!decoder_) {
         // The first bytes tell the encoding by a byte-order mark.
         std::size_t got = 0;
@@ -147,6 +152,7 @@ bool TextPieces::ReadMore(std::size_t count) {
             if (n == 0) break;
             got += n;
         }
+        bytesRead_ += got;
         if (file_->ReadError() != 0) failure_ = FileFailure{path_, file_->ReadError()};
         const std::string_view head(buffer_.get(), got);
         const auto mark = FindByteOrderMark(head);
@@ -162,6 +168,7 @@ bool TextPieces::ReadMore(std::size_t count) {
         return got > 0;
     }
     const std::size_t n = file_->Read(buffer_.get(), count);
+    bytesRead_ += n;
     if (file_->ReadError() != 0) failure_ = FileFailure{path_, file_->ReadError()};
     std::string text;
     decoder_->Decode(std::string_view(buffer_.get(), n), text);

@@ -73,6 +73,8 @@ class TextPieces {
     std::string pending_;
     std::string piece_;
     std::unique_ptr<char[]> buffer_;  // what a read of the file gives
+    std::size_t bufferSize_ = 0;
+    std::size_t bytesRead_ = 0;
 };
 
 // What a tagged text's printing needs to know of the whole text before its first line.
