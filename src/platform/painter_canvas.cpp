@@ -35,12 +35,23 @@ QPainter::CompositionMode CompositionOf(RasterOp op) {
 
 // Glyphs are drawn from bitmaps up to this size on the surface; larger ones as outlines.
 constexpr double kMaxGlyphPixels = 1024;
+// Nor are glyphs drawn from bitmaps when one direction is squeezed more than this many times the
+// other: the painter's glyph cache fails on a glyph flattened below a pixel and then reads a
+// bitmap it never made.
+constexpr double kMaxSqueeze = 16;
 
-// How large a glyph of `pixelSize` becomes on the surface at most, however `t` stretches or
-// shears it.
-double GlyphPixels(const QTransform& t, double pixelSize) {
-    return pixelSize *
-           std::sqrt(t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22());
+// Whether glyphs of `pixelSize` drawn through `t` must be filled as outlines: too large for the
+// glyph cache, or squeezed far more one way than the other. The two scales of `t` are the
+// singular values of its linear part.
+bool NeedsOutlines(const QTransform& t, double pixelSize) {
+    const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
+    const double sum = a * a + b * b + c * c + d * d;
+    if (pixelSize * std::sqrt(sum) > kMaxGlyphPixels) return true;
+    const double det = a * d - b * c;
+    const double spread = std::sqrt(std::max(0.0, sum * sum - 4 * det * det));
+    const double largest = std::sqrt((sum + spread) / 2);
+    const double smallest = std::sqrt(std::max(0.0, (sum - spread) / 2));
+    return smallest * kMaxSqueeze < largest;
 }
 
 QString ToQString(std::string_view utf8) {
@@ -153,7 +164,7 @@ void PainterCanvas::DrawGlyphs(const FontSpec& spec, QPointF baseline, const QCo
     painter_.save();
     painter_.translate(baseline);
     if (across != 1) painter_.scale(across, 1);
-    const bool outlines = GlyphPixels(painter_.worldTransform(), spec.pixelSize) > kMaxGlyphPixels;
+    const bool outlines = NeedsOutlines(painter_.worldTransform(), spec.pixelSize);
     QPainterPath path;
     double x = 0;
     std::size_t from = 0;
@@ -196,7 +207,7 @@ void PainterCanvas::DrawGlyphs(const FontSpec& spec, QPointF baseline, const QCo
 void PainterCanvas::DrawWithFont(const FontSpec& spec, QPointF baseline, const QColor& ink,
                                  std::string_view text) {
     const QFont& font = FontFor(spec);
-    if (GlyphPixels(painter_.worldTransform(), spec.pixelSize) > kMaxGlyphPixels) {
+    if (NeedsOutlines(painter_.worldTransform(), spec.pixelSize)) {
         QPainterPath outline;
         outline.addText(baseline, font, ToQString(text));
         painter_.fillPath(outline, ink);

@@ -6,6 +6,7 @@
 
 #include "platform/dc.h"
 #include "platform/drawobj.h"
+#include "platform/painter_canvas.h"
 #include "support/recording_surface.h"
 
 namespace tp {
@@ -166,6 +167,32 @@ TEST(TextPixels, ClippedTextLeavesNoInkOutsideTheRectangle) {
     }
     EXPECT_GT(inkInside, 200);
     EXPECT_EQ(inkOutside, 0);
+}
+
+// Text squeezed far more one way than the other (a page shown as a thin strip, a font stretched
+// to a sliver) is drawn, not crashed on: the painter's glyph cache fails on glyphs flattened
+// below a pixel and then reads a bitmap it never made, so such text is filled as outlines.
+TEST(TextPixels, FlattenedTextIsDrawn) {
+    const FontSpec font{"Times New Roman", 82, 400, false, false, false, 122};
+    std::string text;
+    for (char c = ' '; c < 0x7F; ++c) text += c;
+    text += "\xC2\xA0\xC3\xA9\xC3\x9F\xE2\x80\x94";
+    for (const QTransform& squeeze : {QTransform(10.5, 0, 0, 0.0044, 29251, 0.98),
+                                      QTransform(0.0044, 0, 0, 10.5, 0.98, 29251),
+                                      QTransform(0, 0.0044, 10.5, 0, 0, 0)}) {
+        QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PainterCanvas canvas(painter);
+        canvas.SetTransform(squeeze);
+        for (double x : {0.0, -2700.0, 1963.4}) {
+            TextRun run;
+            run.font = &font;
+            run.at = QPointF(x, 20);
+            run.text = text;
+            canvas.Text(run);
+        }
+    }
 }
 
 }  // namespace
