@@ -19,6 +19,7 @@ class Deflater {
 
   private:
     libdeflate_compressor* compressor_;
+    int level_;
 };
 
 }  // namespace tp::pdf
