@@ -10,6 +10,22 @@
 #include "report/memo.h"
 #include "tagprint/tag_text.h"
 
+namespace tp::fuzz {
+namespace {
+
+// The memo lines of the text cut whole and cut piece by piece agree, line for line.
+void CutsAgree(std::string_view text, tagtext::TextPieces pieces, int width) {
+    const MemoLines whole(text, width);
+    tagtext::MemoLineWindow window(std::move(pieces), width);
+    for (long n = 1; n <= whole.Count() + 2; ++n) {
+        FUZZ_CHECK(window.Line(n) == whole.Line(n));
+        if (n % 3 == 0) window.Forget(n);
+    }
+}
+
+}  // namespace
+}  // namespace tp::fuzz
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tp::fuzz::QuietMessages();
     return 0;
