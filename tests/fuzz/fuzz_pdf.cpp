@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fuzz_check.h"
 #include "pdf/command_document.h"
+#include "pdf/hb_handles.h"
 
 namespace {
 
@@ -44,8 +46,8 @@ std::vector<FontFile> FontFiles() {
         }
         FcPatternDestroy(pattern);
     };
-    for (const char* family : {"Arial", "Arial:bold:italic", "Times New Roman",
-                               "Courier New:bold", "sans-serif"})
+    for (const char* family :
+         {"Arial", "Arial:bold:italic", "Times New Roman", "Courier New:bold", "sans-serif"})
         add(FcNameParse(reinterpret_cast<const FcChar8*>(family)));
     for (FcChar32 c : {0x100u, 0x3B1u, 0x5D0u, 0x627u, 0x4E00u, 0x1F600u}) {
         FcPattern* pattern = FcPatternCreate();
@@ -60,31 +62,25 @@ std::vector<FontFile> FontFiles() {
 
 // `file` cut down to the characters the commands can draw, its layout tables kept for shaping.
 bool WriteSmallFont(const FontFile& file, const std::string& to) {
-    hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.path.c_str());
+    using tp::pdf::Blob, tp::pdf::HbFace;
+    const Blob blob(hb_blob_create_from_file_or_fail(file.path.c_str()));
     if (!blob) return false;
-    hb_face_t* face = hb_face_create(blob, file.index);
-    hb_subset_input_t* input = hb_subset_input_create_or_fail();
-    hb_set_t* unicodes = hb_subset_input_unicode_set(input);
+    const HbFace face(hb_face_create(blob.get(), file.index));
+    const std::unique_ptr<hb_subset_input_t, tp::pdf::HbDeleter<hb_subset_input_destroy>> input(
+        hb_subset_input_create_or_fail());
+    hb_set_t* unicodes = hb_subset_input_unicode_set(input.get());
     hb_set_add_range(unicodes, 0x20, 0x7FF);
     hb_set_add_range(unicodes, 0x4E00, 0x51FF);
     hb_set_add_range(unicodes, 0x1F600, 0x1F9FF);
-    hb_face_t* small = hb_subset_or_fail(face, input);
-    bool ok = false;
-    if (small) {
-        hb_blob_t* bytes = hb_face_reference_blob(small);
-        unsigned length = 0;
-        const char* data = hb_blob_get_data(bytes, &length);
-        if (FILE* out = std::fopen(to.c_str(), "wb")) {
-            ok = std::fwrite(data, 1, length, out) == length;
-            ok = std::fclose(out) == 0 && ok;
-        }
-        hb_blob_destroy(bytes);
-        hb_face_destroy(small);
-    }
-    hb_subset_input_destroy(input);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
-    return ok;
+    const HbFace small(hb_subset_or_fail(face.get(), input.get()));
+    if (!small) return false;
+    const Blob bytes(hb_face_reference_blob(small.get()));
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(bytes.get(), &length);
+    FILE* out = std::fopen(to.c_str(), "wb");
+    if (!out) return false;
+    const bool written = std::fwrite(data, 1, length, out) == length;
+    return std::fclose(out) == 0 && written;
 }
 
 }  // namespace
