@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/kit.h"
+#include "system/files.h"
+#include "kit/kit.h"
 #include "report/report.h"
-#include "report/rfile.h"
-#include "report/source_csv.h"
-#include "report/table_report.h"
+#include "report_devices/rfile.h"
+#include "sources/source_csv.h"
+#include "builder/table_report_p.h"
 
 namespace {
 

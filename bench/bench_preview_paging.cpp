@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/drawobj.h"
-#include "platform/files.h"
-#include "platform/kit.h"
-#include "platform/selection.h"
-#include "preview/page_view.h"
+#include "device/drawing_objects.h"
+#include "system/files.h"
+#include "kit/kit.h"
+#include "printer/printer_selection.h"
+#include "preview_widgets/page_view_p.h"
 #include "preview/preview.h"
-#include "preview/preview_window.h"
+#include "preview/preview_window_p.h"
 #include "preview_bench_env.h"
 #include "printer/printer.h"
 

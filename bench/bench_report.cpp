@@ -13,15 +13,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/kit.h"
-#include "platform/printers.h"
-#include "platform/selection.h"
+#include "system/files.h"
+#include "kit/kit.h"
+#include "printers/printer_list.h"
+#include "printer/printer_selection.h"
 #include "printer/printer.h"
 #include "report/report.h"
-#include "report/rfile.h"
-#include "report/source_sqlite.h"
-#include "report/table_report.h"
+#include "report_devices/rfile.h"
+#include "sources/source_sqlite.h"
+#include "builder/table_report_p.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/kit.h"
-#include "platform/selection.h"
+#include "system/files.h"
+#include "kit/kit.h"
+#include "printer/printer_selection.h"
 #include "printer/print_functions.h"
 #include "printer/printer.h"
-#include "tagprint/tag_print.h"
+#include "tagtext/tag_print.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/drawobj.h"
-#include "platform/files.h"
-#include "platform/selection.h"
+#include "device/drawing_objects.h"
+#include "system/files.h"
+#include "printer/printer_selection.h"
 #include "preview/preview.h"
-#include "preview/preview_window.h"
+#include "preview/preview_window_p.h"
 #include "printer/printer.h"
 
 // What the preview benchmarks share: a private system directory with a 600-per-inch virtual

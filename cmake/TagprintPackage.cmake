@@ -32,7 +32,10 @@ install(FILES
 file(RELATIVE_PATH pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
 set(TAGPRINT_PC_LIBS "")
-foreach(area app errortrap calibration_ui tagtext preview calibration report printer platform pdf errors)
+# The areas from the top down, so a static link finds each library after those that use it.
+get_property(areas GLOBAL PROPERTY TAGPRINT_AREAS)
+list(REVERSE areas)
+foreach(area ${areas})
   string(APPEND TAGPRINT_PC_LIBS " -ltagprint-${area}")
 endforeach()
 if(BUILD_SHARED_LIBS)

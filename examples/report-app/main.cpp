@@ -19,9 +19,9 @@
 #include "calibration_ui/prn_len.h"
 #include "errortrap/error_trap.h"
 #include "errortrap/trap_application.h"
-#include "report/report_builder.h"
-#include "report/source_sqlite.h"
-#include "tagprint/tag_print.h"
+#include "builder/report_builder.h"
+#include "sources/source_sqlite.h"
+#include "tagtext/tag_print.h"
 
 namespace {
 

@@ -17,9 +17,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/kit.h"
-#include "platform/resources.h"
+#include "system/files.h"
+#include "kit/kit.h"
+#include "kit/resources_p.h"
+#include "core/encoding.h"
 
 namespace tp {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "report/value.h"
+#include "data/value.h"
 
 class QDialog;
 

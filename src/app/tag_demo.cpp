@@ -1,4 +1,4 @@
-#include "app/tag_demo.h"
+#include "app/tag_demo_p.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,11 +19,11 @@
 #include "calibration_ui/prn_len.h"
 #include "calibration/host.h"
 #include "calibration/print_adj.h"
-#include "platform/kit.h"
-#include "platform/launch.h"
+#include "kit/kit.h"
+#include "kit/launch_p.h"
 #include "preview/preview.h"
-#include "tagprint/font_table.h"
-#include "tagprint/tag_print.h"
+#include "tagtext/font_table.h"
+#include "tagtext/tag_print.h"
 
 namespace tp {
 

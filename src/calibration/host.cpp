@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/files.h"
+#include "system/files.h"
 
 namespace tp {
 

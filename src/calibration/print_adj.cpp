@@ -5,9 +5,9 @@
 
 #include "calibration/host.h"
 #include "calibration/settings_file.h"
-#include "platform/dc.h"
-#include "platform/geometry.h"
-#include "platform/selection.h"
+#include "device/dc.h"
+#include "core/geometry.h"
+#include "printer/printer_selection.h"
 #include "printer/print_functions.h"
 
 namespace tp {

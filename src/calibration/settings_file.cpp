@@ -1,10 +1,10 @@
 #include "calibration/settings_file.h"
 
 #include "errors/error_record.h"
-#include "platform/files.h"
-#include "platform/ini_text.h"
-#include "platform/numtext.h"
-#include "platform/profile.h"
+#include "system/files.h"
+#include "system/ini_text_p.h"
+#include "core/numtext.h"
+#include "system/ini_file_p.h"
 
 namespace tp {
 

@@ -1,4 +1,4 @@
-#include "calibration_ui/position_dialog.h"
+#include "calibration_ui/position_dialog_p.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -11,15 +11,15 @@
 #include <QTimer>
 
 #include "calibration_ui/prn_len.h"
-#include "platform/files.h"
-#include "platform/kit.h"
-#include "platform/launch.h"
-#include "platform/numtext.h"
-#include "platform/resources.h"
-#include "platform/selection.h"
-#include "platform/text.h"
-#include "tagprint/font_table.h"
-#include "tagprint/tag_print.h"
+#include "system/files.h"
+#include "kit/kit.h"
+#include "kit/launch_p.h"
+#include "core/numtext.h"
+#include "kit/resources_p.h"
+#include "printer/printer_selection.h"
+#include "core/text.h"
+#include "tagtext/font_table.h"
+#include "tagtext/tag_print.h"
 
 namespace tp {
 

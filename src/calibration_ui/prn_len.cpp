@@ -2,16 +2,16 @@
 
 #include <cmath>
 
-#include "calibration_ui/position_dialog.h"
+#include "calibration_ui/position_dialog_p.h"
 #include "calibration/host.h"
 #include "calibration/print_adj.h"
 #include "calibration/settings_file.h"
-#include "platform/kit.h"
-#include "platform/launch.h"
-#include "platform/resources.h"
-#include "platform/selection.h"
+#include "kit/kit.h"
+#include "kit/launch_p.h"
+#include "kit/resources_p.h"
+#include "printer/printer_selection.h"
 #include "printer/print_functions.h"
-#include "report/record_source.h"
+#include "sources/record_source.h"
 
 namespace tp {
 

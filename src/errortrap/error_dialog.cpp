@@ -1,4 +1,4 @@
-#include "errortrap/error_dialog.h"
+#include "errortrap/error_dialog_p.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -12,8 +12,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/files.h"
-#include "platform/kit.h"
+#include "system/files.h"
+#include "kit/kit.h"
+#include "core/encoding.h"
 
 namespace tp {
 

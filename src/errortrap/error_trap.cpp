@@ -12,13 +12,13 @@
 #include <utility>
 
 #include "errors/open_tables.h"
-#include "errortrap/error_dialog.h"
-#include "errortrap/fatal_report.h"
-#include "errortrap/system_facts.h"
-#include "platform/files.h"
-#include "platform/kit.h"
-#include "platform/page_files.h"
-#include "platform/resources.h"
+#include "errortrap/error_dialog_p.h"
+#include "errortrap/fatal_report_p.h"
+#include "errortrap/system_facts_p.h"
+#include "system/files.h"
+#include "kit/kit.h"
+#include "system/page_files_p.h"
+#include "kit/resources_p.h"
 
 namespace tp {
 

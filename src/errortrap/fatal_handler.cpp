@@ -1,4 +1,4 @@
-#include "errortrap/fatal_handler.h"
+#include "errortrap/fatal_handler_p.h"
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/page_files.h"
+#include "system/page_files_p.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "errortrap/fatal_report.h"
+#include "errortrap/fatal_report_p.h"
 
 #include <execinfo.h>
 #include <signal.h>
@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "errortrap/error_trap.h"
-#include "errortrap/fatal_handler.h"
-#include "errortrap/system_facts.h"
-#include "platform/files.h"
-#include "platform/kit.h"
-#include "platform/page_files.h"
+#include "errortrap/fatal_handler_p.h"
+#include "errortrap/system_facts_p.h"
+#include "system/files.h"
+#include "kit/kit.h"
+#include "system/page_files_p.h"
 
 namespace tp::fatal {
 

@@ -1,4 +1,4 @@
-#include "errortrap/system_facts.h"
+#include "errortrap/system_facts_p.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -16,7 +16,8 @@
 #include <sstream>
 
 #include "errors/open_tables.h"
-#include "platform/files.h"
+#include "system/files.h"
+#include "core/encoding.h"
 
 namespace tp {
 

@@ -1,4 +1,4 @@
-#include "pdf/deflate.h"
+#include "pdf/deflate_p.h"
 
 #include <libdeflate.h>
 

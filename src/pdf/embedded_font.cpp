@@ -1,4 +1,4 @@
-#include "pdf/embedded_font.h"
+#include "pdf/embedded_font_p.h"
 
 #include <fcntl.h>
 #include <hb-subset.h>
@@ -12,9 +12,9 @@
 #include <memory>
 #include <utility>
 
-#include "pdf/face_impl.h"
-#include "pdf/hb_handles.h"
-#include "pdf/syntax.h"
+#include "fonts/face_p.h"
+#include "fonts/hb_handles_p.h"
+#include "pdf/syntax_p.h"
 
 namespace tp::pdf {
 

@@ -1,8 +1,8 @@
-#include "pdf/output.h"
+#include "pdf/output_p.h"
 
 #include <cstdio>
 
-#include "pdf/syntax.h"
+#include "pdf/syntax_p.h"
 
 namespace tp::pdf {
 

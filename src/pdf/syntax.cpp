@@ -1,4 +1,4 @@
-#include "pdf/syntax.h"
+#include "pdf/syntax_p.h"
 
 #include <charconv>
 #include <cmath>

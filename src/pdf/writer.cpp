@@ -7,10 +7,10 @@
 #include <functional>
 #include <unordered_map>
 
-#include "pdf/embedded_font.h"
-#include "pdf/face_impl.h"
-#include "pdf/output.h"
-#include "pdf/syntax.h"
+#include "pdf/embedded_font_p.h"
+#include "fonts/face_p.h"
+#include "pdf/output_p.h"
+#include "pdf/syntax_p.h"
 
 namespace tp::pdf {
 

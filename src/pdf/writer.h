@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/face.h"
-#include "pdf/font_library.h"
+#include "fonts/face.h"
+#include "fonts/font_library.h"
 #include "pdf/sink.h"
 
 namespace tp::pdf {

@@ -8,11 +8,11 @@
 #include <QToolButton>
 #include <optional>
 
-#include "platform/files.h"
-#include "platform/kit.h"
-#include "platform/resources.h"
-#include "preview/person_scope.h"
-#include "preview/preview_window.h"
+#include "system/files.h"
+#include "kit/kit.h"
+#include "kit/resources_p.h"
+#include "kit/person_at_window_p.h"
+#include "preview/preview_window_p.h"
 #include "printer/printer.h"
 
 namespace tp {

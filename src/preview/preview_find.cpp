@@ -10,13 +10,13 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "platform/dc.h"
-#include "platform/kit.h"
-#include "platform/recording.h"
-#include "preview/find_bar.h"
-#include "preview/page_text.h"
-#include "preview/page_view.h"
-#include "preview/preview_window.h"
+#include "device/dc.h"
+#include "kit/kit.h"
+#include "recording/recording_p.h"
+#include "preview_widgets/find_bar_p.h"
+#include "pages/page_text_p.h"
+#include "preview_widgets/page_view_p.h"
+#include "preview/preview_window_p.h"
 #include "printer/printer.h"
 
 namespace tp {

@@ -6,9 +6,10 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "platform/files.h"
-#include "platform/resources.h"
-#include "preview/preview_window.h"
+#include "system/files.h"
+#include "kit/resources_p.h"
+#include "preview/preview_window_p.h"
+#include "core/encoding.h"
 
 namespace tp {
 

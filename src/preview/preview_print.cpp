@@ -1,4 +1,4 @@
-#include "preview/preview_print.h"
+#include "preview/preview_print_p.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -10,10 +10,10 @@
 #include <QTimer>
 
 #include "errors/error_record.h"
-#include "platform/kit.h"
-#include "platform/recording.h"
-#include "platform/resources.h"
-#include "preview/person_scope.h"
+#include "kit/kit.h"
+#include "recording/recording_p.h"
+#include "kit/resources_p.h"
+#include "kit/person_at_window_p.h"
 #include "printer/printer.h"
 
 namespace tp {

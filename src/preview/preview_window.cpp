@@ -1,4 +1,4 @@
-#include "preview/preview_window.h"
+#include "preview/preview_window_p.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -11,17 +11,18 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "platform/files.h"
-#include "platform/kit.h"
-#include "platform/resources.h"
-#include "preview/export_dialog.h"
-#include "preview/page_cache.h"
-#include "preview/page_view.h"
-#include "preview/person_scope.h"
-#include "preview/preview_print.h"
-#include "preview/resource_scope.h"
-#include "preview/thumbnail_panel.h"
+#include "system/files.h"
+#include "kit/kit.h"
+#include "kit/resources_p.h"
+#include "preview_widgets/export_dialog_p.h"
+#include "pages/page_cache_p.h"
+#include "preview_widgets/page_view_p.h"
+#include "kit/person_at_window_p.h"
+#include "preview/preview_print_p.h"
+#include "kit/resource_scope_p.h"
+#include "preview_widgets/thumbnail_panel_p.h"
 #include "printer/printer.h"
+#include "core/encoding.h"
 
 Q_LOGGING_CATEGORY(lcPreview, "tagprint.preview", QtWarningMsg)
 

@@ -5,10 +5,10 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include "platform/kit.h"
-#include "preview/page_view.h"
-#include "preview/preview_window.h"
-#include "preview/resource_scope.h"
+#include "kit/kit.h"
+#include "preview_widgets/page_view_p.h"
+#include "preview/preview_window_p.h"
+#include "kit/resource_scope_p.h"
 #include "printer/printer.h"
 
 namespace tp {

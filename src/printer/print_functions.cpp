@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/kit.h"
-#include "platform/profile.h"
+#include "kit/kit.h"
+#include "printers/system_profile_p.h"
 
 namespace tp {
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "errors/error_record.h"
-#include "platform/files.h"
-#include "platform/page_files.h"
-#include "platform/printers.h"
-#include "platform/selection.h"
+#include "system/files.h"
+#include "system/page_files_p.h"
+#include "printers/printer_list.h"
+#include "printer/printer_selection.h"
 #include "printer/print_functions.h"
 
 namespace tp {
@@ -430,7 +430,7 @@ void TPrinter::Rebuild() {
 }
 
 void TPrinter::ResetDC() {
-    if (hDC) hDC->ResetDC();
+    if (hDC) hDC->ResetDC(CurrentSelection());
 }
 
 std::string TPrinter::GetModel() const { return PrnGetName(); }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dc.h"
-#include "platform/drawobj.h"
-#include "platform/kit.h"
+#include "device/dc.h"
+#include "device/drawing_objects.h"
+#include "kit/kit.h"
 
 namespace tp {
 

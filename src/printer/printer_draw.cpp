@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/files.h"
-#include "platform/recording.h"
-#include "platform/resources.h"
+#include "system/files.h"
+#include "recording/recording_p.h"
+#include "kit/resources_p.h"
 #include "printer/printer.h"
 
 namespace tp {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/kit.h"
-#include "platform/text.h"
-#include "report/picture.h"
-#include "report/report_layout.h"
+#include "kit/kit.h"
+#include "core/text.h"
+#include "data/picture.h"
+#include "report/report_layout_p.h"
 
 namespace tp {
 

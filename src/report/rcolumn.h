@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "report/memo.h"
+#include "data/memo.h"
 #include "report/report.h"
 
 namespace tp {

@@ -1,15 +1,15 @@
 #include "report/report.h"
-#include "report/report_state.h"
+#include "report/report_state_p.h"
 
 #include <algorithm>
 
-#include "platform/kit.h"
-#include "platform/resources.h"
+#include "kit/kit.h"
+#include "kit/resources_p.h"
 #include "printer/printer.h"
-#include "report/progress_dialog.h"
+#include "kit/progress_dialog_p.h"
 #include "report/rcolumn.h"
-#include "report/report_layout.h"
-#include "report/rfile.h"
+#include "report/report_layout_p.h"
+#include "report_devices/rfile.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
 

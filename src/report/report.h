@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/drawobj.h"
-#include "platform/geometry.h"
-#include "report/report_device.h"
-#include "report/value.h"
+#include "device/drawing_objects.h"
+#include "core/geometry.h"
+#include "report_devices/report_device.h"
+#include "data/value.h"
 
 namespace tp {
 

@@ -5,8 +5,8 @@
 
 #include "report/rcolumn.h"
 #include "report/report.h"
-#include "report/report_layout.h"
-#include "report/report_state.h"
+#include "report/report_layout_p.h"
+#include "report/report_state_p.h"
 
 namespace tp {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/kit.h"
-#include "report/progress_dialog.h"
+#include "kit/kit.h"
+#include "kit/progress_dialog_p.h"
 #include "report/rcolumn.h"
 #include "report/report.h"
-#include "report/report_layout.h"
-#include "report/report_state.h"
+#include "report/report_layout_p.h"
+#include "report/report_state_p.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
 

@@ -1,4 +1,4 @@
-#include "report/report_layout.h"
+#include "report/report_layout_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
 // The run of a report: preparation, layout, the record loop inside the progress dialog.
 #include <algorithm>
 
-#include "platform/kit.h"
-#include "platform/resources.h"
-#include "report/progress_dialog.h"
+#include "kit/kit.h"
+#include "kit/resources_p.h"
+#include "kit/progress_dialog_p.h"
 #include "report/rcolumn.h"
-#include "report/record_source.h"
+#include "sources/record_source.h"
 #include "report/report.h"
-#include "report/report_layout.h"
-#include "report/report_state.h"
+#include "report/report_layout_p.h"
+#include "report/report_state_p.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
 

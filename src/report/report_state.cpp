@@ -1,10 +1,10 @@
-#include "report/report_state.h"
+#include "report/report_state_p.h"
 
 #include <array>
 #include <cstddef>
 
-#include "report/report_device.h"
-#include "report/report_layout.h"
+#include "report_devices/report_device.h"
+#include "report/report_layout_p.h"
 
 namespace tp {
 

@@ -1,8 +1,8 @@
 #include "report/rgroup.h"
 
-#include "report/picture.h"
+#include "data/picture.h"
 #include "report/rcolumn.h"
-#include "report/report_layout.h"
+#include "report/report_layout_p.h"
 
 namespace tp {
 

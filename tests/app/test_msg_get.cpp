@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/msg_get.h"
-#include "platform/kit.h"
-#include "platform/resources.h"
+#include "kit/kit.h"
+#include "kit/resources_p.h"
 #include "support/layout_check.h"
 
 namespace tp {

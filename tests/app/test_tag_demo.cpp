@@ -7,12 +7,12 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "app/tag_demo.h"
+#include "app/tag_demo_p.h"
 #include "calibration/host.h"
 #include "calibration/private_env.h"
 #include "calibration/settings_file.h"
-#include "platform/launch.h"
-#include "platform/selection.h"
+#include "kit/launch_p.h"
+#include "printer/printer_selection.h"
 #include "printer/printer.h"
 
 namespace tp {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/kit.h"
-#include "platform/selection.h"
+#include "kit/kit.h"
+#include "printer/printer_selection.h"
 
 namespace tp::testing {
 

@@ -6,7 +6,7 @@
 #include "calibration/print_adj.h"
 #include "calibration/private_env.h"
 #include "calibration/settings_file.h"
-#include "platform/selection.h"
+#include "printer/printer_selection.h"
 #include "printer/print_functions.h"
 
 namespace tp {

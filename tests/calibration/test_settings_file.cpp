@@ -8,7 +8,7 @@
 #include "calibration/private_env.h"
 #include "calibration/settings_file.h"
 #include "errors/error_record.h"
-#include "platform/profile.h"
+#include "system/ini_file_p.h"
 #include "support/other_user.h"
 
 namespace tp {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <memory>
 
-#include "errortrap/error_dialog.h"
+#include "errortrap/error_dialog_p.h"
 #include "support/layout_check.h"
 
 namespace tp {

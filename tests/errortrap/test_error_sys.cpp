@@ -5,7 +5,7 @@
 #include <string>
 
 #include "errortrap/error_trap.h"
-#include "platform/page_files.h"
+#include "system/page_files_p.h"
 #include "trap_fixture.h"
 
 namespace tp {

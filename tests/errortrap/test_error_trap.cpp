@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "errors/error_report.h"
-#include "errortrap/error_dialog.h"
+#include "errortrap/error_dialog_p.h"
 #include "errortrap/error_trap.h"
-#include "errortrap/system_facts.h"
-#include "report/source_memory.h"
+#include "errortrap/system_facts_p.h"
+#include "sources/source_memory.h"
 #include "trap_fixture.h"
 
 namespace tp {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "errortrap/error_trap.h"
-#include "errortrap/fatal_report.h"
+#include "errortrap/fatal_report_p.h"
 #include "trap_fixture.h"
 
 namespace tp {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/files.h"
+#include "system/files.h"
 
 namespace tp {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "errortrap/error_trap.h"
-#include "platform/files.h"
-#include "platform/kit.h"
+#include "system/files.h"
+#include "kit/kit.h"
 
 namespace tp::testing {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "platform/kit.h"
-#include "platform/text.h"
-#include "tagprint/composer.h"
+#include "kit/kit.h"
+#include "core/text.h"
+#include "tagtext/composer.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tp::fuzz::QuietMessages();

@@ -7,7 +7,7 @@
 
 #include "errors/error_record.h"
 #include "fuzz_check.h"
-#include "report/source_csv.h"
+#include "sources/source_csv.h"
 
 namespace {
 

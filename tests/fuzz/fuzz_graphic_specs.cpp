@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "tagprint/graphic_specs.h"
+#include "tagtext/graphic_specs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tp;

@@ -15,7 +15,7 @@
 
 #include "fuzz_check.h"
 #include "pdf/command_document.h"
-#include "pdf/hb_handles.h"
+#include "fonts/hb_handles_p.h"
 
 namespace {
 

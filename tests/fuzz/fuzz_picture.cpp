@@ -7,9 +7,9 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "platform/numtext.h"
-#include "report/picture.h"
-#include "report/value.h"
+#include "core/numtext.h"
+#include "data/picture.h"
+#include "data/value.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "platform/geometry.h"
-#include "platform/printers.h"
+#include "core/geometry.h"
+#include "printers/printer_list.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tp::fuzz::QuietMessages();

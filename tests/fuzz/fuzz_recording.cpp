@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "platform/canvas.h"
-#include "platform/recording.h"
+#include "draw/canvas.h"
+#include "recording/recording_p.h"
 
 namespace {
 

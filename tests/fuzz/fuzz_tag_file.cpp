@@ -8,7 +8,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_tag_pieces.h"
-#include "tagprint/tag_text.h"
+#include "tagtext/tag_text_p.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tp::fuzz::QuietMessages();

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "report/memo.h"
-#include "tagprint/font_pieces.h"
-#include "tagprint/tag_text.h"
+#include "data/memo.h"
+#include "tagtext/font_pieces_p.h"
+#include "tagtext/tag_text_p.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tp::fuzz::QuietMessages();

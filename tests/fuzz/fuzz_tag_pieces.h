@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "tagprint/text_pieces.h"
+#include "tagtext/text_pieces.h"
 
 // What the targets of the tagged-text reader share: a text read in pieces, joined again.
 namespace tp::fuzz {

@@ -7,8 +7,8 @@
 
 #include "fuzz_check.h"
 #include "fuzz_tag_pieces.h"
-#include "report/memo.h"
-#include "tagprint/tag_text.h"
+#include "data/memo.h"
+#include "tagtext/tag_text_p.h"
 
 namespace tp::fuzz {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "pdf/font_library.h"
+#include "fonts/font_library.h"
 
 // Reading written PDFs back with the command-line tools of poppler and qpdf, in a scratch
 // directory of the test's own.

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <set>
 
-#include "pdf/font_library.h"
+#include "fonts/font_library.h"
 #include "pdf/pdf_tools.h"
 
 namespace tp::pdf {

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <string>
 
-#include "pdf/font_library.h"
+#include "fonts/font_library.h"
 #include "pdf/pdf_tools.h"
 #include "pdf/writer.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "pdf/syntax.h"
+#include "pdf/syntax_p.h"
 
 namespace tp::pdf::syntax {
 namespace {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/drawobj.h"
-#include "platform/files.h"
-#include "platform/kit.h"
-#include "platform/resources.h"
-#include "platform/selection.h"
+#include "device/drawing_objects.h"
+#include "system/files.h"
+#include "kit/kit.h"
+#include "kit/resources_p.h"
+#include "printer/printer_selection.h"
 #include "preview/preview.h"
-#include "preview/preview_window.h"
+#include "preview/preview_window_p.h"
 #include "printer/printer.h"
 #include "support/scoped_env.h"
 

@@ -11,9 +11,9 @@
 #include <QTest>
 #include <filesystem>
 
-#include "preview/export_dialog.h"
-#include "preview/page_export.h"
-#include "preview/preview_print.h"
+#include "preview_widgets/export_dialog_p.h"
+#include "pages/page_export.h"
+#include "preview/preview_print_p.h"
 #include "preview_fixture.h"
 #include "support/page_images.h"
 

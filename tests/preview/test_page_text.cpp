@@ -1,5 +1,5 @@
-#include "platform/dc.h"
-#include "preview/page_text.h"
+#include "device/dc.h"
+#include "pages/page_text_p.h"
 #include "preview_fixture.h"
 
 namespace tp::test {

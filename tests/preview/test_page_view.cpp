@@ -1,8 +1,8 @@
 #include <QImage>
 #include <QTest>
 
-#include "preview/page_cache.h"
-#include "preview/page_view.h"
+#include "pages/page_cache_p.h"
+#include "preview_widgets/page_view_p.h"
 #include "preview_fixture.h"
 
 namespace tp::test {

@@ -7,9 +7,9 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "platform/drawobj.h"
-#include "preview/find_bar.h"
-#include "preview/page_view.h"
+#include "device/drawing_objects.h"
+#include "preview_widgets/find_bar_p.h"
+#include "preview_widgets/page_view_p.h"
 #include "preview_fixture.h"
 
 namespace tp::test {

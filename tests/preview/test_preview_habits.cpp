@@ -10,9 +10,9 @@
 #include <QWheelEvent>
 #include <filesystem>
 
-#include "preview/page_view.h"
-#include "preview/person_scope.h"
-#include "preview/thumbnail_panel.h"
+#include "preview_widgets/page_view_p.h"
+#include "kit/person_at_window_p.h"
+#include "preview_widgets/thumbnail_panel_p.h"
 #include "preview_fixture.h"
 
 namespace tp::test {

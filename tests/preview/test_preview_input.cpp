@@ -4,8 +4,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "preview/page_view.h"
+#include "preview_widgets/page_view_p.h"
 #include "preview_fixture.h"
+#include "core/encoding.h"
 
 // Keys, the wheel, the scroll bars and double-clicks of the preview window.
 namespace tp::test {

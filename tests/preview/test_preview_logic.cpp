@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "preview/preview_logic.h"
+#include "preview_widgets/preview_logic_p.h"
 
 namespace tp::preview {
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "errors/error_record.h"
-#include "preview/page_view.h"
-#include "preview/preview_print.h"
+#include "preview_widgets/page_view_p.h"
+#include "preview/preview_print_p.h"
 #include "preview_fixture.h"
 
 namespace tp::test {

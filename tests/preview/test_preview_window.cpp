@@ -5,8 +5,9 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "preview/page_view.h"
+#include "preview_widgets/page_view_p.h"
 #include "preview_fixture.h"
+#include "core/encoding.h"
 
 namespace tp::test {
 namespace {

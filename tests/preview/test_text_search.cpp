@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "preview/text_search.h"
+#include "pages/text_search_p.h"
 
 namespace tp::preview {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/files.h"
-#include "platform/kit.h"
-#include "platform/selection.h"
+#include "system/files.h"
+#include "kit/kit.h"
+#include "printer/printer_selection.h"
 
 namespace tp::test {
 
@@ -31,8 +31,9 @@ protected:
         WritePrinters(kPrinters);
         ClearMessageLog();
         ClearAnswers();
-        // Virtual printers write relative to the current directory.
-        previousDir_ = CurDir();
+        // Virtual printers write relative to the current directory. A test that sets up again
+        // for each of its cases comes back to the directory it started in, not to the last case's.
+        if (previousDir_.empty()) previousDir_ = CurDir();
         ASSERT_EQ(chdir(root.c_str()), 0);
     }
     void TearDown() override {

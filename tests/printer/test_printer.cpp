@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "platform/profile.h"
-#include "platform/selection.h"
+#include "printers/system_profile_p.h"
+#include "printer/printer_selection.h"
 #include "printer/print_functions.h"
 #include "errors/error_record.h"
 #include "printer/printer.h"

@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "platform/dc.h"
+#include "device/dc.h"
 #include "printer/printer.h"
 #include "printer_fixture.h"
 #include "support/recording_surface.h"

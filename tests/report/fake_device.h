@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "report/report_device.h"
+#include "report_devices/report_device.h"
 
 namespace tp::test {
 

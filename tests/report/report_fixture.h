@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "fake_device.h"
-#include "platform/kit.h"
-#include "platform/resources.h"
+#include "kit/kit.h"
+#include "kit/resources_p.h"
 #include "report/rcolumn.h"
-#include "report/record_source.h"
+#include "sources/record_source.h"
 #include "report/report.h"
-#include "report/report_builder.h"
+#include "builder/report_builder.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
 

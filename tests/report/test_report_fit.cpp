@@ -2,9 +2,9 @@
 // then the question.
 #include <set>
 
-#include "platform/text.h"
-#include "report/memo.h"
-#include "report/report_layout.h"
+#include "core/text.h"
+#include "data/memo.h"
+#include "report/report_layout_p.h"
 #include "report_fixture.h"
 
 namespace tp::test {

@@ -1,5 +1,5 @@
 // Page and line flow, page breaks and the callbacks' re-entrancy guards.
-#include "report/report_state.h"
+#include "report/report_state_p.h"
 #include "report_fixture.h"
 
 namespace tp::test {

@@ -1,5 +1,5 @@
 // The record loop: records, totals, groups with their headers, footers and ejects, cancelling.
-#include "report/source_memory.h"
+#include "sources/source_memory.h"
 #include "report_fixture.h"
 
 namespace tp::test {

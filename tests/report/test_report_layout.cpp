@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "report/report_layout.h"
+#include "report/report_layout_p.h"
 
 namespace tp::layout {
 namespace {

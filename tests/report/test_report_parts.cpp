@@ -1,5 +1,5 @@
 // Columns and line sets of a report.
-#include "report/source_memory.h"
+#include "sources/source_memory.h"
 #include "report_fixture.h"
 
 namespace tp::test {

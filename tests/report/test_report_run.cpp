@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "platform/files.h"
+#include "system/files.h"
 
 #include "report_fixture.h"
 

@@ -1,6 +1,6 @@
 // The report's drawing primitives: Say and its running position, margins, boxes, separators,
 // shading and grids.
-#include "report/report_state.h"
+#include "report/report_state_p.h"
 #include "report_fixture.h"
 
 namespace tp::test {

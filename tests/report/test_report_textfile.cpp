@@ -1,9 +1,9 @@
 // A whole report written to the text-file device, checked byte by byte.
 #include <QTemporaryDir>
 
-#include "platform/files.h"
-#include "report/rfile.h"
-#include "report/source_memory.h"
+#include "system/files.h"
+#include "report_devices/rfile.h"
+#include "sources/source_memory.h"
 #include "report_fixture.h"
 
 namespace tp::test {

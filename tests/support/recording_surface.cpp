@@ -8,7 +8,7 @@
 #include <climits>
 #include <cmath>
 
-#include "platform/drawobj.h"
+#include "device/drawing_objects.h"
 
 namespace tp {
 

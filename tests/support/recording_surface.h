@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/geometry.h"
+#include "core/geometry.h"
 
 namespace tp {
 

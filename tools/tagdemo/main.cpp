@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/tag_demo.h"
+#include "app/tag_demo_p.h"
 #include "errortrap/error_trap.h"
 #include "errortrap/trap_application.h"
 

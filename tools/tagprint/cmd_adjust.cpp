@@ -5,15 +5,16 @@
 
 #include "calibration/host.h"
 #include "calibration/settings_file.h"
-#include "calibration_ui/position_dialog.h"
+#include "calibration_ui/position_dialog_p.h"
 #include "calibration_ui/prn_len.h"
 #include "command.h"
-#include "platform/files.h"
-#include "platform/numtext.h"
-#include "platform/selection.h"
+#include "system/files.h"
+#include "core/numtext.h"
+#include "printer/printer_selection.h"
 #include "printer_for_run.h"
 #include "run_settings.h"
 #include "shared_options.h"
+#include "core/encoding.h"
 
 namespace tp::cli {
 

@@ -6,10 +6,10 @@
 #include <iostream>
 
 #include "command.h"
-#include "platform/geometry.h"
-#include "platform/printers.h"
-#include "platform/profile.h"
-#include "platform/selection.h"
+#include "core/geometry.h"
+#include "printers/printer_list.h"
+#include "printers/system_profile_p.h"
+#include "printer/printer_selection.h"
 #include "printer/print_functions.h"
 #include "printer_for_run.h"
 #include "shared_options.h"

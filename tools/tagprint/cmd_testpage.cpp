@@ -5,8 +5,8 @@
 
 #include "command.h"
 #include "job_options.h"
-#include "platform/printers.h"
-#include "platform/selection.h"
+#include "printers/printer_list.h"
+#include "printer/printer_selection.h"
 #include "printer/print_functions.h"
 #include "printer_for_run.h"
 #include "shared_options.h"

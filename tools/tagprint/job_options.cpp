@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/files.h"
-#include "platform/printers.h"
+#include "system/files.h"
+#include "printers/printer_list.h"
 #include "printer_for_run.h"
 
 namespace tp::cli {

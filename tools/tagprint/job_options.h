@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "command.h"
-#include "platform/selection.h"
+#include "printer/printer_selection.h"
 
 // The options of a print job as lp and enscript users type them: where the document goes (-o),
 // copies, pages, orientation, paper and two-sided printing. They become the device mode every

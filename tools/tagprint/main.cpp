@@ -9,7 +9,7 @@
 #include "command.h"
 #include "docs.h"
 #include "errors/error_record.h"
-#include "platform/kit.h"
+#include "kit/kit.h"
 
 namespace tp::cli {
 

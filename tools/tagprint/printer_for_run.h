@@ -3,7 +3,7 @@
 #include <string>
 
 #include "command.h"
-#include "platform/printers.h"
+#include "printers/printer_list.h"
 
 namespace tp::cli {
 

@@ -6,9 +6,9 @@
 #include "calibration/host.h"
 #include "calibration/print_adj.h"
 #include "calibration/settings_file.h"
-#include "platform/files.h"
-#include "platform/selection.h"
-#include "platform/text.h"
+#include "system/files.h"
+#include "printer/printer_selection.h"
+#include "core/text.h"
 
 namespace tp::cli {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command.h"
-#include "tagprint/tag_print.h"
+#include "tagtext/tag_print.h"
 
 // The application settings a run prints with: the settings file it names, calibrated on first
 // use, and the calibration that fits the printer the run prints on.

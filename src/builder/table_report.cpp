@@ -1,0 +1,355 @@
+#include "builder/table_report_p.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "errors/error_record.h"
+#include "core/numtext.h"
+#include "core/text.h"
+#include "report_devices/page_placeholders.h"
+#include "data/picture.h"
+#include "report/rcolumn.h"
+#include "builder/report_builder.h"
+
+namespace tp {
+
+namespace {
+
+constexpr int kMaxDecimals = 6;
+constexpr double kGroupFooterWidth = 9;  // "Total..." and a blank
+
+[[noreturn]] void Fail(const std::string& description, const std::string& operation) {
+    throw ErrorRecord("REPORT", 2, description, operation);
+}
+
+// What one pass over the records tells about a column.
+constexpr size_t kWidestKept = 8;
+
+struct Measure {
+    bool numbers = false;  // some non-empty value is a number
+    bool others = false;   // some non-empty value is not
+    bool negative = false;
+    double maxMagnitude = 0;
+    double absSum = 0;  // bounds every total, of a page or of a group
+    int decimals = 0;
+    size_t textWidth = 0;  // longest formatted text, in characters
+    // The longest formatted texts: a column of a printed table is as wide as the widest of them
+    // is drawn (in a proportional font the longest text is nearly always among the widest).
+    std::vector<std::string> longest;
+
+    void Longest(std::string text) {
+        const size_t chars = CharCount(text);
+        textWidth = std::max(textWidth, chars);
+        if (longest.size() == kWidestKept && CharCount(longest.back()) >= chars) return;
+        if (std::find(longest.begin(), longest.end(), text) != longest.end()) return;
+        auto at = std::find_if(longest.begin(), longest.end(),
+                               [chars](const std::string& t) { return CharCount(t) < chars; });
+        longest.insert(at, std::move(text));
+        if (longest.size() > kWidestKept) longest.pop_back();
+    }
+};
+
+// "-12", "012", "3.50": an optional sign, digits, and a point with digits after it.
+bool IsDecimalText(const std::string& text) {
+    size_t i = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
+    const size_t digits = text.find_first_not_of("0123456789", i);
+    if (digits == i) return false;
+    if (digits == std::string::npos) return true;
+    if (text[digits] != '.' || digits + 1 == text.size()) return false;
+    return text.find_first_not_of("0123456789", digits + 1) == std::string::npos;
+}
+
+// A picture written without "picture=": function letters after "@", or template characters only.
+bool IsPictureWord(const std::string& word) {
+    if (word.starts_with('@')) return true;
+    return word.find_first_not_of("9#.,$*X!") == std::string::npos;
+}
+
+Value FieldOnOneLine(RecordSource& source, int pos) {
+    Value v = source.Field(pos);
+    if (v.IsText() && v.AsText().find_first_of("\r\n") != std::string::npos)
+        return Value(OneLine(v.AsText()));
+    if (v.IsLongText()) return Value(v.AsText());
+    return v;
+}
+
+// A field as its column prints it. A number column's whole numbers print without decimals and
+// its others with the column's decimals (unless the source fixed them); a text that is a decimal
+// number is read as one where the column was declared a number column. A text column prints a
+// number's text.
+Value ColumnValue(RecordSource& source, int pos, ColumnKind kind, int decimals) {
+    Value v = FieldOnOneLine(source, pos);
+    if (kind == ColumnKind::Text) return v.IsNumber() ? Value(ToText(v)) : v;
+    if (v.IsText()) {
+        const std::string text = Trim(v.AsText(), " ");
+        if (text.empty()) return Value();
+        if (!IsDecimalText(text)) return v;  // printed as it is, counted as nothing
+        const size_t point = text.find('.');
+        return Value::Number(ReadNumber(text), point == std::string::npos
+                                                   ? -1
+                                                   : static_cast<int>(text.size() - point - 1));
+    }
+    if (!v.IsNumber() || v.Decimals() >= 0) return v;
+    const double n = v.AsNumber();
+    return Value::Number(n, n == std::trunc(n) ? -1 : decimals);
+}
+
+std::string FieldList(RecordSource& source) {
+    std::string names;
+    for (int i = 1; i <= source.FieldCount(); ++i)
+        names += (i > 1 ? ", " : "") + source.FieldName(i);
+    return names;
+}
+
+int FieldOf(RecordSource& source, const std::string& name, const char* what) {
+    const int pos = source.FieldPos(name);
+    if (pos == 0) {
+        Fail("No field \"" + name + "\" in the record source (fields: " + FieldList(source) + ")",
+             what);
+    }
+    return pos;
+}
+
+}  // namespace
+
+std::vector<ColumnChoice> ParseColumnList(const std::string& list) {
+    std::vector<std::vector<std::string>> items(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const char c = list[i];
+        if (c == '\\' && i + 1 < list.size()) {
+            items.back().back() += list[++i];
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == ',') {
+            items.emplace_back(1);
+        } else if (!quoted && c == ':') {
+            items.back().emplace_back();
+        } else {
+            items.back().back() += c;
+        }
+    }
+    if (quoted) Fail("A double quote is not closed in the column list", "--columns");
+    std::vector<ColumnChoice> choices;
+    for (const auto& parts : items) {
+        ColumnChoice column;
+        column.field = Trim(parts[0], " \t");
+        if (column.field.empty()) Fail("A column of the column list names no field", "--columns");
+        auto refuse = [&column](const std::string& why) {
+            Fail("Column \"" + column.field + "\": " + why, "--columns");
+        };
+        for (size_t k = 1; k < parts.size(); ++k) {
+            const std::string word = Trim(parts[k], " \t");
+            if (word.empty()) continue;
+            if (word == "text" || word == "number") {
+                const ColumnKind kind = word == "text" ? ColumnKind::Text : ColumnKind::Number;
+                if (column.kind && *column.kind != kind) refuse("it is either text or number");
+                column.kind = kind;
+            } else if (word == "total") {
+                column.total = true;
+            } else if (word.starts_with("picture=")) {
+                column.picture = parts[k].substr(parts[k].find('=') + 1);
+            } else if (IsPictureWord(word)) {
+                column.picture = parts[k];
+            } else {
+                refuse("unknown word \"" + word +
+                       "\" (known: text, number, total, picture=PICTURE)");
+            }
+            if (column.picture && column.picture->empty()) refuse("\"picture=\" names no picture");
+        }
+        if (column.kind == ColumnKind::Text && column.total == true)
+            refuse("a text column has no total; only number columns total");
+        if (column.kind && !column.total) column.total = false;
+        choices.push_back(std::move(column));
+    }
+    return choices;
+}
+
+std::string NumberPicture(double maxMagnitude, int decimals, bool negative) {
+    decimals = std::clamp(decimals, 0, kMaxDecimals);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(maxMagnitude));
+    const std::string digits(text);
+    const size_t point = digits.find('.');
+    size_t whole = point == std::string::npos ? digits.size() : point;
+    if (std::fabs(maxMagnitude) >= 1e15) whole = 16;  // beyond a double's exact digits
+    std::string picture(whole + (negative ? 1 : 0), '9');
+    if (decimals > 0) picture += "." + std::string(static_cast<size_t>(decimals), '9');
+    return picture;
+}
+
+int DecimalsOf(const Value& v) {
+    if (!v.IsNumber()) return 0;
+    if (v.Decimals() >= 0) return std::min(v.Decimals(), kMaxDecimals);
+    const std::string text = NumberText(v.AsNumber());
+    const size_t point = text.find('.');
+    if (point == std::string::npos || text.find_first_of("eE") != std::string::npos) return 0;
+    return std::min(static_cast<int>(text.size() - point - 1), kMaxDecimals);
+}
+
+std::string OneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += ' ';
+            ++i;
+        } else if (c == '\x8D' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;  // a soft line break joins the line
+        } else if (c == '\r' || c == '\n') {
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOptions& options,
+                                     std::shared_ptr<ReportDevice> device,
+                                     const std::string& textFile) {
+    std::vector<ColumnChoice> choices = options.columns;
+    if (choices.empty())
+        for (int i = 1; i <= source.FieldCount(); ++i) choices.push_back({source.FieldName(i)});
+    std::vector<int> fields;
+    for (const auto& choice : choices) fields.push_back(FieldOf(source, choice.field, "--columns"));
+    std::vector<int> groupFields;
+    for (const auto& name : options.groups) groupFields.push_back(FieldOf(source, name, "--group"));
+
+    // One pass over the records tells each column's kind, decimals and width.
+    std::vector<Measure> measures(choices.size());
+    source.GoTop();
+    while (!source.Eof()) {
+        for (size_t k = 0; k < choices.size(); ++k) {
+            const Value v = FieldOnOneLine(source, fields[k]);
+            Measure& m = measures[k];
+            if (v.IsNumber()) {
+                m.numbers = true;
+                m.negative = m.negative || v.AsNumber() < 0;
+                m.maxMagnitude = std::max(m.maxMagnitude, std::fabs(v.AsNumber()));
+                m.absSum += std::fabs(v.AsNumber());
+                m.decimals = std::max(m.decimals, DecimalsOf(v));
+            } else if (!IsEmpty(v)) {
+                m.others = true;
+            }
+        }
+        source.Skip(1);
+    }
+    std::vector<ColumnKind> kinds;
+    for (size_t k = 0; k < choices.size(); ++k) {
+        const FieldType type = source.GetFieldType(fields[k]);
+        const Measure& m = measures[k];
+        const bool numbers =
+            type == FieldType::Number || (type == FieldType::Unknown && m.numbers && !m.others);
+        kinds.push_back(choices[k].kind.value_or(numbers ? ColumnKind::Number : ColumnKind::Text));
+        if (kinds[k] == ColumnKind::Text && choices[k].total == true)
+            Fail("Column \"" + choices[k].field +
+                     "\" holds texts: only number columns total (give it \":number\")",
+                 "--columns");
+    }
+    // The printed width of every value, now that the kinds are known.
+    source.GoTop();
+    while (!source.Eof()) {
+        for (size_t k = 0; k < choices.size(); ++k) {
+            const Value v = ColumnValue(source, fields[k], kinds[k], measures[k].decimals);
+            measures[k].Longest(Transform(v, choices[k].picture.value_or("")));
+        }
+        source.Skip(1);
+    }
+    source.GoTop();
+
+    // The line sets learn the page they print on from the report, made below.
+    auto made = std::make_shared<TReport*>(nullptr);
+    const std::string file = options.file;
+    auto lines = [made, file](const std::string& text) {
+        if (text.empty()) return TextLines{};
+        return TextLines{[made, file, text] {
+            return ExpandPlaceholders(text, PageFactsNow(*made ? (*made)->nPage : 0, file));
+        }};
+    };
+    const bool printer = !device && textFile.empty();
+    // The text file counts characters: its columns keep their widths in characters (text columns
+    // at most kTableTextWidth, longer texts wrapped). On paper columns are measured in the font.
+    const bool textOutput = device ? device->IsTextFile() : !textFile.empty();
+    // Without a footer of its own, every page tells its number and, where the device can fill it
+    // in when the document ends, the number of pages.
+    const bool pageCount = device ? device->CanDeferPageCount() : true;
+    const std::string footer =
+        options.footer.value_or(pageCount ? "Page {page} of {pages}" : "Page {page}");
+    auto report =
+        RptBegin(lines(options.title), lines(options.header), lines(footer), {}, {}, false, {}, {},
+                 printer, false, textFile, std::move(device), options.document);
+    *made = report.get();
+    report->oSource = &source;
+    bool anyTotal = false;
+    double firstWidth = 0;
+    bool firstTotals = false;
+    for (size_t k = 0; k < choices.size(); ++k) {
+        const int pos = fields[k];
+        const Measure& m = measures[k];
+        const ColumnKind kind = kinds[k];
+        const bool number = kind == ColumnKind::Number;
+        const std::string picture = choices[k].picture.value_or("");
+        const bool total = number && choices[k].total.value_or(true);
+        size_t width = m.textWidth;
+        // Totals are printed with the column's decimals, in room for every sum.
+        const std::string totalPicture =
+            choices[k].picture
+                ? picture
+                : NumberPicture(std::max(m.maxMagnitude, m.absSum), m.decimals, m.negative);
+        if (total)
+            width = std::max(width, CharCount(Transform(Value(m.negative ? -m.absSum : m.absSum),
+                                                        totalPicture)));
+        if (!number && !choices[k].picture)
+            width = std::min(width, static_cast<size_t>(kTableTextWidth));
+        const std::string title = source.FieldName(pos);
+        double size = static_cast<double>(std::max({width, CharCount(title), size_t{1}}));
+        // The groups' "Total..." stands in the first column: it must not run into the sums.
+        if (k == 0 && !groupFields.empty()) size = std::max(size, kGroupFooterWidth);
+        const int decimals = m.decimals;
+        auto column = RptAddColumn(TextLines{[title] { return title; }}, 0,
+                                   std::vector<DataCallback>{[&source, pos, kind, decimals] {
+                                       return ColumnValue(source, pos, kind, decimals);
+                                   }},
+                                   textOutput ? size : 0, std::vector<std::string>{picture}, {},
+                                   total, {}, number ? "RIGHT" : "LEFT");
+        column->cTotalPict = totalPicture;
+        column->aFitTexts = m.longest;
+        if (total)
+            column->aFitTexts.push_back(
+                Transform(Value(m.negative ? -m.absSum : m.absSum), totalPicture));
+        if (k == 0 && !groupFields.empty()) column->aFitTexts.emplace_back("Total...");
+        anyTotal = anyTotal || total;
+        if (k == 0) {
+            firstWidth = size;
+            firstTotals = total;
+        }
+    }
+    for (size_t g = 0; g < groupFields.size(); ++g) {
+        const int pos = groupFields[g];
+        const std::string name = source.FieldName(pos);
+        // Without a column that totals, a group ends without a footer: an empty "Total..." line
+        // tells nothing.
+        TextCallback footer;
+        if (!anyTotal) footer = [] { return std::string(); };
+        RptAddGroup(
+            [&source, pos] { return source.Field(pos); },
+            [&source, pos, name] { return name + ": " + ToText(FieldOnOneLine(source, pos)); },
+            footer);
+    }
+    RptEnd();
+
+    report->lFitPage = true;
+    report->lAutoLand = options.autoLandscape;
+    if (options.cells) report->CellView();
+    // The totals line is labelled only where the label fits the first column.
+    if (anyTotal && !firstTotals) {
+        if (firstWidth >= 10) report->cPageTotal = "Page total";
+        report->cGrandTotal = firstWidth >= 11 ? "Grand total" : firstWidth >= 5 ? "Total" : "";
+    }
+    return report;
+}
+
+}  // namespace tp

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sources/record_source.h"
+#include "report/report.h"
+
+// A banded report of a whole record source, declared from a short description: which fields
+// become columns (with a picture and whether they total), which fields group the records, and
+// the title, header and footer lines. The command-line tool and the benchmarks print record
+// sources this way.
+namespace tp {
+
+// What a column of the table holds: texts print as they are, left-aligned; numbers right-aligned,
+// and only numbers total.
+enum class ColumnKind { Text, Number };
+
+struct ColumnChoice {
+    std::string field;
+    std::optional<ColumnKind> kind;      // unset: from the field's type and values
+    std::optional<std::string> picture;  // unset: values print as they are
+    std::optional<bool> total;           // unset: a number column totals unless its kind is given
+};
+
+// "field[:word]...,..." where a word is "text" or "number" (the column's kind), "total" (a
+// number column that totals; with a kind given, only such a column totals) or "picture=PICTURE";
+// a picture written alone ("Amount:999.99", "Code:@!") is still read as one when it is made of
+// picture characters only. A comma or colon inside double quotes, or after a backslash, belongs to
+// the word ("Amount:picture=\"999,999.99\""). Raises ErrorRecord naming the column and the word
+// it does not know, such as "Units:nototal".
+std::vector<ColumnChoice> ParseColumnList(const std::string& list);
+
+// A picture wide enough for numbers up to `maxMagnitude` with `decimals` decimals, and a place
+// for the minus sign when `negative`: "9999.99".
+std::string NumberPicture(double maxMagnitude, int decimals, bool negative);
+
+// The decimals a number prints with: its fixed count, else those of its shortest text.
+int DecimalsOf(const Value& v);
+
+// A long text on one line: CR LF, LF and CR become one blank each.
+std::string OneLine(const std::string& text);
+
+struct TableReportOptions {
+    std::vector<ColumnChoice> columns;  // none: every field in order
+    std::vector<std::string> groups;    // outermost first
+    // Line texts may name the page, the page count, the date, the time and the file
+    // (ExpandPlaceholders: "{page}", "{pages}", "{date}", "{time}", "{file}", "%p", "%P").
+    std::string title;
+    std::string header;
+    std::optional<std::string> footer;  // unset: "Page {page} of {pages}"; "" for none
+    std::string file;                   // what "{file}" names
+    bool autoLandscape = false;
+    bool cells = false;
+    std::string document = "report";  // the printer job's name
+};
+
+// Longest text a column is made wide for; longer texts are cut at the column's edge.
+inline constexpr int kTableTextWidth = 48;
+
+// Declares the report of `source` on `device` (null: the text file `textFile`, or the default
+// printer when that is empty too). The source is read through once to size the columns and
+// numbers, then put back on its first record. Raises ErrorRecord for a field that does not exist.
+std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOptions& options,
+                                     std::shared_ptr<ReportDevice> device,
+                                     const std::string& textFile = {});
+
+}  // namespace tp

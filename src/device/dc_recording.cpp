@@ -1,0 +1,77 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "device/dc.h"
+#include "system/files.h"
+#include "recording/recording_p.h"
+
+namespace tp {
+
+namespace {
+
+// One recorded page. The file is created when the recording starts, so that a name already
+// taken (by an earlier page, another program, or a planted link) is refused before anything is
+// drawn, and nobody else can open it while it is being written. The page is kept in memory and
+// written in one piece when it closes.
+class RecordingContext final : public DeviceContext {
+  public:
+    RecordingContext(const PageGeometry& geometry, int fd, std::shared_ptr<RecordingJob> job,
+                     const std::string& path)
+        : DeviceContext(Kind::Recording, geometry),
+          fd_(fd),
+          canvas_(std::move(job), BaseName(path), QSizeF(geometry.horzRes(), geometry.vertRes()),
+                  geometry.dpiX, geometry.dpiY) {}
+    ~RecordingContext() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    bool Close() {
+        if (fd_ < 0) return false;
+        const int fd = fd_;
+        fd_ = -1;
+        const bool written = WriteAll(fd, canvas_.Finish());
+        const bool closed = ::close(fd) == 0;
+        if (written && closed) canvas_.Written();
+        return written && closed;
+    }
+
+    Canvas* surface() override { return fd_ >= 0 ? &canvas_ : nullptr; }
+
+  private:
+    int fd_ = -1;
+    RecordingCanvas canvas_;
+};
+
+}  // namespace
+
+HDC CreateEnhMetaFile(const HDC& reference, const std::string& path, const std::string&) {
+    if (path.empty()) return nullptr;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    const PageGeometry geometry = reference ? reference->geometry() : PageGeometry{};
+    std::shared_ptr<RecordingJob> job = reference ? reference->recordingJob() : nullptr;
+    return std::make_shared<RecordingContext>(geometry, fd, std::move(job), path);
+}
+
+bool CloseEnhMetaFile(HDC& recording) {
+    auto* page = dynamic_cast<RecordingContext*>(recording.get());
+    if (!page) return false;
+    const bool saved = page->Close();
+    recording.reset();
+    return saved;
+}
+
+std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "No page file was given.";
+        return nullptr;
+    }
+    return RecordedPage::Load(path, error);
+}
+
+std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path) {
+    std::string error;
+    return GetEnhMetaFile(path, error);
+}
+
+}  // namespace tp

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QTransform>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/geometry.h"
+
+class QBrush;
+class QFont;
+class QPen;
+
+// What a device context hands its output: primitives in device pixels with the drawing state
+// they need, already resolved. One canvas draws on a QPainter (screens, images, test surfaces),
+// one records the page, one writes PDF; a recorded page replays onto any of them.
+namespace tp {
+
+// A font as pages record and draw it. Sizes are device pixels of the page.
+struct FontSpec {
+    std::string family;
+    double pixelSize = 16;  // the em
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    int stretch = 100;  // percent of the face's own width
+
+    bool operator==(const FontSpec&) const = default;
+};
+FontSpec FontSpecOf(const QFont& font);  // a font sized in pixels
+QFont QFontOf(const FontSpec& spec);
+
+enum class PenStyle : std::uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, None };
+struct PenSpec {
+    Color color = 0;
+    double width = 0;  // 0: one device pixel, however the page is scaled
+    PenStyle style = PenStyle::Solid;
+
+    bool operator==(const PenSpec&) const = default;
+};
+PenSpec PenSpecOf(const QPen& pen);
+QPen QPenOf(const PenSpec& spec);
+
+enum class BrushStyle : std::uint8_t {
+    None,
+    Solid,
+    Horizontal,
+    Vertical,
+    ForwardDiagonal,
+    BackwardDiagonal,
+    Cross,
+    DiagonalCross
+};
+struct BrushSpec {
+    BrushStyle style = BrushStyle::Solid;
+    Color color = nRGB(255, 255, 255);
+
+    bool operator==(const BrushSpec&) const = default;
+};
+BrushSpec BrushSpecOf(const QBrush& brush);
+QBrush QBrushOf(const BrushSpec& spec);
+// A colour (red in the low byte) as Qt draws it.
+QColor ToQColor(Color color);
+
+// One piece of text. `at` is the top of the text's cell: its left end, right end or centre as
+// `align` says; the text turns counter-clockwise about `at` by `escapement` tenths of a degree.
+struct TextRun {
+    const FontSpec* font = nullptr;
+    QPointF at;
+    TextAlign align = TextAlign::Left;
+    Color color = 0;
+    int escapement = 0;
+    std::optional<Color> background;  // the cell painted first
+    std::optional<QRectF> clip;       // nothing outside is drawn
+    std::string_view text;            // UTF-8
+};
+
+// The text the page count is put into when the document ends.
+inline constexpr std::string_view kPageCountField = "{pages}";
+
+enum class ArcKind : std::uint8_t { Arc, Chord, Pie };
+enum class RasterOp : std::uint8_t { Copy, And, Or, Xor, NotCopy, Erase };
+
+class Canvas {
+  public:
+    virtual ~Canvas() = default;
+
+    // Device pixels to the canvas's own; kept until changed.
+    virtual void SetTransform(const QTransform& transform) = 0;
+    virtual void SetPen(const PenSpec& pen) = 0;        // outlines and lines
+    virtual void SetBrush(const BrushSpec& brush) = 0;  // interiors of shapes
+    virtual void Save() = 0;                            // transform, pen, brush and clip
+    virtual void Restore() = 0;
+    virtual void ClipRect(const QRectF& rect) = 0;  // narrows the clip
+
+    virtual void Text(const TextRun& run) = 0;
+    // Text holding kPageCountField, which is replaced by the document's page count when that
+    // is known (at once, or when the document ends).
+    virtual void DeferredText(const TextRun& run) = 0;
+    virtual void Line(QPointF from, QPointF to) = 0;
+    virtual void Polyline(std::span<const QPointF> points) = 0;
+    virtual void Rectangle(const QRectF& rect) = 0;
+    // The corner ellipse's radii.
+    virtual void RoundRect(const QRectF& rect, double rx, double ry) = 0;
+    virtual void Ellipse(const QRectF& rect) = 0;
+    // Counter-clockwise from `startDegrees` over `sweepDegrees` of the ellipse in `box`.
+    virtual void ArcShape(ArcKind kind, const QRectF& box, double startDegrees,
+                          double sweepDegrees) = 0;
+    virtual void FillRect(const QRectF& rect, const BrushSpec& brush) = 0;
+    // The one device pixel at `at` (which the caller has mapped already).
+    virtual void Pixel(QPointF at, Color color) = 0;
+    virtual void Image(const QImage& image, const QRectF& target, RasterOp op) = 0;
+};
+
+// The page count a deferred text shows: kPageCountField replaced by `pages`.
+std::string FillPageCount(std::string_view text, int pages);
+
+}  // namespace tp

@@ -1,0 +1,7 @@
+#include "session/session.h"
+
+namespace tp {
+
+void ResetForTests() {}
+
+}  // namespace tp

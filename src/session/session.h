@@ -1,0 +1,9 @@
+#pragma once
+
+// The process-wide state of the toolkit, in one place.
+namespace tp {
+
+// Puts every piece of process-wide state back as a new process has it.
+void ResetForTests();
+
+}  // namespace tp

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/environment.h"
+
+// File and environment services. Paths use "/"; there is no drive letter.
+namespace tp {
+
+// The system directory (the one the system profile, printers.ini and settings files live in):
+// $TAGPRINT_SYSDIR, else $XDG_CONFIG_HOME/tagprint, else ~/.config/tagprint. Created on demand.
+std::string GetWinDir();
+
+// The directory for temporary page files: TEMP, then TMP, then TMPDIR; one trailing "/" or "\"
+// is dropped; an empty value or one that is not an existing directory gives the system directory.
+std::string TempDir();
+
+// Where error reports are copied: $TAGPRINT_TRANSFER, else ~/transfer.
+std::string TransferDir();
+
+std::string CurDir();
+
+bool FileExists(const std::string& path);  // a regular file (or a link to one)
+bool IsDir(const std::string& path);
+
+// Why a file could not be read or written: which file, which of the two, and the system's
+// reason.
+struct FileFailure {
+    enum class Step { Read, Write };
+    std::string path;
+    int error = 0;  // the errno value
+    Step step = Step::Read;
+    std::string Reason() const;  // "Permission denied"
+    bool Missing() const;        // there is no such file (or directory on its way)
+    // "cannot write /home/ann/MyApp.ini: Permission denied"
+    std::string Text() const;
+};
+
+// The whole file; empty when it cannot be read, with why in `failure` when one is given.
+std::optional<std::string> ReadFile(const std::string& path, FileFailure* failure = nullptr);
+
+// A regular file read from start to end in blocks, for files too long to hold whole.
+class InputFile {
+  public:
+    // Empty when `path` is no regular file or cannot be opened, with why in `failure` when one
+    // is given.
+    static std::optional<InputFile> Open(const std::string& path, FileFailure* failure = nullptr);
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    // Its size when opened.
+    std::size_t Size() const { return size_; }
+    // Reads up to `count` further bytes into `into`; the number read, 0 at the end or on a
+    // read error, which ReadError then tells apart from the end.
+    std::size_t Read(char* into, std::size_t count);
+    // Back to the first byte.
+    bool Rewind();
+    // The errno of a read that failed (the medium, the network file system); 0 while none has.
+    int ReadError() const { return readError_; }
+
+  private:
+    InputFile(int fd, std::size_t size) : fd_(fd), size_(size) {}
+    int fd_ = -1;
+    std::size_t size_ = 0;
+    int readError_ = 0;
+};
+
+// Replaces the file's content as a whole. The new content is written into an unnamed file in the
+// file's directory, made durable, and only then given a name and renamed over the file, so that
+// the file is always its old or its new self and a stop at any moment leaves no partly written
+// file behind; a name left by a process killed between those two last steps is removed by the
+// next replacement in that directory. A link is followed: the file it points to is replaced and
+// the link stays. The file keeps its permissions. Empty on success, else what failed.
+std::optional<FileFailure> ReplaceFile(const std::string& path, std::string_view content);
+// The same, telling only whether it worked.
+bool WriteFileAtomic(const std::string& path, std::string_view content);
+bool DeleteFile(const std::string& path);
+bool MakeDir(const std::string& path);  // with parents; true when it exists afterwards
+std::string JoinPath(const std::string& dir, const std::string& name);
+std::string DirName(const std::string& path);   // "." when there is no "/"
+std::string BaseName(const std::string& path);  // the part after the last "/"
+// Writes all of `data` to `fd`, resuming after interruptions and short writes.
+bool WriteAll(int fd, std::string_view data);
+
+// Directories searched for resource bundles: $TAGPRINT_RESOURCES (several, separated by ':'),
+// then the data folder of the installation the library belongs to (share/tagprint beside its
+// lib folder), then the program's own folder and the data folder beside it.
+std::vector<std::string> ResourcePath();
+
+}  // namespace tp

@@ -1,0 +1,111 @@
+#include "tagtext/font_pieces_p.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "core/numtext.h"
+#include "core/text.h"
+
+namespace tp::pieces {
+
+namespace {
+
+constexpr std::string_view kFontTag = "<f";
+constexpr std::string_view kEndTag = "<end>";
+
+// An option value: read as a number from its first character, 0 unless that is a digit.
+double OptionValue(std::string_view text) {
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text.front()))) return 0;
+    return ReadNumber(text);
+}
+
+// Cuts `text` at "<end>" when it holds one; true when it did.
+bool CutAtEnd(std::string& text) {
+    auto at = text.find(kEndTag);
+    if (at == std::string::npos) return false;
+    text.erase(at);
+    return true;
+}
+
+}  // namespace
+
+FontSpec ParseFontSpec(std::string_view spec) {
+    FontSpec out;
+    // Positions and the length count characters, so a letter of several bytes is one place.
+    const std::size_t length = CharCount(spec);
+    auto at = [spec](std::size_t from, std::size_t count = std::string_view::npos) {
+        const std::size_t begin = CharOffset(spec, from);
+        return count == std::string_view::npos
+                   ? spec.substr(begin)
+                   : spec.substr(begin, CharOffset(spec.substr(begin), count));
+    };
+    if (length >= 2 && at(1, 1).size() == 1 && spec[1] >= '1' && spec[1] <= '6')
+        out.font = spec[1] - '1' + 2;
+    const std::string_view option = length >= 4 ? at(3, 1) : std::string_view();
+    // The option's place in the font tag decides how many of its characters are read: one blank
+    // digit in a five-character tag, two in a six-character one; up to four position digits
+    // from six characters on. Longer blank counts are not part of the format and do nothing.
+    if (option == "s" && length > 2 && length < 6) {
+        out.blanks = static_cast<int>(OptionValue(at(4)));
+    } else if (option == "s" && length == 6) {
+        out.blanks = static_cast<int>(OptionValue(at(4, 2)));
+    } else if (option == "p" && length >= 6) {
+        out.positionDots = OptionValue(at(4, 4));
+    }
+    return out;
+}
+
+CutLine CutPieces(std::string_view line, double multPoint, LineState& state) {
+    CutLine out;
+    const double lineStart = kLineStartDots * multPoint;
+    std::string rest(line);
+    int count = 1;
+    while (!rest.empty()) {
+        const auto tag = rest.find(kFontTag);
+        if (tag != std::string::npos) {
+            double x = lineStart;
+            state.lineStartX = lineStart;
+            if (tag > 0 && count == 1) {
+                // The text before the first font tag, in the base font. An "<end>" in it ends
+                // the text there, as it does in any other piece.
+                std::string lead = rest.substr(0, tag);
+                if (CutAtEnd(lead)) state.endFlag = true;
+                out.pieces.push_back({lead, 1, Placement::Left, x});
+                ++count;
+            }
+            const auto close = rest.find('>', tag);
+            if (close == std::string::npos) {
+                out.unclosedRest = rest;
+                return out;
+            }
+            const FontSpec spec =
+                ParseFontSpec(std::string_view(rest).substr(tag + 1, close - tag - 1));
+            Placement placement = Placement::Continue;
+            if (spec.positionDots) {
+                x = std::trunc(multPoint * *spec.positionDots);
+                placement = Placement::At;
+            }
+            rest = std::string(static_cast<std::size_t>(std::max(0, spec.blanks)), ' ') +
+                   rest.substr(close + 1);
+            const auto next = rest.find(kFontTag);
+            std::string piece = rest.substr(0, next);
+            if (CutAtEnd(piece)) state.endFlag = true;
+            out.pieces.push_back({piece, spec.font, count == 1 ? Placement::Left : placement, x});
+            ++count;
+            state.currentFont = spec.font;
+            rest = next == std::string::npos ? std::string() : rest.substr(next);
+        } else {
+            if (CutAtEnd(rest)) {
+                state.endFlag = true;
+                out.finishNow = true;
+            }
+            out.pieces.push_back({rest, state.currentFont, Placement::Left, state.lineStartX});
+            rest.clear();
+        }
+        if (count > kMaxPieces) break;
+    }
+    return out;
+}
+
+}  // namespace tp::pieces

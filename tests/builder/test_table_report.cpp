@@ -1,0 +1,203 @@
+// Reports of whole record sources declared from a column list.
+#include <QTemporaryDir>
+
+#include "errors/error_record.h"
+#include "system/files.h"
+#include "report_devices/rfile.h"
+#include "sources/source_csv.h"
+#include "sources/source_memory.h"
+#include "builder/table_report_p.h"
+#include "report/report_fixture.h"
+
+namespace tp::test {
+namespace {
+
+TEST(TableReportColumns, ColumnListsNameFieldsPicturesAndTotals) {
+    const auto choices = ParseColumnList(
+        " Region ,Amount:\"999,999.99\":total,Units:number,Code:@!,Note:picture=a\\,b\\:c,"
+        "Id:text,Sum:number:total,Old:999");
+    ASSERT_EQ(choices.size(), 8u);
+    EXPECT_EQ(choices[0].field, "Region");
+    EXPECT_FALSE(choices[0].picture);
+    EXPECT_FALSE(choices[0].total);
+    EXPECT_FALSE(choices[0].kind);
+    EXPECT_EQ(choices[1].picture, "999,999.99");
+    EXPECT_EQ(choices[1].total, true);
+    EXPECT_FALSE(choices[2].picture);
+    EXPECT_EQ(choices[2].kind, ColumnKind::Number);
+    EXPECT_EQ(choices[2].total, false);  // a kind given: only "total" totals
+    EXPECT_EQ(choices[3].picture, "@!");
+    EXPECT_EQ(choices[4].picture, "a,b:c");
+    EXPECT_EQ(choices[5].kind, ColumnKind::Text);
+    EXPECT_EQ(choices[6].kind, ColumnKind::Number);
+    EXPECT_EQ(choices[6].total, true);
+    EXPECT_EQ(choices[7].picture, "999");
+
+    struct Bad {
+        const char* list;
+        const char* named;  // what the message must name
+    } bad[] = {
+        {"", "names no field"},
+        {"a,,b", "names no field"},
+        {"a:9:sum", "\"sum\""},
+        {"a:\"9", "quote"},
+        {"version:nototal", "\"nototal\""},
+        {"a:total:x", "\"x\""},
+        {"name:text:total", "text column"},
+        {"a:text:number", "either"},
+        {"a:picture=", "no picture"},
+    };
+    for (const Bad& b : bad) {
+        try {
+            ParseColumnList(b.list);
+            ADD_FAILURE() << b.list << " was accepted";
+        } catch (const ErrorRecord& e) {
+            EXPECT_NE(e.Description.find(b.named), std::string::npos) << e.Description;
+        }
+    }
+}
+
+TEST(TableReportColumns, NumberPicturesHoldEveryValueAndTotal) {
+    struct Case {
+        double max;
+        int decimals;
+        bool negative;
+        const char* picture;
+    } cases[] = {
+        {0, 0, false, "9"},           {27, 0, false, "99"},   {351.6, 2, true, "9999.99"},
+        {99.995, 2, false, "999.99"}, {0.5, 1, false, "9.9"}, {1234, 9, false, "9999.999999"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NumberPicture(c.max, c.decimals, c.negative), c.picture) << c.max;
+}
+
+TEST(TableReportColumns, DecimalsAndLines) {
+    EXPECT_EQ(DecimalsOf(Value::Number(1.5, 2)), 2);
+    EXPECT_EQ(DecimalsOf(Value(1.25)), 2);
+    EXPECT_EQ(DecimalsOf(Value(3)), 0);
+    EXPECT_EQ(DecimalsOf(Value("1.5")), 0);
+    EXPECT_EQ(OneLine("a\r\nb\nc\rd\x8D\ne"), "a b c de");
+}
+
+class TableReportRun : public ReportTest {
+  protected:
+    void SetUp() override {
+        ReportTest::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+        path = dir_.path().toStdString() + "/t.txt";
+    }
+    std::vector<std::string> Lines(int page = 1) {
+        const std::string content = ReadFile(path).value_or("");
+        size_t pos = 0;
+        for (int p = 1; p < page; ++p) pos = content.find('\f', pos) + 1;
+        std::vector<std::string> out;
+        const size_t end = content.find('\f', pos);
+        while (pos < end) {
+            const size_t eol = content.find("\r\n", pos);
+            out.push_back(content.substr(pos, eol - pos));
+            pos = eol + 2;
+        }
+        return out;
+    }
+    QTemporaryDir dir_;
+    std::string path;
+};
+
+TEST_F(TableReportRun, ColumnsAreSizedForEveryRecordNotOnlyTheFirst) {
+    MemorySource source({"Name", "Amount"}, {{Value("Al"), Value(1.5)},
+                                             {Value("Bartholomew\r\nthe second"), Value(-1234.25)},
+                                             {Value("Cy"), Value(10)}});
+    auto report = TableReport(source, {}, TRFile::New(path));
+    ASSERT_TRUE(report->lCreated);
+    report->Activate();
+    const auto lines = Lines();
+    // Name: 22 characters (the two lines of the long text on one); Amount: "-9999.99" with room
+    // for every total.
+    EXPECT_EQ(lines[1], "     Name                     Amount");
+    EXPECT_EQ(lines[3], "     Al                         1.50");
+    EXPECT_EQ(lines[4], "     Bartholomew the second -1234.25");
+    EXPECT_EQ(lines[5], "     Cy                           10");  // whole: no decimals
+    EXPECT_EQ(lines[7], "     Grand total            -1222.75");
+    EXPECT_EQ(source.RecNo(), 4);  // read through once to size, once to print
+}
+
+TEST_F(TableReportRun, ChosenColumnsGroupsAndLines) {
+    MemorySource source({"Region", "Rep", "Units"}, {{Value("East"), Value("Ann"), Value(3)},
+                                                     {Value("East"), Value("Bob"), Value(4)},
+                                                     {Value("West"), Value("Cy"), Value(5)}});
+    TableReportOptions options;
+    options.columns = ParseColumnList("rep,units:999");
+    options.groups = {"region"};
+    options.header = "Units by rep";
+    auto report = TableReport(source, options, TRFile::New(path));
+    report->Activate();
+    const auto lines = Lines();
+    EXPECT_EQ(lines[0], "     Units by rep");
+    EXPECT_EQ(lines[2], "     Rep       Units");  // "Total..." fits the first column
+    EXPECT_EQ(lines[4], "     Region: East");
+    EXPECT_EQ(lines[5], "     Ann           3");
+    EXPECT_EQ(lines[8], "     Total...      7");
+    EXPECT_EQ(lines[9], "     Region: West");
+    EXPECT_EQ(lines[14], "     Total        12");
+
+    MemorySource other({"A"}, {{Value(1)}});
+    options.columns = ParseColumnList("Nope");
+    options.groups = {};
+    EXPECT_THROW(TableReport(other, options, TRFile::New(path)), ErrorRecord);
+}
+
+// Columns keep their values: codes keep their leading zeros and are not added up, whole numbers
+// print without decimals, empty cells stay empty and are not counted; groups of a table without a
+// total print no empty "Total..." lines.
+TEST_F(TableReportRun, ColumnsKeepTheirValues) {
+    const std::string csv = dir_.path().toStdString() + "/codes.csv";
+    ASSERT_TRUE(WriteFileAtomic(csv,
+                                "Country,Code,Version,Amount\n"
+                                "Albania,008,9.6,1.5\n"
+                                "Algeria,012,10,\n"
+                                "Andorra,020,11,2.25\n"));
+    struct Case {
+        const char* columns;
+        std::vector<std::string> lines;  // from the first record on
+    } cases[] = {
+        {"",
+         {"     Albania 008      9.6   1.50", "     Algeria 012       10       ",
+          "     Andorra 020       11   2.25", "     " + std::string(7, '\xCD') + " ",
+          "     Total           30.6   3.75"}},
+        {"Code:number:total,Country",
+         {"        8 Albania", "       12 Algeria", "       20 Andorra"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        CsvSource source(csv);
+        TableReportOptions options;
+        if (*c.columns) options.columns = ParseColumnList(c.columns);
+        auto report = TableReport(source, options, TRFile::New(path));
+        report->Activate();
+        const auto lines = Lines();
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(lines.at(3 + i).substr(0, c.lines[i].size()), c.lines[i]) << i;
+    }
+
+    // Without a number column, a group ends without a footer line.
+    CsvSource source(csv);
+    TableReportOptions options;
+    options.columns = ParseColumnList("Country,Code");
+    options.groups = {"Version"};
+    auto report = TableReport(source, options, TRFile::New(path));
+    report->Activate();
+    for (const auto& line : Lines()) EXPECT_EQ(line.find("Total"), std::string::npos) << line;
+
+    // A total asked of a column of codes is refused, naming the column.
+    options.columns = ParseColumnList("Code:total");
+    options.groups = {};
+    try {
+        TableReport(source, options, TRFile::New(path));
+        ADD_FAILURE() << "a total of texts was accepted";
+    } catch (const ErrorRecord& e) {
+        EXPECT_NE(e.Description.find("\"Code\""), std::string::npos) << e.Description;
+    }
+}
+
+}  // namespace
+}  // namespace tp::test
