@@ -136,6 +136,13 @@ class TTagPrint {
 
     // Whether a text could be read, after its alert and cFailure when it could not.
     bool TextReadable(const tagtext::TextPieces& text, const std::string& alert);
+    // The steps of SayMemo.
+    struct MemoRun;
+    bool OpenSpool(std::size_t n, tagtext::TextPieces& text);
+    double MultPoint() const;
+    bool PrintText(tagtext::TextPieces text, MemoRun& run);
+    void PrintLines(const tagtext::TextSurvey& survey, MemoRun& run);
+    void SayLine(const std::string& line, MemoRun& run);
     void DeletePrintedSpoolFiles();
 
     std::vector<std::string> printedSpool_;  // read whole and printed, not yet deleted
