@@ -152,7 +152,7 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
     CalibrationSettings settings(cIniFileW, Section());
     // The graphics are read a page ahead of the printing, from a reading of the text of their own.
     ++nPass;
-    pageGraphics_ = std::make_unique<graphics::GraphicPages>(OpenText(), [] { SysRefresh(); });
+    pageGraphics_ = std::make_unique<tagtext::GraphicPages>(OpenText(), [] { SysRefresh(); });
     aBoxSpecs.clear();
 
     if (lLpt1 && !IsPrinter()) {
@@ -260,9 +260,9 @@ void TTagPrint::DeletePrintedSpoolFiles() {
     printedSpool_.clear();
 }
 
-std::vector<graphics::GraphicSpec> TTagPrint::BoxSpecs() {
+std::vector<tagtext::GraphicSpec> TTagPrint::BoxSpecs() {
     ++nPass;
-    return graphics::ReadGraphicSpecs(OpenText(), [] { SysRefresh(); });
+    return tagtext::ReadGraphicSpecs(OpenText(), [] { SysRefresh(); });
 }
 
 void TTagPrint::BoxWork() {
@@ -276,12 +276,12 @@ void TTagPrint::BoxWork() {
     if (pageGraphics_) aBoxSpecs = pageGraphics_->Page(nPage);
     if (!oReport) return;
     const int penCount = std::max<int>(1, static_cast<int>(oReport->aPen.size()));
-    auto steps = graphics::PageGraphics(aBoxSpecs, nPage, nBoxCor, nBoxCorH, penCount);
+    auto steps = tagtext::PageGraphics(aBoxSpecs, nPage, nBoxCor, nBoxCorH, penCount);
     if (steps.empty()) return;
 
     std::shared_ptr<TBrush> shade;
     for (const auto& step : steps) {
-        using Op = graphics::DrawStep::Op;
+        using Op = tagtext::DrawStep::Op;
         switch (step.op) {
             case Op::Box:
                 oReport->Box(step.top, step.left, step.bottom, step.right, step.pen, 1);
@@ -316,7 +316,7 @@ void TTagPrint::BoxWork() {
 std::string TTagPrint::BitmapFor(const std::string& name) {
     if (auto known = bitmapFiles_.find(name); known != bitmapFiles_.end()) return known->second;
     std::string& file = bitmapFiles_[name];
-    const graphics::BitmapFile found = graphics::FindBitmapFile(name, cBitmapDir, lAnyBitmapPath);
+    const tagtext::BitmapFile found = tagtext::FindBitmapFile(name, cBitmapDir, lAnyBitmapPath);
     if (!found.path.empty()) {
         file = found.path;
         return file;
@@ -344,7 +344,7 @@ struct TTagPrint::MemoRun {
     std::string printerName;           // what "<Printer>" becomes
     double multPoint = 1;              // dots to device pixels
     const char* unreadable = nullptr;  // the alert for a text that cannot be read
-    pieces::LineState state;
+    tagtext::LineState state;
     int pageLine = 0;  // lines printed on the page so far
 };
 
@@ -461,7 +461,7 @@ void TTagPrint::SayLine(const std::string& line, MemoRun& run) {
     report.StartLine();
     const std::string printed =
         tagtext::RemoveGraphicTags(tagtext::ReplacePrinterTag(line, run.printerName));
-    pieces::CutLine cut = pieces::CutPieces(printed, run.multPoint, run.state);
+    tagtext::CutLine cut = tagtext::CutPieces(printed, run.multPoint, run.state);
     for (const auto& piece : cut.pieces) {
         report.Say(1, Value(piece.text), piece.font, static_cast<int>(piece.placement),
                    std::nullopt, piece.x);
