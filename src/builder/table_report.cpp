@@ -111,6 +111,223 @@ int FieldOf(RecordSource& source, const std::string& name, const char* what) {
     return pos;
 }
 
+// The columns asked for; when none are, every field in order.
+std::vector<ColumnChoice> ChosenColumns(RecordSource& source, const TableReportOptions& options) {
+    std::vector<ColumnChoice> choices = options.columns;
+    if (!choices.empty()) return choices;
+    for (int i = 1; i <= source.FieldCount(); ++i) {
+        ColumnChoice choice;
+        choice.field = source.FieldName(i);
+        choices.push_back(std::move(choice));
+    }
+    return choices;
+}
+
+std::vector<int> ColumnFields(RecordSource& source, const std::vector<ColumnChoice>& choices) {
+    std::vector<int> fields;
+    for (const auto& choice : choices) fields.push_back(FieldOf(source, choice.field, "--columns"));
+    return fields;
+}
+
+std::vector<int> GroupFields(RecordSource& source, const std::vector<std::string>& groups) {
+    std::vector<int> fields;
+    for (const auto& name : groups) fields.push_back(FieldOf(source, name, "--group"));
+    return fields;
+}
+
+// One pass over the records tells each column's kind, decimals and width.
+std::vector<Measure> MeasureValues(RecordSource& source, const std::vector<int>& fields) {
+    std::vector<Measure> measures(fields.size());
+    source.GoTop();
+    while (!source.Eof()) {
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const Value v = FieldOnOneLine(source, fields[k]);
+            Measure& m = measures[k];
+            if (v.IsNumber()) {
+                m.numbers = true;
+                m.negative = m.negative || v.AsNumber() < 0;
+                m.maxMagnitude = std::max(m.maxMagnitude, std::fabs(v.AsNumber()));
+                m.absSum += std::fabs(v.AsNumber());
+                m.decimals = std::max(m.decimals, DecimalsOf(v));
+            } else if (!IsEmpty(v)) {
+                m.others = true;
+            }
+        }
+        source.Skip(1);
+    }
+    return measures;
+}
+
+// Each column's kind: the one asked for, else number when the field is declared numeric or (of
+// unknown type) holds numbers only. Refuses a total asked for on a text column.
+std::vector<ColumnKind> ColumnKinds(RecordSource& source, const std::vector<ColumnChoice>& choices,
+                                    const std::vector<int>& fields,
+                                    const std::vector<Measure>& measures) {
+    std::vector<ColumnKind> kinds;
+    for (size_t k = 0; k < choices.size(); ++k) {
+        const FieldType type = source.GetFieldType(fields[k]);
+        const Measure& m = measures[k];
+        const bool numbers =
+            type == FieldType::Number || (type == FieldType::Unknown && m.numbers && !m.others);
+        kinds.push_back(choices[k].kind.value_or(numbers ? ColumnKind::Number : ColumnKind::Text));
+        if (kinds[k] == ColumnKind::Text && choices[k].total == true)
+            Fail("Column \"" + choices[k].field +
+                     "\" holds texts: only number columns total (give it \":number\")",
+                 "--columns");
+    }
+    return kinds;
+}
+
+// A second pass: the printed width of every value, now that the kinds are known.
+void MeasurePrintedTexts(RecordSource& source, const std::vector<ColumnChoice>& choices,
+                         const std::vector<int>& fields, const std::vector<ColumnKind>& kinds,
+                         std::vector<Measure>& measures) {
+    source.GoTop();
+    while (!source.Eof()) {
+        for (size_t k = 0; k < choices.size(); ++k) {
+            const Value v = ColumnValue(source, fields[k], kinds[k], measures[k].decimals);
+            measures[k].Longest(Transform(v, choices[k].picture.value_or("")));
+        }
+        source.Skip(1);
+    }
+}
+
+// The text file counts characters: its columns keep their widths in characters (text columns
+// at most kTableTextWidth, longer texts wrapped). On paper columns are measured in the font.
+bool CountsCharacters(const ReportDevice* device, const std::string& textFile) {
+    return device ? device->IsTextFile() : !textFile.empty();
+}
+
+// Opens the report's declaration with its title, header and footer lines.
+std::shared_ptr<TReport> BeginTableReport(RecordSource& source, const TableReportOptions& options,
+                                          std::shared_ptr<ReportDevice> device,
+                                          const std::string& textFile) {
+    // The line sets learn the page they print on from the report, made below.
+    auto made = std::make_shared<TReport*>(nullptr);
+    const std::string file = options.file;
+    auto lines = [made, file](const std::string& text) {
+        if (text.empty()) return TextLines{};
+        return TextLines{[made, file, text] {
+            return ExpandPlaceholders(text, PageFactsNow(*made ? (*made)->nPage : 0, file));
+        }};
+    };
+    const bool printer = !device && textFile.empty();
+    // Without a footer of its own, every page tells its number and, where the device can fill it
+    // in when the document ends, the number of pages.
+    const bool pageCount = device ? device->CanDeferPageCount() : true;
+    const std::string footer =
+        options.footer.value_or(pageCount ? "Page {page} of {pages}" : "Page {page}");
+    auto report =
+        RptBegin(lines(options.title), lines(options.header), lines(footer), {}, {}, false, {}, {},
+                 printer, false, textFile, std::move(device), options.document);
+    *made = report.get();
+    report->oSource = &source;
+    return report;
+}
+
+// How one column prints: its picture, whether and how it totals, its width in characters and the
+// texts it must be wide enough for.
+struct ColumnLayout {
+    bool number = false;
+    bool total = false;
+    std::string picture;
+    std::string totalPicture;
+    double size = 0;
+    std::vector<std::string> fitTexts;
+};
+
+// `totalLabel`: the column is the first one of a grouped report, where the groups' "Total..."
+// stands.
+ColumnLayout LayOutColumn(const ColumnChoice& choice, const Measure& m, ColumnKind kind,
+                          const std::string& title, bool totalLabel) {
+    ColumnLayout layout;
+    layout.number = kind == ColumnKind::Number;
+    layout.picture = choice.picture.value_or("");
+    layout.total = layout.number && choice.total.value_or(true);
+    size_t width = m.textWidth;
+    // Totals are printed with the column's decimals, in room for every sum.
+    layout.totalPicture =
+        choice.picture ? layout.picture
+                       : NumberPicture(std::max(m.maxMagnitude, m.absSum), m.decimals, m.negative);
+    if (layout.total)
+        width = std::max(width, CharCount(Transform(Value(m.negative ? -m.absSum : m.absSum),
+                                                    layout.totalPicture)));
+    if (!layout.number && !choice.picture)
+        width = std::min(width, static_cast<size_t>(kTableTextWidth));
+    layout.size = static_cast<double>(std::max({width, CharCount(title), size_t{1}}));
+    // The groups' "Total..." stands in the first column: it must not run into the sums.
+    if (totalLabel) layout.size = std::max(layout.size, kGroupFooterWidth);
+    layout.fitTexts = m.longest;
+    if (layout.total)
+        layout.fitTexts.push_back(
+            Transform(Value(m.negative ? -m.absSum : m.absSum), layout.totalPicture));
+    if (totalLabel) layout.fitTexts.emplace_back("Total...");
+    return layout;
+}
+
+// Declares the column of field `pos`; a text file's columns have their width in characters, a
+// page's are measured in the font.
+void DeclareColumn(RecordSource& source, int pos, ColumnKind kind, int decimals,
+                   const std::string& title, const ColumnLayout& layout, bool textOutput) {
+    auto column =
+        RptAddColumn(TextLines{[title] { return title; }}, 0,
+                     std::vector<DataCallback>{[&source, pos, kind, decimals] {
+                         return ColumnValue(source, pos, kind, decimals);
+                     }},
+                     textOutput ? layout.size : 0, std::vector<std::string>{layout.picture}, {},
+                     layout.total, {}, layout.number ? "RIGHT" : "LEFT");
+    column->cTotalPict = layout.totalPicture;
+    column->aFitTexts = layout.fitTexts;
+}
+
+// What the columns tell the totals lines.
+struct ColumnTotals {
+    bool anyTotal = false;
+    double firstWidth = 0;  // characters
+    bool firstTotals = false;
+};
+
+ColumnTotals DeclareColumns(RecordSource& source, const std::vector<ColumnChoice>& choices,
+                            const std::vector<int>& fields, const std::vector<ColumnKind>& kinds,
+                            const std::vector<Measure>& measures, bool grouped, bool textOutput) {
+    ColumnTotals totals;
+    for (size_t k = 0; k < choices.size(); ++k) {
+        const std::string title = source.FieldName(fields[k]);
+        const ColumnLayout layout =
+            LayOutColumn(choices[k], measures[k], kinds[k], title, k == 0 && grouped);
+        DeclareColumn(source, fields[k], kinds[k], measures[k].decimals, title, layout, textOutput);
+        totals.anyTotal = totals.anyTotal || layout.total;
+        if (k == 0) {
+            totals.firstWidth = layout.size;
+            totals.firstTotals = layout.total;
+        }
+    }
+    return totals;
+}
+
+void DeclareGroups(RecordSource& source, const std::vector<int>& groupFields, bool anyTotal) {
+    for (size_t g = 0; g < groupFields.size(); ++g) {
+        const int pos = groupFields[g];
+        const std::string name = source.FieldName(pos);
+        // Without a column that totals, a group ends without a footer: an empty "Total..." line
+        // tells nothing.
+        TextCallback footer;
+        if (!anyTotal) footer = [] { return std::string(); };
+        RptAddGroup(
+            [&source, pos] { return source.Field(pos); },
+            [&source, pos, name] { return name + ": " + ToText(FieldOnOneLine(source, pos)); },
+            footer);
+    }
+}
+
+// The totals line is labelled only where the label fits the first column.
+void LabelTotals(TReport& report, const ColumnTotals& totals) {
+    if (!totals.anyTotal || totals.firstTotals) return;
+    const double width = totals.firstWidth;
+    if (width >= 10) report.cPageTotal = "Page total";
+    report.cGrandTotal = width >= 11 ? "Grand total" : width >= 5 ? "Total" : "";
+}
+
 }  // namespace
 
 std::vector<ColumnChoice> ParseColumnList(const std::string& list) {
@@ -210,145 +427,26 @@ std::string OneLine(const std::string& text) {
 std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOptions& options,
                                      std::shared_ptr<ReportDevice> device,
                                      const std::string& textFile) {
-    std::vector<ColumnChoice> choices = options.columns;
-    if (choices.empty())
-        for (int i = 1; i <= source.FieldCount(); ++i) choices.push_back({source.FieldName(i)});
-    std::vector<int> fields;
-    for (const auto& choice : choices) fields.push_back(FieldOf(source, choice.field, "--columns"));
-    std::vector<int> groupFields;
-    for (const auto& name : options.groups) groupFields.push_back(FieldOf(source, name, "--group"));
+    const std::vector<ColumnChoice> choices = ChosenColumns(source, options);
+    const std::vector<int> fields = ColumnFields(source, choices);
+    const std::vector<int> groupFields = GroupFields(source, options.groups);
 
-    // One pass over the records tells each column's kind, decimals and width.
-    std::vector<Measure> measures(choices.size());
-    source.GoTop();
-    while (!source.Eof()) {
-        for (size_t k = 0; k < choices.size(); ++k) {
-            const Value v = FieldOnOneLine(source, fields[k]);
-            Measure& m = measures[k];
-            if (v.IsNumber()) {
-                m.numbers = true;
-                m.negative = m.negative || v.AsNumber() < 0;
-                m.maxMagnitude = std::max(m.maxMagnitude, std::fabs(v.AsNumber()));
-                m.absSum += std::fabs(v.AsNumber());
-                m.decimals = std::max(m.decimals, DecimalsOf(v));
-            } else if (!IsEmpty(v)) {
-                m.others = true;
-            }
-        }
-        source.Skip(1);
-    }
-    std::vector<ColumnKind> kinds;
-    for (size_t k = 0; k < choices.size(); ++k) {
-        const FieldType type = source.GetFieldType(fields[k]);
-        const Measure& m = measures[k];
-        const bool numbers =
-            type == FieldType::Number || (type == FieldType::Unknown && m.numbers && !m.others);
-        kinds.push_back(choices[k].kind.value_or(numbers ? ColumnKind::Number : ColumnKind::Text));
-        if (kinds[k] == ColumnKind::Text && choices[k].total == true)
-            Fail("Column \"" + choices[k].field +
-                     "\" holds texts: only number columns total (give it \":number\")",
-                 "--columns");
-    }
-    // The printed width of every value, now that the kinds are known.
-    source.GoTop();
-    while (!source.Eof()) {
-        for (size_t k = 0; k < choices.size(); ++k) {
-            const Value v = ColumnValue(source, fields[k], kinds[k], measures[k].decimals);
-            measures[k].Longest(Transform(v, choices[k].picture.value_or("")));
-        }
-        source.Skip(1);
-    }
+    std::vector<Measure> measures = MeasureValues(source, fields);
+    const std::vector<ColumnKind> kinds = ColumnKinds(source, choices, fields, measures);
+    MeasurePrintedTexts(source, choices, fields, kinds, measures);
     source.GoTop();
 
-    // The line sets learn the page they print on from the report, made below.
-    auto made = std::make_shared<TReport*>(nullptr);
-    const std::string file = options.file;
-    auto lines = [made, file](const std::string& text) {
-        if (text.empty()) return TextLines{};
-        return TextLines{[made, file, text] {
-            return ExpandPlaceholders(text, PageFactsNow(*made ? (*made)->nPage : 0, file));
-        }};
-    };
-    const bool printer = !device && textFile.empty();
-    // The text file counts characters: its columns keep their widths in characters (text columns
-    // at most kTableTextWidth, longer texts wrapped). On paper columns are measured in the font.
-    const bool textOutput = device ? device->IsTextFile() : !textFile.empty();
-    // Without a footer of its own, every page tells its number and, where the device can fill it
-    // in when the document ends, the number of pages.
-    const bool pageCount = device ? device->CanDeferPageCount() : true;
-    const std::string footer =
-        options.footer.value_or(pageCount ? "Page {page} of {pages}" : "Page {page}");
-    auto report =
-        RptBegin(lines(options.title), lines(options.header), lines(footer), {}, {}, false, {}, {},
-                 printer, false, textFile, std::move(device), options.document);
-    *made = report.get();
-    report->oSource = &source;
-    bool anyTotal = false;
-    double firstWidth = 0;
-    bool firstTotals = false;
-    for (size_t k = 0; k < choices.size(); ++k) {
-        const int pos = fields[k];
-        const Measure& m = measures[k];
-        const ColumnKind kind = kinds[k];
-        const bool number = kind == ColumnKind::Number;
-        const std::string picture = choices[k].picture.value_or("");
-        const bool total = number && choices[k].total.value_or(true);
-        size_t width = m.textWidth;
-        // Totals are printed with the column's decimals, in room for every sum.
-        const std::string totalPicture =
-            choices[k].picture
-                ? picture
-                : NumberPicture(std::max(m.maxMagnitude, m.absSum), m.decimals, m.negative);
-        if (total)
-            width = std::max(width, CharCount(Transform(Value(m.negative ? -m.absSum : m.absSum),
-                                                        totalPicture)));
-        if (!number && !choices[k].picture)
-            width = std::min(width, static_cast<size_t>(kTableTextWidth));
-        const std::string title = source.FieldName(pos);
-        double size = static_cast<double>(std::max({width, CharCount(title), size_t{1}}));
-        // The groups' "Total..." stands in the first column: it must not run into the sums.
-        if (k == 0 && !groupFields.empty()) size = std::max(size, kGroupFooterWidth);
-        const int decimals = m.decimals;
-        auto column = RptAddColumn(TextLines{[title] { return title; }}, 0,
-                                   std::vector<DataCallback>{[&source, pos, kind, decimals] {
-                                       return ColumnValue(source, pos, kind, decimals);
-                                   }},
-                                   textOutput ? size : 0, std::vector<std::string>{picture}, {},
-                                   total, {}, number ? "RIGHT" : "LEFT");
-        column->cTotalPict = totalPicture;
-        column->aFitTexts = m.longest;
-        if (total)
-            column->aFitTexts.push_back(
-                Transform(Value(m.negative ? -m.absSum : m.absSum), totalPicture));
-        if (k == 0 && !groupFields.empty()) column->aFitTexts.emplace_back("Total...");
-        anyTotal = anyTotal || total;
-        if (k == 0) {
-            firstWidth = size;
-            firstTotals = total;
-        }
-    }
-    for (size_t g = 0; g < groupFields.size(); ++g) {
-        const int pos = groupFields[g];
-        const std::string name = source.FieldName(pos);
-        // Without a column that totals, a group ends without a footer: an empty "Total..." line
-        // tells nothing.
-        TextCallback footer;
-        if (!anyTotal) footer = [] { return std::string(); };
-        RptAddGroup(
-            [&source, pos] { return source.Field(pos); },
-            [&source, pos, name] { return name + ": " + ToText(FieldOnOneLine(source, pos)); },
-            footer);
-    }
+    const bool textOutput = CountsCharacters(device.get(), textFile);
+    auto report = BeginTableReport(source, options, std::move(device), textFile);
+    const ColumnTotals totals =
+        DeclareColumns(source, choices, fields, kinds, measures, !groupFields.empty(), textOutput);
+    DeclareGroups(source, groupFields, totals.anyTotal);
     RptEnd();
 
     report->lFitPage = true;
     report->lAutoLand = options.autoLandscape;
     if (options.cells) report->CellView();
-    // The totals line is labelled only where the label fits the first column.
-    if (anyTotal && !firstTotals) {
-        if (firstWidth >= 10) report->cPageTotal = "Page total";
-        report->cGrandTotal = firstWidth >= 11 ? "Grand total" : firstWidth >= 5 ? "Total" : "";
-    }
+    LabelTotals(*report, totals);
     return report;
 }
 

@@ -151,89 +151,65 @@ void AppendUtf16Hex(std::string& out, char32_t c) {
     }
 }
 
-}  // namespace
-
-EmbeddedFont::EmbeddedFont(const Face& face, int number)
-    : face_(face), number_(number), codes_(std::max(face.GlyphCount(), 1), 0) {}
-
-bool EmbeddedFont::Write(Output& out, bool subset, std::string& error) const {
-    const Face::Impl& f = face_.impl();
-    // Every code with the glyph it shows and the character it stands for, in code order.
-    struct Entry {
-        std::uint16_t code, glyph;
-        std::u32string_view characters;
-    };
-    std::vector<Entry> entries;
-    for (char32_t c = 0x20; c < 0x7F; ++c) {
-        if (ascii_[c]) {
-            entries.push_back({static_cast<std::uint16_t>(c), ascii_[c], {&kAscii[c - 0x20], 1}});
-        }
-    }
-    for (std::size_t k = 0; k < wide_.size(); ++k) {
-        const Wide& w = wide_[k];
-        entries.push_back({static_cast<std::uint16_t>(0x8000 + k), w.glyph,
-                           w.cluster ? std::u32string_view(clusterTexts_[w.cluster - 1])
-                                     : std::u32string_view(&w.character, 1)});
-    }
+// The glyphs the codes show, and glyph 0, which every font program keeps; sorted, each once.
+std::vector<std::uint16_t> GlyphsOf(const std::vector<FontCode>& codes) {
     std::vector<std::uint16_t> glyphs{0};
-    for (const Entry& e : entries) glyphs.push_back(e.glyph);
+    for (const FontCode& e : codes) glyphs.push_back(e.glyph);
     std::sort(glyphs.begin(), glyphs.end());
     glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+    return glyphs;
+}
 
-    hb_face_t* face = f.HarfBuzzFace();
-    if (!face) {
-        // HarfBuzz does not say why; opening the file again does.
-        const int fd = ::open(f.file.c_str(), O_RDONLY | O_CLOEXEC);
-        const int reason = fd < 0 ? errno : EIO;
-        if (fd >= 0) ::close(fd);
-        error = "cannot read the font file " + f.file + ": " + std::strerror(reason);
-        return false;
-    }
-    std::vector<std::uint16_t> newGlyph;
-    const bool retainIds = f.cff && !f.cidKeyed;
-    const std::string program = Program(face, glyphs, subset, retainIds, f.cidKeyed, newGlyph);
-    if (program.empty()) {
-        error = "cannot embed the font " + f.postScriptName + " from " + f.file;
-        return false;
-    }
-    // CIDs with their glyphs, in the order a reader looks them up.
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> cids;
+// Why the face's file cannot be read: HarfBuzz does not say; opening the file again does.
+std::string UnreadableFontFile(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int reason = fd < 0 ? errno : EIO;
+    if (fd >= 0) ::close(fd);
+    return "cannot read the font file " + file + ": " + std::strerror(reason);
+}
+
+// CIDs with their glyphs, in the order a reader looks them up.
+using Cids = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
+Cids CidsOf(const Face::Impl& f, const std::vector<std::uint16_t>& glyphs) {
+    Cids cids;
     for (std::uint16_t g : glyphs) cids.emplace_back(f.Code(g), g);
     std::sort(cids.begin(), cids.end());
+    return cids;
+}
 
-    const std::string name = (subset ? Tag(f.postScriptName, glyphs) + "+" : "") + f.postScriptName;
-    const int descendant = out.NewObject(), descriptor = out.NewObject();
-    const int programObject = out.NewObject(), encoding = out.NewObject();
-    const int toUnicode = out.NewObject();
-    const int cidToGid = !f.cff && !newGlyph.empty() ? out.NewObject() : 0;
+// The objects a font is written in besides its Type0 font, numbered in this order.
+struct FontObjects {
+    int descendant = 0, descriptor = 0, program = 0, encoding = 0, toUnicode = 0;
+    int cidToGid = 0;  // 0: no CIDToGIDMap stream
+};
 
+FontObjects NewFontObjects(Output& out, bool cidToGidMap) {
+    FontObjects objects;
+    objects.descendant = out.NewObject();
+    objects.descriptor = out.NewObject();
+    objects.program = out.NewObject();
+    objects.encoding = out.NewObject();
+    objects.toUnicode = out.NewObject();
+    if (cidToGidMap) objects.cidToGid = out.NewObject();
+    return objects;
+}
+
+void WriteType0Font(Output& out, int object, const std::string& name, const FontObjects& objects) {
     std::string& t0 = out.BeginObject(object);
     t0 += "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding ";
-    syntax::AppendInteger(t0, encoding);
+    syntax::AppendInteger(t0, objects.encoding);
     t0 += " 0 R/DescendantFonts[";
-    syntax::AppendInteger(t0, descendant);
+    syntax::AppendInteger(t0, objects.descendant);
     t0 += " 0 R]/ToUnicode ";
-    syntax::AppendInteger(t0, toUnicode);
+    syntax::AppendInteger(t0, objects.toUnicode);
     t0 += " 0 R>>";
     out.EndObject();
+}
 
+// Widths exactly as measured, so readers space text as the layout did: one run of widths for
+// each run of consecutive CIDs.
+void AppendWidths(std::string& cid, const Face::Impl& f, const Cids& cids) {
     const double perUnit = 1000.0 / f.unitsPerEm;
-    std::string& cid = out.BeginObject(descendant);
-    cid += f.cff ? "<</Type/Font/Subtype/CIDFontType0" : "<</Type/Font/Subtype/CIDFontType2";
-    cid += "/BaseFont/" + name;
-    cid += "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor ";
-    syntax::AppendInteger(cid, descriptor);
-    cid += " 0 R";
-    if (!f.cff) {
-        if (cidToGid) {
-            cid += "/CIDToGIDMap ";
-            syntax::AppendInteger(cid, cidToGid);
-            cid += " 0 R";
-        } else {
-            cid += "/CIDToGIDMap/Identity";
-        }
-    }
-    // Widths exactly as measured, so readers space text as the layout did.
     cid += "/W[";
     for (std::size_t i = 0; i < cids.size();) {
         syntax::AppendInteger(cid, cids[i].first);
@@ -247,10 +223,35 @@ bool EmbeddedFont::Write(Output& out, bool subset, std::string& error) const {
         cid += ']';
         i = j;
     }
-    cid += "]>>";
-    out.EndObject();
+    cid += ']';
+}
 
-    std::string& d = out.BeginObject(descriptor);
+void WriteCidFont(Output& out, const Face::Impl& f, const std::string& name,
+                  const FontObjects& objects, const Cids& cids) {
+    std::string& cid = out.BeginObject(objects.descendant);
+    cid += f.cff ? "<</Type/Font/Subtype/CIDFontType0" : "<</Type/Font/Subtype/CIDFontType2";
+    cid += "/BaseFont/" + name;
+    cid += "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor ";
+    syntax::AppendInteger(cid, objects.descriptor);
+    cid += " 0 R";
+    if (!f.cff) {
+        if (objects.cidToGid) {
+            cid += "/CIDToGIDMap ";
+            syntax::AppendInteger(cid, objects.cidToGid);
+            cid += " 0 R";
+        } else {
+            cid += "/CIDToGIDMap/Identity";
+        }
+    }
+    AppendWidths(cid, f, cids);
+    cid += ">>";
+    out.EndObject();
+}
+
+void WriteDescriptor(Output& out, const Face::Impl& f, const std::string& name,
+                     const FontObjects& objects) {
+    const double perUnit = 1000.0 / f.unitsPerEm;
+    std::string& d = out.BeginObject(objects.descriptor);
     d += "<</Type/FontDescriptor/FontName/" + name + "/Flags ";
     syntax::AppendInteger(d, 4 | (f.fixedPitch ? 1 : 0) | (f.italic ? 64 : 0));
     d += "/FontBBox[";
@@ -269,10 +270,12 @@ bool EmbeddedFont::Write(Output& out, bool subset, std::string& error) const {
     d += "/StemV ";
     syntax::AppendInteger(d, 50 + f.weight * f.weight / 4000);
     d += f.cff ? "/FontFile3 " : "/FontFile2 ";
-    syntax::AppendInteger(d, programObject);
+    syntax::AppendInteger(d, objects.program);
     d += " 0 R>>";
     out.EndObject();
+}
 
+void WriteProgram(Output& out, const Face::Impl& f, int object, const std::string& program) {
     std::string dictionary;
     if (f.cidKeyed) {
         dictionary = "/Subtype/CIDFontType0C";
@@ -282,43 +285,104 @@ bool EmbeddedFont::Write(Output& out, bool subset, std::string& error) const {
         dictionary = "/Length1 ";
         syntax::AppendInteger(dictionary, static_cast<long long>(program.size()));
     }
-    out.Stream(programObject, dictionary, program);
+    out.Stream(object, dictionary, program);
+}
 
+// The embedded CMap that leads each code to its CID.
+void WriteEncoding(Output& out, const Face::Impl& f, int object, const std::string& name,
+                   const std::vector<FontCode>& codes) {
     const std::string cmapName = "TP-" + name;
     std::string encodingCMap = CMapHead("Identity", cmapName, 1);
-    AppendEntries(encodingCMap, entries, "cidchar", [&](std::string& to, const Entry& e) {
+    AppendEntries(encodingCMap, codes, "cidchar", [&](std::string& to, const FontCode& e) {
         syntax::AppendInteger(to, f.Code(e.glyph));
     });
     encodingCMap += kCMapTail;
-    out.Stream(encoding,
+    out.Stream(object,
                "/Type/CMap/CMapName/" + cmapName +
                    "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>",
                encodingCMap);
+}
 
+// The CMap that leads each code back to the characters it stands for, so the text can be copied
+// and searched.
+void WriteToUnicode(Output& out, int object, const std::vector<FontCode>& codes) {
     // A glyph that stands for no character of its own (the second glyph of a cluster) reads as
     // nothing: the cluster's first glyph gives back all of its characters.
-    std::vector<Entry> readable;
-    for (const Entry& e : entries) {
+    std::vector<FontCode> readable;
+    for (const FontCode& e : codes) {
         if (!e.characters.empty()) readable.push_back(e);
     }
     std::string unicodeCMap = CMapHead("UCS", "Adobe-Identity-UCS", 2);
-    AppendEntries(unicodeCMap, readable, "bfchar", [](std::string& to, const Entry& e) {
+    AppendEntries(unicodeCMap, readable, "bfchar", [](std::string& to, const FontCode& e) {
         to += '<';
         for (const char32_t c : e.characters) AppendUtf16Hex(to, c);
         to += '>';
     });
     unicodeCMap += kCMapTail;
-    out.Stream(toUnicode, {}, unicodeCMap);
+    out.Stream(object, {}, unicodeCMap);
+}
 
-    if (cidToGid) {
-        std::string map(2 * (static_cast<std::size_t>(cids.back().first) + 1), '\0');
-        for (const auto& [code, glyph] : cids) {
-            const std::uint16_t n = glyph < newGlyph.size() ? newGlyph[glyph] : 0;
-            map[2 * code] = static_cast<char>(n >> 8);
-            map[2 * code + 1] = static_cast<char>(n & 0xFF);
-        }
-        out.Stream(cidToGid, {}, map);
+// A TrueType subset's new glyph id for each CID, two bytes a CID.
+void WriteCidToGidMap(Output& out, int object, const Cids& cids,
+                      const std::vector<std::uint16_t>& newGlyph) {
+    std::string map(2 * (static_cast<std::size_t>(cids.back().first) + 1), '\0');
+    for (const auto& [code, glyph] : cids) {
+        const std::uint16_t n = glyph < newGlyph.size() ? newGlyph[glyph] : 0;
+        map[2 * code] = static_cast<char>(n >> 8);
+        map[2 * code + 1] = static_cast<char>(n & 0xFF);
     }
+    out.Stream(object, {}, map);
+}
+
+}  // namespace
+
+EmbeddedFont::EmbeddedFont(const Face& face, int number)
+    : face_(face), number_(number), codes_(std::max(face.GlyphCount(), 1), 0) {}
+
+std::vector<FontCode> EmbeddedFont::Codes() const {
+    std::vector<FontCode> codes;
+    for (char32_t c = 0x20; c < 0x7F; ++c) {
+        if (ascii_[c]) {
+            codes.push_back({static_cast<std::uint16_t>(c), ascii_[c], {&kAscii[c - 0x20], 1}});
+        }
+    }
+    for (std::size_t k = 0; k < wide_.size(); ++k) {
+        const Wide& w = wide_[k];
+        codes.push_back({static_cast<std::uint16_t>(0x8000 + k), w.glyph,
+                         w.cluster ? std::u32string_view(clusterTexts_[w.cluster - 1])
+                                   : std::u32string_view(&w.character, 1)});
+    }
+    return codes;
+}
+
+bool EmbeddedFont::Write(Output& out, bool subset, std::string& error) const {
+    const Face::Impl& f = face_.impl();
+    const std::vector<FontCode> codes = Codes();
+    const std::vector<std::uint16_t> glyphs = GlyphsOf(codes);
+
+    hb_face_t* face = f.HarfBuzzFace();
+    if (!face) {
+        error = UnreadableFontFile(f.file);
+        return false;
+    }
+    std::vector<std::uint16_t> newGlyph;
+    const bool retainIds = f.cff && !f.cidKeyed;
+    const std::string program = Program(face, glyphs, subset, retainIds, f.cidKeyed, newGlyph);
+    if (program.empty()) {
+        error = "cannot embed the font " + f.postScriptName + " from " + f.file;
+        return false;
+    }
+    const Cids cids = CidsOf(f, glyphs);
+    const std::string name = (subset ? Tag(f.postScriptName, glyphs) + "+" : "") + f.postScriptName;
+    const FontObjects objects = NewFontObjects(out, !f.cff && !newGlyph.empty());
+
+    WriteType0Font(out, object, name, objects);
+    WriteCidFont(out, f, name, objects, cids);
+    WriteDescriptor(out, f, name, objects);
+    WriteProgram(out, f, objects.program, program);
+    WriteEncoding(out, f, objects.encoding, name, codes);
+    WriteToUnicode(out, objects.toUnicode, codes);
+    if (objects.cidToGid) WriteCidToGidMap(out, objects.cidToGid, cids, newGlyph);
     return true;
 }
 

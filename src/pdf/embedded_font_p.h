@@ -14,6 +14,13 @@
 
 namespace tp::pdf {
 
+// A code a font's pages are written with, the glyph it shows and the characters it stands for
+// (none for a further glyph of a cluster).
+struct FontCode {
+    std::uint16_t code, glyph;
+    std::u32string_view characters;
+};
+
 // One face as a document uses it: a composite font whose glyphs are collected while pages are
 // written and embedded at Close, subset by HarfBuzz.
 //
@@ -92,6 +99,8 @@ class EmbeddedFont {
 
   private:
     static constexpr std::size_t kWideCodes = 0x8000;
+    // Every code given out, in code order: the one-byte codes, then the two-byte ones.
+    std::vector<FontCode> Codes() const;
     static bool IsAscii(char32_t c, std::uint16_t glyph) { return c >= 0x20 && c < 0x7F && glyph; }
     bool AsciiFree(char32_t c, std::uint16_t glyph) const {
         return ascii_[c] == 0 || ascii_[c] == glyph;

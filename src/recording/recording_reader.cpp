@@ -229,111 +229,43 @@ class RecordDecoder {
         return false;
     }
 
+    // Reads one record of kind `op` and hands it to the canvas. False when it is damaged, with
+    // `what` saying how where a plain "is damaged" would tell too little.
     bool Record(Op op, rec::Reader& in, std::string& what) {
         switch (op) {
             case Op::Font:
                 return FontRecord(in);
-            case Op::Transform: {
-                double m[6];
-                for (double& v : m) v = in.F64();
-                transform_ = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
-                canvas_.SetTransform(transform_ * toTarget_);
-                return true;
-            }
-            case Op::Pen: {
-                PenSpec pen;
-                pen.color = in.U32();
-                pen.width = in.F32();
-                const std::uint8_t style = in.U8();
-                if (pen.color > 0xffffff || pen.width < 0 ||
-                    style > static_cast<std::uint8_t>(PenStyle::None)) {
-                    return false;
-                }
-                pen.style = static_cast<PenStyle>(style);
-                canvas_.SetPen(pen);
-                return true;
-            }
-            case Op::Brush: {
-                const auto brush = ReadBrush(in);
-                if (!brush) return false;
-                canvas_.SetBrush(*brush);
-                return true;
-            }
+            case Op::Transform:
+                return TransformRecord(in);
+            case Op::Pen:
+                return PenRecord(in);
+            case Op::Brush:
+                return BrushRecord(in);
             case Op::Save:
-                if (++depth_ > kMaxSavedStates) return false;
-                saved_.push_back(transform_);
-                canvas_.Save();
-                return true;
+                return SaveRecord();
             case Op::Restore:
-                if (depth_ == 0) {
-                    what = "is damaged: a state is restored that was never saved";
-                    return false;
-                }
-                --depth_;
-                transform_ = saved_.back();
-                saved_.pop_back();
-                canvas_.Restore();
-                return true;
+                return RestoreRecord(what);
             case Op::Clip:
                 canvas_.ClipRect(ReadRect(in));
                 return true;
             case Op::Text:
                 return TextRecord(in, what);
-            case Op::Line: {
-                const double x1 = in.F32(), y1 = in.F32(), x2 = in.F32(), y2 = in.F32();
-                if (in.ok()) canvas_.Line(QPointF(x1, y1), QPointF(x2, y2));
-                return true;
-            }
-            case Op::Polyline: {
-                const std::uint64_t n = in.Varint();
-                if (n > in.Remaining() / 8) return false;
-                points_.clear();
-                for (std::uint64_t i = 0; i < n; ++i) {
-                    const double x = in.F32();
-                    const double y = in.F32();
-                    points_.emplace_back(x, y);
-                }
-                if (in.ok()) canvas_.Polyline(points_);
-                return true;
-            }
-            case Op::Rectangle: {
-                const QRectF r = ReadRect(in);
-                if (in.ok()) canvas_.Rectangle(r);
-                return true;
-            }
-            case Op::RoundRect: {
-                const QRectF r = ReadRect(in);
-                const double rx = in.F32(), ry = in.F32();
-                if (in.ok()) canvas_.RoundRect(r, rx, ry);
-                return true;
-            }
-            case Op::Ellipse: {
-                const QRectF r = ReadRect(in);
-                if (in.ok()) canvas_.Ellipse(r);
-                return true;
-            }
-            case Op::Arc: {
-                const std::uint8_t kind = in.U8();
-                const QRectF box = ReadRect(in);
-                const double start = in.F32(), sweep = in.F32();
-                if (kind > static_cast<std::uint8_t>(ArcKind::Pie)) return false;
-                if (in.ok()) canvas_.ArcShape(static_cast<ArcKind>(kind), box, start, sweep);
-                return true;
-            }
-            case Op::FillRect: {
-                const QRectF r = ReadRect(in);
-                const auto brush = ReadBrush(in);
-                if (!brush) return false;
-                if (in.ok()) canvas_.FillRect(r, *brush);
-                return true;
-            }
-            case Op::Pixel: {
-                const double x = in.F32(), y = in.F32();
-                const std::uint32_t color = in.U32();
-                if (color > 0xffffff) return false;
-                if (in.ok()) canvas_.Pixel(toTarget_.map(QPointF(x, y)), color);
-                return true;
-            }
+            case Op::Line:
+                return LineRecord(in);
+            case Op::Polyline:
+                return PolylineRecord(in);
+            case Op::Rectangle:
+                return RectangleRecord(in);
+            case Op::RoundRect:
+                return RoundRectRecord(in);
+            case Op::Ellipse:
+                return EllipseRecord(in);
+            case Op::Arc:
+                return ArcRecord(in);
+            case Op::FillRect:
+                return FillRectRecord(in);
+            case Op::Pixel:
+                return PixelRecord(in);
             case Op::ImageData:
                 return ImageDataRecord(in);
             case Op::ImageRef:
@@ -345,6 +277,121 @@ class RecordDecoder {
         }
         what = "holds a record of an unknown kind (" + std::to_string(static_cast<int>(op)) + ")";
         return false;
+    }
+
+    // The page's own transform: the canvas gets it followed by the one onto the target.
+    bool TransformRecord(rec::Reader& in) {
+        double m[6];
+        for (double& v : m) v = in.F64();
+        transform_ = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+        canvas_.SetTransform(transform_ * toTarget_);
+        return true;
+    }
+
+    bool PenRecord(rec::Reader& in) {
+        PenSpec pen;
+        pen.color = in.U32();
+        pen.width = in.F32();
+        const std::uint8_t style = in.U8();
+        if (pen.color > 0xffffff || pen.width < 0 ||
+            style > static_cast<std::uint8_t>(PenStyle::None)) {
+            return false;
+        }
+        pen.style = static_cast<PenStyle>(style);
+        canvas_.SetPen(pen);
+        return true;
+    }
+
+    bool BrushRecord(rec::Reader& in) {
+        const auto brush = ReadBrush(in);
+        if (!brush) return false;
+        canvas_.SetBrush(*brush);
+        return true;
+    }
+
+    bool SaveRecord() {
+        if (++depth_ > kMaxSavedStates) return false;
+        saved_.push_back(transform_);
+        canvas_.Save();
+        return true;
+    }
+
+    bool RestoreRecord(std::string& what) {
+        if (depth_ == 0) {
+            what = "is damaged: a state is restored that was never saved";
+            return false;
+        }
+        --depth_;
+        transform_ = saved_.back();
+        saved_.pop_back();
+        canvas_.Restore();
+        return true;
+    }
+
+    // The shapes: drawn only when every field could be read.
+    bool LineRecord(rec::Reader& in) {
+        const double x1 = in.F32(), y1 = in.F32(), x2 = in.F32(), y2 = in.F32();
+        if (in.ok()) canvas_.Line(QPointF(x1, y1), QPointF(x2, y2));
+        return true;
+    }
+
+    bool PolylineRecord(rec::Reader& in) {
+        const std::uint64_t n = in.Varint();
+        if (n > in.Remaining() / 8) return false;
+        points_.clear();
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const double x = in.F32();
+            const double y = in.F32();
+            points_.emplace_back(x, y);
+        }
+        if (in.ok()) canvas_.Polyline(points_);
+        return true;
+    }
+
+    bool RectangleRecord(rec::Reader& in) {
+        const QRectF r = ReadRect(in);
+        if (in.ok()) canvas_.Rectangle(r);
+        return true;
+    }
+
+    bool RoundRectRecord(rec::Reader& in) {
+        const QRectF r = ReadRect(in);
+        const double rx = in.F32(), ry = in.F32();
+        if (in.ok()) canvas_.RoundRect(r, rx, ry);
+        return true;
+    }
+
+    bool EllipseRecord(rec::Reader& in) {
+        const QRectF r = ReadRect(in);
+        if (in.ok()) canvas_.Ellipse(r);
+        return true;
+    }
+
+    bool ArcRecord(rec::Reader& in) {
+        const std::uint8_t kind = in.U8();
+        const QRectF box = ReadRect(in);
+        const double start = in.F32(), sweep = in.F32();
+        if (kind > static_cast<std::uint8_t>(ArcKind::Pie)) return false;
+        if (in.ok()) canvas_.ArcShape(static_cast<ArcKind>(kind), box, start, sweep);
+        return true;
+    }
+
+    bool FillRectRecord(rec::Reader& in) {
+        const QRectF r = ReadRect(in);
+        const auto brush = ReadBrush(in);
+        if (!brush) return false;
+        if (in.ok()) canvas_.FillRect(r, *brush);
+        return true;
+    }
+
+    // The canvas draws a pixel outside the page's transforms: its place is mapped onto the target
+    // here.
+    bool PixelRecord(rec::Reader& in) {
+        const double x = in.F32(), y = in.F32();
+        const std::uint32_t color = in.U32();
+        if (color > 0xffffff) return false;
+        if (in.ok()) canvas_.Pixel(toTarget_.map(QPointF(x, y)), color);
+        return true;
     }
 
     static std::optional<BrushSpec> ReadBrush(rec::Reader& in) {

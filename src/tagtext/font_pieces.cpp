@@ -7,7 +7,7 @@
 #include "core/numtext.h"
 #include "core/text.h"
 
-namespace tp::pieces {
+namespace tp::tagtext {
 
 namespace {
 
@@ -30,8 +30,8 @@ bool CutAtEnd(std::string& text) {
 
 }  // namespace
 
-FontSpec ParseFontSpec(std::string_view spec) {
-    FontSpec out;
+FontTagSpec ParseFontSpec(std::string_view spec) {
+    FontTagSpec out;
     // Positions and the length count characters, so a letter of several bytes is one place.
     const std::size_t length = CharCount(spec);
     auto at = [spec](std::size_t from, std::size_t count = std::string_view::npos) {
@@ -79,7 +79,7 @@ CutLine CutPieces(std::string_view line, double multPoint, LineState& state) {
                 out.unclosedRest = rest;
                 return out;
             }
-            const FontSpec spec =
+            const FontTagSpec spec =
                 ParseFontSpec(std::string_view(rest).substr(tag + 1, close - tag - 1));
             Placement placement = Placement::Continue;
             if (spec.positionDots) {
@@ -108,4 +108,4 @@ CutLine CutPieces(std::string_view line, double multPoint, LineState& state) {
     return out;
 }
 
-}  // namespace tp::pieces
+}  // namespace tp::tagtext

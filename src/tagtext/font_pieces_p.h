@@ -8,7 +8,7 @@
 // A printed line of a tagged text cut into its font pieces: text before the first font tag in
 // the base font, then one piece per font tag ("<f", selector, optional "s" or "p" option, ">")
 // up to the next font tag.
-namespace tp::pieces {
+namespace tp::tagtext {
 
 // Report Say codes the pieces are printed with.
 enum class Placement {
@@ -23,14 +23,14 @@ inline constexpr double kLineStartDots = 250;
 inline constexpr int kMaxPieces = 20;
 
 // A font tag's spec: the characters between "<" and ">", starting with "f".
-struct FontSpec {
+struct FontTagSpec {
     int font = 1;    // report font: 2 to 7 for selectors "1" to "6", else 1 (the base font)
     int blanks = 0;  // "s" option: blanks put in front of the piece
     std::optional<double> positionDots;  // "p" option: where the piece starts, in dots
 };
-FontSpec ParseFontSpec(std::string_view spec);
+FontTagSpec ParseFontSpec(std::string_view spec);
 
-struct Piece {
+struct FontPiece {
     std::string text;
     int font = 1;
     Placement placement = Placement::Left;
@@ -45,7 +45,7 @@ struct LineState {
 };
 
 struct CutLine {
-    std::vector<Piece> pieces;
+    std::vector<FontPiece> pieces;
     // "<end>" stood in a line without font tags: the report ends with this line.
     bool finishNow = false;
     // A font tag without its ">": the rest of the line being cut when the tag was met, for the
@@ -57,4 +57,4 @@ struct CutLine {
 // pixels.
 CutLine CutPieces(std::string_view line, double multPoint, LineState& state);
 
-}  // namespace tp::pieces
+}  // namespace tp::tagtext

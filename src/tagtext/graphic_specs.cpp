@@ -12,7 +12,7 @@
 #include "core/text.h"
 #include "tagtext/tag_text_p.h"
 
-namespace tp::graphics {
+namespace tp::tagtext {
 
 namespace {
 
@@ -77,9 +77,9 @@ bool HasGraphicTag(std::string_view text) {
     });
 }
 
-GraphicPages::GraphicPages(tagtext::TextPieces text, std::function<void()> step)
+GraphicPages::GraphicPages(TextPieces text, std::function<void()> step)
     : text_(std::move(text)), step_(std::move(step)) {
-    const tagtext::TextSurvey survey = tagtext::SurveyTags(text_);
+    const TextSurvey survey = SurveyTags(text_);
     remaining_ = survey.size;
     finished_ = !survey.graphics;
 }
@@ -121,7 +121,7 @@ bool GraphicPages::ReadLine() {
     piecePos_ = end + kLineEnd.size();
 
     // The first line always begins page 1, whatever it holds.
-    if (tagtext::IsPageHeader(lineText) || lineNo_ == 0) {
+    if (IsPageHeader(lineText) || lineNo_ == 0) {
         ++page_;
         lineNo_ = 0;
     }
@@ -152,7 +152,7 @@ void GraphicPages::ReadTags(std::string_view lineText) {
         const auto close = tag.find('>');
         lineText = close == std::string_view::npos ? tag : tag.substr(close + 1);
         if (step_) step_();
-        if (++tagsRead >= tagtext::kMaxTagsPerLine) break;
+        if (++tagsRead >= kMaxTagsPerLine) break;
     }
 }
 
@@ -204,11 +204,10 @@ std::vector<GraphicSpec> GraphicPages::Rest() {
 
 std::vector<GraphicSpec> ReadGraphicSpecs(std::string_view text,
                                           const std::function<void()>& step) {
-    return ReadGraphicSpecs(tagtext::TextPieces::OfText(text), step);
+    return ReadGraphicSpecs(TextPieces::OfText(text), step);
 }
 
-std::vector<GraphicSpec> ReadGraphicSpecs(tagtext::TextPieces text,
-                                          const std::function<void()>& step) {
+std::vector<GraphicSpec> ReadGraphicSpecs(TextPieces text, const std::function<void()>& step) {
     auto specs = GraphicPages(std::move(text), step).Rest();
     // The list is never empty: an empty spec stands for no graphics.
     if (specs.empty()) specs.emplace_back();
@@ -333,4 +332,4 @@ BitmapFile FindBitmapFile(const std::string& name, const std::string& textDir, b
                 : "not found beside the text (" + textDir + ") or in the current directory"};
 }
 
-}  // namespace tp::graphics
+}  // namespace tp::tagtext

@@ -11,7 +11,7 @@
 
 // The page graphics of a tagged text: boxes, shaded boxes, shadings, lines and bitmaps described
 // by tags, each tied to a page and to a line within that page.
-namespace tp::graphics {
+namespace tp::tagtext {
 
 // One graphic, as read from its tag. Positions are inches: `left` and `right` from the paper's
 // left edge, `top` and `bottom` relative to the tag's line.
@@ -45,7 +45,7 @@ bool HasGraphicTag(std::string_view text);
 class GraphicPages {
   public:
     // `step` runs after every tag and every line.
-    explicit GraphicPages(tagtext::TextPieces text, std::function<void()> step = {});
+    explicit GraphicPages(TextPieces text, std::function<void()> step = {});
 
     // The graphics of page `page`; pages are asked for in rising order.
     std::vector<GraphicSpec> Page(int page);
@@ -68,7 +68,7 @@ class GraphicPages {
     bool Settled(int page) const;
     bool OpenOnOrBefore(const OpenGraphic& graphic, int page) const;
 
-    tagtext::TextPieces text_;
+    TextPieces text_;
     std::string_view piece_;
     std::size_t piecePos_ = 0;
     std::size_t remaining_ = 0;  // characters not yet read
@@ -90,8 +90,7 @@ class GraphicPages {
 // `step` runs after every tag and every line (the job keeps its windows responsive there).
 std::vector<GraphicSpec> ReadGraphicSpecs(std::string_view text,
                                           const std::function<void()>& step = {});
-std::vector<GraphicSpec> ReadGraphicSpecs(tagtext::TextPieces text,
-                                          const std::function<void()>& step = {});
+std::vector<GraphicSpec> ReadGraphicSpecs(TextPieces text, const std::function<void()>& step = {});
 
 // How one graphic is drawn, in inches from the paper's top-left corner.
 struct DrawStep {
@@ -128,4 +127,4 @@ struct BitmapFile {
 // reaches the files beside it, not the rest of the disk.
 BitmapFile FindBitmapFile(const std::string& name, const std::string& textDir, bool anyPath);
 
-}  // namespace tp::graphics
+}  // namespace tp::tagtext

@@ -49,6 +49,25 @@ constexpr std::array<const char*, 5> kProductDirs = {"VELMA", "VELMASRV", "VELMW
                                                      "VELMAX"};
 constexpr std::size_t kHostDirElement = 27;
 
+// The job's directory name: the current directory's, or, where that is a directory of the
+// product, the one the host's settings name.
+std::string CurrentJobDir() {
+    std::string dir = JobDirName(CurDir());
+    const std::string upperDir = Upper(dir);
+    if (std::find(kProductDirs.begin(), kProductDirs.end(), upperDir) != kProductDirs.end()) {
+        auto settingsArray = GetASet();
+        if (settingsArray.size() >= kHostDirElement) dir = settingsArray[kHostDirElement - 1];
+    }
+    return dir;
+}
+
+// A font tag without its ">": `rest` is the rest of the line as written, without the blanks
+// that pad it to its width.
+void AlertUnclosedFontTag(std::string rest) {
+    rest.erase(rest.find_last_not_of(' ') + 1);
+    MsgAlert(std::string(kUnclosedFontTag) + "\r\n" + rest);
+}
+
 std::shared_ptr<TFont> MakeFont(const FontChoice& choice) {
     TFont::Options options;
     options.bold = choice.bold;
@@ -133,7 +152,7 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
     CalibrationSettings settings(cIniFileW, Section());
     // The graphics are read a page ahead of the printing, from a reading of the text of their own.
     ++nPass;
-    pageGraphics_ = std::make_unique<graphics::GraphicPages>(OpenText(), [] { SysRefresh(); });
+    pageGraphics_ = std::make_unique<tagtext::GraphicPages>(OpenText(), [] { SysRefresh(); });
     aBoxSpecs.clear();
 
     if (lLpt1 && !IsPrinter()) {
@@ -241,9 +260,9 @@ void TTagPrint::DeletePrintedSpoolFiles() {
     printedSpool_.clear();
 }
 
-std::vector<graphics::GraphicSpec> TTagPrint::BoxSpecs() {
+std::vector<tagtext::GraphicSpec> TTagPrint::BoxSpecs() {
     ++nPass;
-    return graphics::ReadGraphicSpecs(OpenText(), [] { SysRefresh(); });
+    return tagtext::ReadGraphicSpecs(OpenText(), [] { SysRefresh(); });
 }
 
 void TTagPrint::BoxWork() {
@@ -257,12 +276,12 @@ void TTagPrint::BoxWork() {
     if (pageGraphics_) aBoxSpecs = pageGraphics_->Page(nPage);
     if (!oReport) return;
     const int penCount = std::max<int>(1, static_cast<int>(oReport->aPen.size()));
-    auto steps = graphics::PageGraphics(aBoxSpecs, nPage, nBoxCor, nBoxCorH, penCount);
+    auto steps = tagtext::PageGraphics(aBoxSpecs, nPage, nBoxCor, nBoxCorH, penCount);
     if (steps.empty()) return;
 
     std::shared_ptr<TBrush> shade;
     for (const auto& step : steps) {
-        using Op = graphics::DrawStep::Op;
+        using Op = tagtext::DrawStep::Op;
         switch (step.op) {
             case Op::Box:
                 oReport->Box(step.top, step.left, step.bottom, step.right, step.pen, 1);
@@ -297,7 +316,7 @@ void TTagPrint::BoxWork() {
 std::string TTagPrint::BitmapFor(const std::string& name) {
     if (auto known = bitmapFiles_.find(name); known != bitmapFiles_.end()) return known->second;
     std::string& file = bitmapFiles_[name];
-    const graphics::BitmapFile found = graphics::FindBitmapFile(name, cBitmapDir, lAnyBitmapPath);
+    const tagtext::BitmapFile found = tagtext::FindBitmapFile(name, cBitmapDir, lAnyBitmapPath);
     if (!found.path.empty()) {
         file = found.path;
         return file;
@@ -320,118 +339,41 @@ long TTagPrint::GetTop() {
     return k - 1;
 }
 
+// What printing the texts of one SayMemo takes from line to line and from text to text.
+struct TTagPrint::MemoRun {
+    std::string printerName;           // what "<Printer>" becomes
+    double multPoint = 1;              // dots to device pixels
+    const char* unreadable = nullptr;  // the alert for a text that cannot be read
+    tagtext::LineState state;
+    int pageLine = 0;  // lines printed on the page so far
+};
+
 void TTagPrint::SayMemo(const std::string& cPrinterName) {
     if (!oReport) return;
     TReport& report = *oReport;
     report.lTagPrint = true;
 
     const std::size_t spoolCount = aSpool.size();
-    std::size_t nextSpool = 1;
     tagtext::TextPieces text;
-    // Opens spool file n (from 1); false, after the message, when it is not on disk or cannot
-    // be read. Either stops the job there and leaves that file and those after it alone.
-    auto openSpool = [this, &nextSpool, &text](std::size_t n) {
-        if (!FileExists(aSpool[n - 1])) {
-            MsgAlert(kSpoolMissing);
-            if (cFailure.empty()) cFailure = "spool file not on disk: " + aSpool[n - 1];
-            return false;
-        }
-        text = tagtext::TextPieces::OfFile(aSpool[n - 1], true, tagtext::TextPieces::kPieceSize,
-                                           cEncoding);
-        if (!TextReadable(text, kSpoolUnreadable)) return false;
-        nextSpool = n + 1;
-        return true;
-    };
     if (spoolCount > 0) {
-        if (!openSpool(1)) return;
+        if (!OpenSpool(1, text)) return;
     } else {
         text = OpenText();
     }
-    const char* unreadable = spoolCount > 0 ? kSpoolUnreadable : kTextUnreadable;
-
-    cCurdir = JobDirName(CurDir());
-    const std::string upperDir = Upper(cCurdir);
-    if (std::find(kProductDirs.begin(), kProductDirs.end(), upperDir) != kProductDirs.end()) {
-        auto settingsArray = GetASet();
-        if (settingsArray.size() >= kHostDirElement) cCurdir = settingsArray[kHostDirElement - 1];
-    }
-
-    const double multPoint =
-        oCalibration ? oCalibration->nMultPoint
-                     : ReadNumber(GetPvProfString(cIniPrefx, key::kMultPoint, "1", cIniFileW));
+    MemoRun run;
+    run.printerName = cPrinterName;
+    run.unreadable = spoolCount > 0 ? kSpoolUnreadable : kTextUnreadable;
+    cCurdir = CurrentJobDir();
+    run.multPoint = MultPoint();
     CursorWait();
 
-    pieces::LineState state;
-    int pageLine = 0;
-    std::size_t textsLeft = spoolCount > 0 ? spoolCount : 1;
-    while (textsLeft > 0) {
-        // The text is read twice, piece by piece: once for what its printing needs to know of it
-        // as a whole (its width, its line count at 76 characters), once to cut and print its
-        // lines. However long it is, a few pieces are held at a time.
-        const auto survey = tagtext::Survey(text);
-        // A text that cannot be read to its end prints nothing of it: the survey has read it
-        // through once, so a failing medium shows here, before its first line.
-        if (!TextReadable(text, unreadable)) return;
-        nLines = survey.plainLines;
-        bool formFeed = false;
-        lines_ = std::make_unique<tagtext::MemoLineWindow>(std::move(text), survey.Width());
-
-        for (long n = 1; n <= nLines; ++n) {
-            lines_->Forget(n);
-            std::string line = lines_->Line(n);
-            if (line.empty()) break;  // past the text's own lines at its width
-            // After "<end>" nothing more is printed, not even a page break for a "Page No."
-            // line following it, which would leave an empty page at the end.
-            if (state.endFlag) {
-                report.lFinish = true;
-                break;
-            }
-            // A form feed in a text without "Page No." lines starts a page with the next line
-            // printed, unless the page holds nothing yet; a line of nothing else is not printed.
-            if (!survey.pageNumbers && tagtext::TakeFormFeeds(line)) {
-                formFeed = formFeed || !report.lFirstRow;
-                if (tagtext::IsBlankLine(line)) continue;
-            }
-            if (formFeed || (n >= kFirstPageHeaderLine && tagtext::IsPageHeader(line))) {
-                formFeed = false;
-                report.EndPage();
-                report.lEndPgDone = true;
-                pageLine = 0;
-            }
-            report.StartLine();
-            const std::string printed =
-                tagtext::RemoveGraphicTags(tagtext::ReplacePrinterTag(line, cPrinterName));
-            pieces::CutLine cut = pieces::CutPieces(printed, multPoint, state);
-            for (const auto& piece : cut.pieces) {
-                report.Say(1, Value(piece.text), piece.font, static_cast<int>(piece.placement),
-                           std::nullopt, piece.x);
-            }
-            if (cut.finishNow) report.lFinish = true;
-            if (cut.unclosedRest) {
-                // The rest of the line as written, without the blanks that pad it to its width.
-                std::string rest = *cut.unclosedRest;
-                rest.erase(rest.find_last_not_of(' ') + 1);
-                MsgAlert(std::string(kUnclosedFontTag) + "\r\n" + rest);
-            }
-            report.EndLine();
-
-            if (++pageLine == kLinesPerTextPage) {
-                nFor = n;
-                n = GetTop();
-                pageLine = 0;
-            }
-            SysRefresh();
-            CursorWait();
-        }
-
-        const bool readWhole = TextReadable(lines_->Pieces(), unreadable);
-        lines_.reset();  // done with this text (and its file)
-        if (!readWhole) return;
+    const std::size_t texts = spoolCount > 0 ? spoolCount : 1;
+    for (std::size_t n = 1; n <= texts; ++n) {
+        if (!PrintText(std::move(text), run)) return;
         // Deleted only once the document holding it has ended well (DeletePrintedSpoolFiles).
-        if (spoolCount > 0) printedSpool_.push_back(aSpool[nextSpool - 2]);
-        --textsLeft;
-        if (nextSpool <= spoolCount) {
-            if (!openSpool(nextSpool)) return;
+        if (spoolCount > 0) printedSpool_.push_back(aSpool[n - 1]);
+        if (n < spoolCount) {
+            if (!OpenSpool(n + 1, text)) return;
             // The next file's first line takes the row of the last line printed.
             report.nRow -= report.nStdLineHeight;
         }
@@ -439,6 +381,94 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
         CursorWait();
     }
     if (!lPreview && oDevice) oDevice->ResetDC();
+}
+
+// Opens spool file n (from 1); false, after the message, when it is not on disk or cannot be
+// read. Either stops the job there and leaves that file and those after it alone.
+bool TTagPrint::OpenSpool(std::size_t n, tagtext::TextPieces& text) {
+    if (!FileExists(aSpool[n - 1])) {
+        MsgAlert(kSpoolMissing);
+        if (cFailure.empty()) cFailure = "spool file not on disk: " + aSpool[n - 1];
+        return false;
+    }
+    text = tagtext::TextPieces::OfFile(aSpool[n - 1], true, tagtext::TextPieces::kPieceSize,
+                                       cEncoding);
+    return TextReadable(text, kSpoolUnreadable);
+}
+
+double TTagPrint::MultPoint() const {
+    return oCalibration ? oCalibration->nMultPoint
+                        : ReadNumber(GetPvProfString(cIniPrefx, key::kMultPoint, "1", cIniFileW));
+}
+
+// The text is read twice, piece by piece: once for what its printing needs to know of it as a
+// whole (its width, its line count at 76 characters), once to cut and print its lines. However
+// long it is, a few pieces are held at a time. False when it could not be read to its end.
+bool TTagPrint::PrintText(tagtext::TextPieces text, MemoRun& run) {
+    const auto survey = tagtext::Survey(text);
+    // A text that cannot be read to its end prints nothing of it: the survey has read it
+    // through once, so a failing medium shows here, before its first line.
+    if (!TextReadable(text, run.unreadable)) return false;
+    nLines = survey.plainLines;
+    lines_ = std::make_unique<tagtext::MemoLineWindow>(std::move(text), survey.Width());
+    PrintLines(survey, run);
+    const bool readWhole = TextReadable(lines_->Pieces(), run.unreadable);
+    lines_.reset();  // done with this text (and its file)
+    return readWhole;
+}
+
+// The lines of the text in lines_, with the page breaks its "Page No." lines or form feeds ask
+// for, and the 60-line rule.
+void TTagPrint::PrintLines(const tagtext::TextSurvey& survey, MemoRun& run) {
+    TReport& report = *oReport;
+    bool formFeed = false;
+    for (long n = 1; n <= nLines; ++n) {
+        lines_->Forget(n);
+        std::string line = lines_->Line(n);
+        if (line.empty()) break;  // past the text's own lines at its width
+        // After "<end>" nothing more is printed, not even a page break for a "Page No."
+        // line following it, which would leave an empty page at the end.
+        if (run.state.endFlag) {
+            report.lFinish = true;
+            break;
+        }
+        // A form feed in a text without "Page No." lines starts a page with the next line
+        // printed, unless the page holds nothing yet; a line of nothing else is not printed.
+        if (!survey.pageNumbers && tagtext::TakeFormFeeds(line)) {
+            formFeed = formFeed || !report.lFirstRow;
+            if (tagtext::IsBlankLine(line)) continue;
+        }
+        if (formFeed || (n >= kFirstPageHeaderLine && tagtext::IsPageHeader(line))) {
+            formFeed = false;
+            report.EndPage();
+            report.lEndPgDone = true;
+            run.pageLine = 0;
+        }
+        SayLine(line, run);
+        if (++run.pageLine == kLinesPerTextPage) {
+            nFor = n;
+            n = GetTop();
+            run.pageLine = 0;
+        }
+        SysRefresh();
+        CursorWait();
+    }
+}
+
+// One line as printed: its tags replaced or taken out, cut into font pieces, each piece said.
+void TTagPrint::SayLine(const std::string& line, MemoRun& run) {
+    TReport& report = *oReport;
+    report.StartLine();
+    const std::string printed =
+        tagtext::RemoveGraphicTags(tagtext::ReplacePrinterTag(line, run.printerName));
+    tagtext::CutLine cut = tagtext::CutPieces(printed, run.multPoint, run.state);
+    for (const auto& piece : cut.pieces) {
+        report.Say(1, Value(piece.text), piece.font, static_cast<int>(piece.placement),
+                   std::nullopt, piece.x);
+    }
+    if (cut.finishNow) report.lFinish = true;
+    if (cut.unclosedRest) AlertUnclosedFontTag(*cut.unclosedRest);
+    report.EndLine();
 }
 
 }  // namespace tp

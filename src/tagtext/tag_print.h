@@ -43,7 +43,7 @@ class TTagPrint {
 
     // The graphics of the page being started (while the job prints, the graphics are read page
     // by page as the pages start).
-    std::vector<graphics::GraphicSpec> aBoxSpecs;
+    std::vector<tagtext::GraphicSpec> aBoxSpecs;
     FontTable aFonts;
     std::vector<std::string> aSpool;
     std::string cCurdir;
@@ -119,7 +119,7 @@ class TTagPrint {
     // False when the user declined to print on a printer that is not ready.
     bool Activate(bool lKeepPrinter = false);
     // Every graphic of the text; counts the reading passes in nPass.
-    std::vector<graphics::GraphicSpec> BoxSpecs();
+    std::vector<tagtext::GraphicSpec> BoxSpecs();
     // Draws the graphics of the page being started (counted in nPage).
     void BoxWork();
     // After a 60th line: the last blank line before the next non-blank one.
@@ -136,11 +136,18 @@ class TTagPrint {
 
     // Whether a text could be read, after its alert and cFailure when it could not.
     bool TextReadable(const tagtext::TextPieces& text, const std::string& alert);
+    // The steps of SayMemo.
+    struct MemoRun;
+    bool OpenSpool(std::size_t n, tagtext::TextPieces& text);
+    double MultPoint() const;
+    bool PrintText(tagtext::TextPieces text, MemoRun& run);
+    void PrintLines(const tagtext::TextSurvey& survey, MemoRun& run);
+    void SayLine(const std::string& line, MemoRun& run);
     void DeletePrintedSpoolFiles();
 
     std::vector<std::string> printedSpool_;  // read whole and printed, not yet deleted
-    std::unique_ptr<graphics::GraphicPages> pageGraphics_;  // while the job prints
-    std::unique_ptr<tagtext::MemoLineWindow> lines_;        // the text being printed
+    std::unique_ptr<tagtext::GraphicPages> pageGraphics_;  // while the job prints
+    std::unique_ptr<tagtext::MemoLineWindow> lines_;       // the text being printed
     HDC outputContext_;  // the printer's context as the last page started
     // Bitmap names already looked for, with the file found ("" for none).
     std::map<std::string, std::string> bitmapFiles_;

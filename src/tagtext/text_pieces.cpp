@@ -231,7 +231,7 @@ TextSurvey Read(TextPieces& pieces, bool countLines) {
     auto look = [&](std::string_view text) {
         survey.fontTags = survey.fontTags || LineWidthFor(text) == kTaggedWidth;
         tTag = tTag || text.find("<t>") != std::string_view::npos;
-        graphicTag = graphicTag || graphics::HasGraphicTag(text);
+        graphicTag = graphicTag || HasGraphicTag(text);
         survey.pageNumbers = survey.pageNumbers || PageNoPosition(text) > 0;
     };
     for (auto piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tp;
-    using graphics::GraphicSpec;
+    using tagtext::GraphicSpec;
     FuzzedDataProvider in(data, size);
     const std::size_t pieceSize = in.ConsumeIntegralInRange<std::size_t>(1, 64);
     const double boxCor = in.ConsumeIntegralInRange<int>(-64, 64) / 16.0;
@@ -18,20 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int penCount = in.ConsumeIntegralInRange<int>(0, 4);
     const std::string text = in.ConsumeRemainingBytesAsString();
 
-    graphics::ParseGraphicTag(text);
-    const std::vector<GraphicSpec> whole = graphics::ReadGraphicSpecs(text);
+    tagtext::ParseGraphicTag(text);
+    const std::vector<GraphicSpec> whole = tagtext::ReadGraphicSpecs(text);
     FUZZ_CHECK(!whole.empty());
-    FUZZ_CHECK(graphics::ReadGraphicSpecs(tagtext::TextPieces::OfText(text, pieceSize)) == whole);
+    FUZZ_CHECK(tagtext::ReadGraphicSpecs(tagtext::TextPieces::OfText(text, pieceSize)) == whole);
 
     // Page by page, each graphic given out once, in the same order.
-    graphics::GraphicPages pages(tagtext::TextPieces::OfText(text, pieceSize));
+    tagtext::GraphicPages pages(tagtext::TextPieces::OfText(text, pieceSize));
     std::vector<GraphicSpec> given;
     const int lastPage = whole.back().page;
     for (int page = 1; page <= lastPage; ++page) {
         const std::vector<GraphicSpec> onPage = pages.Page(page);
         for (const GraphicSpec& spec : onPage) FUZZ_CHECK(spec.page == page);
         given.insert(given.end(), onPage.begin(), onPage.end());
-        graphics::PageGraphics(onPage, page, boxCor, boxCorH, penCount);
+        tagtext::PageGraphics(onPage, page, boxCor, boxCorH, penCount);
     }
     const std::vector<GraphicSpec> rest = pages.Rest();
     given.insert(given.end(), rest.begin(), rest.end());

@@ -22,15 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = in.ConsumeRemainingBytesAsString();
 
     const MemoLines lines(text, tagtext::LineWidthFor(text));
-    pieces::LineState state;
+    tagtext::LineState state;
     for (long n = 1; n <= lines.Count(); ++n) {
         std::string line = tagtext::ReplacePrinterTag(lines.Line(n), "Laser 600");
         tagtext::IsPageHeader(line);
         tagtext::TakeFormFeeds(line);
         line = tagtext::RemoveGraphicTags(line);
         if (tagtext::IsBlankLine(line)) continue;
-        const pieces::CutLine cut = pieces::CutPieces(line, multPoint, state);
-        FUZZ_CHECK(cut.pieces.size() <= static_cast<std::size_t>(pieces::kMaxPieces));
+        const tagtext::CutLine cut = tagtext::CutPieces(line, multPoint, state);
+        FUZZ_CHECK(cut.pieces.size() <= static_cast<std::size_t>(tagtext::kMaxPieces));
         if (state.endFlag) break;
     }
     return 0;

@@ -7,7 +7,7 @@
 #include "tagtext/graphic_specs.h"
 #include "tagtext/tag_print_fixture.h"
 
-namespace tp::graphics {
+namespace tp::tagtext {
 namespace {
 
 using testing::PrivateEnv;
@@ -59,7 +59,9 @@ TEST(BitmapFiles, BesideTheTextThenInTheCurrentDirectoryOnly) {
         SCOPED_TRACE(c.name + " in " + c.textDir);
         const BitmapFile found = FindBitmapFile(c.name, c.textDir, c.anyPath);
         EXPECT_EQ(found.path, c.path);
-        if (c.path.empty()) EXPECT_EQ(found.problem.rfind(c.problem, 0), 0u) << found.problem;
+        if (c.path.empty()) {
+            EXPECT_EQ(found.problem.rfind(c.problem, 0), 0u) << found.problem;
+        }
     }
 }
 
@@ -82,4 +84,4 @@ TEST_F(TagPrintTest, MissingBitmapsAreToldOnce) {
 }
 
 }  // namespace
-}  // namespace tp::graphics
+}  // namespace tp::tagtext

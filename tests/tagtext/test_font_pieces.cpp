@@ -4,21 +4,21 @@
 
 #include "tagtext/font_pieces_p.h"
 
-namespace tp::pieces {
+namespace tp::tagtext {
 namespace {
 
 // "text|font|code|x" per piece, joined by "; ".
 std::string Describe(const CutLine& cut) {
     std::ostringstream out;
     for (std::size_t i = 0; i < cut.pieces.size(); ++i) {
-        const Piece& p = cut.pieces[i];
+        const FontPiece& p = cut.pieces[i];
         if (i) out << "; ";
         out << p.text << "|" << p.font << "|" << static_cast<int>(p.placement) << "|" << p.x;
     }
     return out.str();
 }
 
-TEST(FontSpec, Options) {
+TEST(FontTagSpec, Options) {
     struct Case {
         std::string spec;
         int font, blanks;
@@ -36,7 +36,7 @@ TEST(FontSpec, Options) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.spec);
-        FontSpec spec = ParseFontSpec(c.spec);
+        FontTagSpec spec = ParseFontSpec(c.spec);
         EXPECT_EQ(spec.font, c.font);
         EXPECT_EQ(spec.blanks, c.blanks);
         EXPECT_EQ(spec.positionDots, c.position);
@@ -134,4 +134,4 @@ TEST(FontPieces, FontTagWithoutClosingBracket) {
 }
 
 }  // namespace
-}  // namespace tp::pieces
+}  // namespace tp::tagtext

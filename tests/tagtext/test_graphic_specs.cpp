@@ -4,7 +4,7 @@
 
 #include "tagtext/graphic_specs.h"
 
-namespace tp::graphics {
+namespace tp::tagtext {
 namespace {
 
 // Joins lines with CR LF, each line ended by one.
@@ -268,4 +268,4 @@ TEST(GraphicSpecs, FiguresBeyondAnyPaper) {
 }
 
 }  // namespace
-}  // namespace tp::graphics
+}  // namespace tp::tagtext

@@ -265,12 +265,6 @@ TEST(TextPieces, AFileOfOneHugeLineIsNeverHeldWhole) {
     EXPECT_GE(count, 4u);
 }
 
-}  // namespace
-}  // namespace tp::tagtext
-
-namespace tp::graphics {
-namespace {
-
 std::map<int, std::vector<GraphicSpec>> ByPage(const std::vector<GraphicSpec>& specs) {
     std::map<int, std::vector<GraphicSpec>> pages;
     for (const auto& s : specs)
@@ -306,9 +300,9 @@ TEST(GraphicPages, PageByPageAsTheWholeText) {
     ASSERT_EQ(whole.at(1).size(), 2u);
     EXPECT_NE(whole.at(1)[0].bottom, 0.2);  // moved by the <e> of page 2
 
-    for (std::size_t size : {std::size_t{1}, std::size_t{20}, tagtext::TextPieces::kPieceSize}) {
+    for (std::size_t size : {std::size_t{1}, std::size_t{20}, TextPieces::kPieceSize}) {
         SCOPED_TRACE("piece size " + std::to_string(size));
-        GraphicPages pages(tagtext::TextPieces::OfText(text, size));
+        GraphicPages pages(TextPieces::OfText(text, size));
         for (int page = 1; page <= 6; ++page) {
             const auto it = whole.find(page);
             EXPECT_EQ(pages.Page(page), it == whole.end() ? std::vector<GraphicSpec>{} : it->second)
@@ -326,7 +320,7 @@ TEST(GraphicPages, LongLinesKeepTheLineCount) {
     const auto whole = ByPage(ReadGraphicSpecs(text));
     ASSERT_EQ(whole.size(), 2u);
     for (std::size_t longest : {std::size_t{30}, std::size_t{200}}) {
-        auto pieces = tagtext::TextPieces::OfText(text, 8);
+        auto pieces = TextPieces::OfText(text, 8);
         pieces.SetLongestPiece(longest);
         GraphicPages pages(std::move(pieces));
         EXPECT_EQ(pages.Page(1), whole.at(1)) << longest;
@@ -353,7 +347,7 @@ TEST(GraphicPages, RandomTextsPageByPage) {
         for (int i = random() % 40; i > 0; --i) text += lines[random() % lines.size()] + "\r\n";
         SCOPED_TRACE("round " + std::to_string(round));
         const auto whole = ByPage(ReadGraphicSpecs(text));
-        GraphicPages pages(tagtext::TextPieces::OfText(text, 1 + random() % 30));
+        GraphicPages pages(TextPieces::OfText(text, 1 + random() % 30));
         for (int page = 1; page <= 12; ++page) {
             const auto it = whole.find(page);
             ASSERT_EQ(pages.Page(page), it == whole.end() ? std::vector<GraphicSpec>{} : it->second)
@@ -363,4 +357,4 @@ TEST(GraphicPages, RandomTextsPageByPage) {
 }
 
 }  // namespace
-}  // namespace tp::graphics
+}  // namespace tp::tagtext

@@ -75,7 +75,8 @@ std::string LastMessage() {
     return log.empty() ? std::string() : AnsiToUtf8(log.back().text);
 }
 
-int Report(const Options& options) {
+// Options that cannot go together, refused before anything is opened.
+void RefuseConflictingOptions(const Options& options) {
     if (options.has("printer") && options.has("text"))
         throw Failure{"give either --printer NAME or --text FILE, not both", kExitUsage};
     const bool preview = options.has("preview");
@@ -90,16 +91,13 @@ int Report(const Options& options) {
             throw Failure{"--preview shows every page on the screen: leave out -o and --pages",
                           kExitUsage};
     }
-    JobSetUp setup = ReadJobOptions(options);
-    if (preview) InstallPreview();
+}
 
-    std::unique_ptr<RecordSource> source = OpenSource(options);
+// The table the options describe: columns, groups, lines and the document's name.
+TableReportOptions TableOptionsOf(const Options& options) {
     TableReportOptions table;
     if (options.has("columns")) table.columns = ParseColumnList(options.value("columns"));
     for (const auto& g : options.values("group")) table.groups.push_back(g);
-    // A group prints whenever its field changes: records of one group must stand together.
-    if (auto* csv = dynamic_cast<CsvSource*>(source.get()); csv && !table.groups.empty())
-        csv->SortBy(table.groups);
     table.title = options.value("title");
     table.header = options.value("header");
     if (options.has("footer")) table.footer = options.value("footer");
@@ -110,66 +108,90 @@ int Report(const Options& options) {
     table.document = table.title.empty() ? BaseName(options.has("csv") ? options.value("csv")
                                                                        : options.value("sqlite"))
                                          : table.title;
+    return table;
+}
 
-    // As an application's start-up does, the first run of a settings name calibrates it.
-    CalibrateOnFirstUse(UseSettingsName(options));
-    setup.Apply();
-    ProgramPrinter runPrinter(setup.printer);
-    std::shared_ptr<TPrinter> printer;
+// A group prints whenever its field changes: records of one group must stand together. A
+// query's records come in its own order.
+void SortForGroups(RecordSource& source, const std::vector<std::string>& groups) {
+    if (auto* csv = dynamic_cast<CsvSource*>(&source); csv && !groups.empty()) csv->SortBy(groups);
+}
+
+// Where the report goes: a text file, or a printer (the preview's when `preview`).
+struct Destination {
+    std::shared_ptr<TPrinter> printer;  // null for a text file
     std::shared_ptr<ReportDevice> device;
-    std::string textFile;
+    std::string textFile;  // empty on a printer
+};
+
+Destination OpenDestination(const Options& options, const std::string& document, bool preview) {
     if (options.has("text-encoding") && !options.has("text"))
         throw Failure{"--text-encoding goes with --text FILE", kExitUsage};
+    Destination to;
     if (options.has("text")) {
-        textFile = options.value("text");
+        to.textFile = options.value("text");
         const std::string encoding = options.value("text-encoding", "oem");
         if (encoding != "oem" && !IsUtf8Name(encoding))
             throw Failure{"--text-encoding \"" + encoding + "\": give oem or utf-8", kExitUsage};
-        device = TRFile::New(textFile,
-                             encoding == "oem" ? TextFileEncoding::Oem : TextFileEncoding::Utf8);
-        if (!device->IsReady()) throw Failure{"cannot create the text file " + textFile};
+        to.device = TRFile::New(to.textFile,
+                                encoding == "oem" ? TextFileEncoding::Oem : TextFileEncoding::Utf8);
+        if (!to.device->IsReady()) throw Failure{"cannot create the text file " + to.textFile};
     } else {
-        printer = TPrinter::New(table.document, false, preview);
-        if (!printer->hDC) throw Failure{"no printer context could be made: " + LastMessage()};
-        device = AsReportDevice(printer);
+        to.printer = TPrinter::New(document, false, preview);
+        if (!to.printer->hDC) throw Failure{"no printer context could be made: " + LastMessage()};
+        to.device = AsReportDevice(to.printer);
     }
+    return to;
+}
 
-    // A text file of a report that fails is not left behind looking like a report.
-    struct RemoveOnFailure {
-        std::shared_ptr<ReportDevice> device;
-        std::string file;
-        bool done = false;
-        ~RemoveOnFailure() {
-            if (done || file.empty()) return;
-            device->End();
-            DeleteFile(file);
-        }
-    } cleanup{device, textFile};
+// A text file of a report that fails is not left behind looking like a report.
+struct RemoveOnFailure {
+    std::shared_ptr<ReportDevice> device;
+    std::string file;
+    bool done = false;
+    ~RemoveOnFailure() {
+        if (done || file.empty()) return;
+        device->End();
+        DeleteFile(file);
+    }
+};
 
-    auto report = TableReport(*source, table, device);
+// What a run counts while it prints.
+struct RunCounts {
     long records = 0;
     HDC context;  // the printer's context as the last page had it: it tells where output went
-    report->bStartRecord = [&](TReport& r) {
-        ++records;
-        if (records % 1000 == 0)
-            Progress("page " + std::to_string(r.nPage) + ", " + std::to_string(records) +
+};
+
+// Counts the records and pages as they print, on the progress line.
+void CountProgress(TReport& report, TPrinter* printer, RunCounts& counts) {
+    report.bStartRecord = [&counts](TReport& r) {
+        ++counts.records;
+        if (counts.records % 1000 == 0)
+            Progress("page " + std::to_string(r.nPage) + ", " + std::to_string(counts.records) +
                      " records");
     };
-    report->bStartPage = [&](TReport& r) {
-        if (printer) context = printer->hDC;
-        Progress("page " + std::to_string(r.nPage) + ", " + std::to_string(records) + " records");
+    report.bStartPage = [printer, &counts](TReport& r) {
+        if (printer) counts.context = printer->hDC;
+        Progress("page " + std::to_string(r.nPage) + ", " + std::to_string(counts.records) +
+                 " records");
     };
+}
+
+// Prints the report. A table too wide for the page even in landscape, in the smallest font and
+// with its texts wrapped asks whether to print it cut at the page's edge: `yes` answers.
+void RunReport(TReport& report, bool yes) {
     ClearMessageLog();
     ClearAnswers();
-    // A table too wide for the page even in landscape, in the smallest font and with its texts
-    // wrapped asks whether to print it cut at the page's edge: --yes answers.
-    if (options.has("yes")) PushAnswer(Answer::Yes);
-    report->Activate();
+    if (yes) PushAnswer(Answer::Yes);
+    report.Activate();
     ClearAnswers();
     ProgressDone();
-    report->End();  // releases what a run that did not start still holds
+    report.End();  // releases what a run that did not start still holds
+}
 
-    if (report->nPage == 0) {
+// Refuses a run that printed nothing, or whose output did not take everything.
+void RefuseFailedRun(const TReport& report, const Destination& to) {
+    if (report.nPage == 0) {
         const std::string why = LastMessage();
         const auto& log = MessageLog();
         if (!log.empty() && log.back().kind == MessageKind::YesNo)
@@ -180,29 +202,65 @@ int Report(const Options& options) {
         throw Failure{"nothing was printed" + (why.empty() ? std::string() : ": " + why)};
     }
     // Pages laid out are not pages printed: the output or the spooler may have refused them.
-    if (printer && printer->lDocFailed)
-        throw Failure{printer->cDocError.empty() ? "the printer did not take the report"
-                                                 : printer->cDocError};
-    if (auto file = std::dynamic_pointer_cast<TRFile>(device); file && file->lWriteError)
-        throw Failure{"the text file " + textFile + " could not be written completely"};
-    const int pages = printer && !preview ? setup.PagesPrinted(report->nPage) : report->nPage;
-    if (pages == 0)
-        throw Failure{"the report has " + std::to_string(report->nPage) +
-                      " pages, none of them in --pages " + options.value("pages") +
-                      "; nothing was printed"};
-    if (setup.output) setup.output->Commit();
+    if (to.printer && to.printer->lDocFailed)
+        throw Failure{to.printer->cDocError.empty() ? "the printer did not take the report"
+                                                    : to.printer->cDocError};
+    if (auto file = std::dynamic_pointer_cast<TRFile>(to.device); file && file->lWriteError)
+        throw Failure{"the text file " + to.textFile + " could not be written completely"};
+}
 
-    cleanup.done = true;
-    std::string where = textFile;
-    if (context) where = setup.Where(context->OutputDescription());
-    const std::string name = printer ? ModelPrinterName(printer->cModel.value_or("")) : "";
+// The pages printed of those laid out: --pages chooses on a printer; refused when it chose none.
+int PagesPrinted(const TReport& report, const Destination& to, const JobSetUp& setup, bool preview,
+                 const std::string& pagesOption) {
+    const int pages = to.printer && !preview ? setup.PagesPrinted(report.nPage) : report.nPage;
+    if (pages == 0)
+        throw Failure{"the report has " + std::to_string(report.nPage) +
+                      " pages, none of them in --pages " + pagesOption + "; nothing was printed"};
+    return pages;
+}
+
+// The line that tells what was printed, where.
+void SayPrinted(const Destination& to, const JobSetUp& setup, const RunCounts& counts, bool preview,
+                int pages, int laidOut) {
+    std::string where = to.textFile;
+    if (counts.context) where = setup.Where(counts.context->OutputDescription());
+    const std::string name = to.printer ? ModelPrinterName(to.printer->cModel.value_or("")) : "";
+    const long records = counts.records;
     std::cout << (preview ? "report in the preview of " + name
                           : "report printed" + (name.empty() ? "" : " on " + name))
-              << ": " << pages
-              << (pages != report->nPage ? " of " + std::to_string(report->nPage) : "")
-              << (report->nPage == 1 ? " page, " : " pages, ") << records
+              << ": " << pages << (pages != laidOut ? " of " + std::to_string(laidOut) : "")
+              << (laidOut == 1 ? " page, " : " pages, ") << records
               << (records == 1 ? " record" : " records") << (where.empty() ? "" : " -> " + where)
               << "\n";
+}
+
+int Report(const Options& options) {
+    RefuseConflictingOptions(options);
+    const bool preview = options.has("preview");
+    JobSetUp setup = ReadJobOptions(options);
+    if (preview) InstallPreview();
+
+    std::unique_ptr<RecordSource> source = OpenSource(options);
+    const TableReportOptions table = TableOptionsOf(options);
+    SortForGroups(*source, table.groups);
+
+    // As an application's start-up does, the first run of a settings name calibrates it.
+    CalibrateOnFirstUse(UseSettingsName(options));
+    setup.Apply();
+    ProgramPrinter runPrinter(setup.printer);
+    const Destination to = OpenDestination(options, table.document, preview);
+    RemoveOnFailure cleanup{to.device, to.textFile};
+
+    auto report = TableReport(*source, table, to.device);
+    RunCounts counts;
+    CountProgress(*report, to.printer.get(), counts);
+    RunReport(*report, options.has("yes"));
+
+    RefuseFailedRun(*report, to);
+    const int pages = PagesPrinted(*report, to, setup, preview, options.value("pages"));
+    if (setup.output) setup.output->Commit();
+    cleanup.done = true;
+    SayPrinted(to, setup, counts, preview, pages, report->nPage);
     // The preview window shows the pages until it is closed, which deletes them.
     if (preview) WaitForPreview();
     return 0;
