@@ -153,9 +153,9 @@ TEST(ReportLayout, CodesBecomeAlignmentsUnitsAndSides) {
     EXPECT_DOUBLE_EQ(InchesOf(2.54, UnitOfCode(0)), 2.54);
 
     // A text 41 pixels wide in the cell from 100 across 300 (halves in whole pixels).
-    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Left, 100, 300, 41), 100);
-    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Right, 100, 300, 41), 359);
-    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Centre, 100, 301, 41), 230);
+    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Left, CellSpan{100, 300}, 41, Halving::Whole), 100);
+    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Right, CellSpan{100, 300}, 41, Halving::Whole), 359);
+    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Centre, CellSpan{100, 301}, 41, Halving::Whole), 230);
 }
 
 }  // namespace
