@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QSvgGenerator>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -177,8 +176,7 @@ std::string ExportFileName(const std::string& pattern, int page, bool severalPag
         const bool zeros = j < pattern.size() && pattern[j] == '0';
         if (zeros) ++j;
         int width = 0;
-        while (j < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[j])) &&
-               width < 100) {
+        while (j < pattern.size() && IsDigit(pattern[j]) && width < 100) {
             width = width * 10 + (pattern[j++] - '0');
         }
         if (j >= pattern.size() || pattern[j] != 'd') {

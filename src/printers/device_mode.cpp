@@ -1,8 +1,9 @@
 #include "printers/device_mode.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+
+#include "core/text.h"
 
 namespace tp {
 
@@ -70,8 +71,7 @@ bool PageSelected(const std::vector<PageRange>& pages, int page) {
 }
 
 bool SetPaper(DeviceMode& mode, std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = Lower(std::string(text));
     const struct {
         const char* name;
         int size;
