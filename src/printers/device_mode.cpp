@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/numtext.h"
 #include "core/text.h"
 
 namespace tp {
@@ -30,12 +31,13 @@ std::optional<int> PageNumber(std::string_view text) {
     return n;
 }
 
-// Millimetres written with digits and at most one decimal point.
+// Millimetres written with digits and at most one decimal point, which is a point whatever the
+// locale writes.
 std::optional<double> Millimetres(std::string_view text) {
     if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789.") != text.npos ||
         text.find('.') != text.rfind('.') || text == ".")
         return std::nullopt;
-    const double mm = std::stod(std::string(text));
+    const double mm = ReadNumber(text);
     if (mm < kMinPaperMm || mm > kMaxPaperMm) return std::nullopt;
     return mm;
 }
