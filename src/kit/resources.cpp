@@ -45,8 +45,7 @@ Registry& Reg() {
 // "Prev32.dll", "prev64.dll", "PREV32" and "prev32" are all the bundle "prev32": lower case,
 // without directory or extension; the 64-bit library's name means the same bundle.
 std::string BundleName(const std::string& library) {
-    std::string name = library;
-    if (const auto sep = name.find_last_of("/\\"); sep != std::string::npos) name.erase(0, sep + 1);
+    std::string name = BaseName(library, "/\\");
     if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) {
         name.erase(dot);
     }
