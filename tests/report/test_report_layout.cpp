@@ -142,7 +142,9 @@ TEST(ReportLayout, CodesBecomeAlignmentsUnitsAndSides) {
         {0, std::nullopt},    {4, std::nullopt},     {-1, std::nullopt}};
     for (const auto& [code, align] : aligns) {
         EXPECT_EQ(AlignOfCode(code), align) << code;
-        if (align) EXPECT_EQ(CodeOfAlign(*align), code);
+        if (align) {
+            EXPECT_EQ(CodeOfAlign(*align), code);
+        }
     }
     const std::pair<int, std::optional<Side>> sides[] = {{1, Side::Left},   {2, Side::Right},
                                                          {3, std::nullopt}, {4, Side::Top},
