@@ -1,8 +1,8 @@
 #include "builder/table_report_p.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "errors/error_record.h"
 #include "core/numtext.h"
@@ -385,9 +385,11 @@ std::vector<ColumnChoice> ParseColumnList(const std::string& list) {
 
 std::string NumberPicture(double maxMagnitude, int decimals, bool negative) {
     decimals = std::clamp(decimals, 0, kMaxDecimals);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(maxMagnitude));
-    const std::string digits(text);
+    // The digits with a decimal point, whatever the locale writes (a Turkish one writes a comma).
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, std::fabs(maxMagnitude),
+                                       std::chars_format::fixed, decimals);
+    const std::string digits(text, written.ptr);
     const size_t point = digits.find('.');
     size_t whole = point == std::string::npos ? digits.size() : point;
     if (std::fabs(maxMagnitude) >= 1e15) whole = 16;  // beyond a double's exact digits

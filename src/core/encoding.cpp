@@ -1,6 +1,7 @@
 #include "core/encoding.h"
 
 #include <iconv.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <array>
@@ -366,9 +367,29 @@ namespace {
 
 using ByteTable = std::array<char, 256>;
 
+// The C locale for the calling thread while it lives. iconv transliterates by the tables of the
+// thread's locale, and some locales (Turkish) have none for the box-drawing lines.
+class CLocaleScope {
+  public:
+    CLocaleScope() : c_(newlocale(LC_ALL_MASK, "C", nullptr)), old_(c_ ? uselocale(c_) : nullptr) {}
+    ~CLocaleScope() {
+        if (!c_) return;
+        uselocale(old_);
+        freelocale(c_);
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+  private:
+    locale_t c_;
+    locale_t old_;
+};
+
 // One character of `from` to one byte of `to`, through iconv; '?' when it has no single-byte
-// form there. Transliteration gives box-drawing lines their nearest ANSI look ("-", "|", "+").
+// form there. Transliteration gives box-drawing lines their nearest ANSI look ("-", "|", "+"),
+// the same under every locale.
 ByteTable BuildByteTable(const std::string& from, const char* to) {
+    const CLocaleScope cLocale;
     ByteTable table;
     iconv_t cd = iconv_open(to, from.c_str());
     for (int b = 0; b < 256; ++b) {

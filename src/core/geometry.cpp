@@ -16,7 +16,39 @@ int MmToPixels(double mm, double dpi) {
     return SaturatingInt<int>(std::round(mm / kMmPerInch * dpi));
 }
 
+double Half(double width, Halving halving) {
+    return halving == Halving::Whole ? std::trunc(width / 2) : width / 2;
+}
+
 }  // namespace
+
+double AlignedLeft(TextAlign align, double anchor, double textWidth, Halving halving) {
+    switch (align) {
+        case TextAlign::Right:
+            return anchor - textWidth;
+        case TextAlign::Centre:
+            return anchor - Half(textWidth, halving);
+        case TextAlign::Left:
+            break;
+    }
+    return anchor;
+}
+
+double AnchorIn(TextAlign align, CellSpan cell, Halving halving) {
+    switch (align) {
+        case TextAlign::Right:
+            return cell.left + cell.width;
+        case TextAlign::Centre:
+            return cell.left + Half(cell.width, halving);
+        case TextAlign::Left:
+            break;
+    }
+    return cell.left;
+}
+
+double AlignedLeft(TextAlign align, CellSpan cell, double textWidth, Halving halving) {
+    return AlignedLeft(align, AnchorIn(align, cell, halving), textWidth, halving);
+}
 
 int PageGeometry::physicalWidth() const {
     return MmToPixels(paperWidthMm, dpiX);

@@ -18,6 +18,30 @@ enum class Orientation { Portrait = 1, Landscape = 2 };
 // Where a text lies against the position it is given: its left end, its right end or its centre.
 enum class TextAlign : std::uint8_t { Left, Right, Centre };
 
+// How a centred placement halves a width: exactly, or to the whole part of each half (towards
+// zero). The report takes whole halves, so that the texts it centres start on a whole pixel when
+// their cells do; the canvases and the printer place exactly what they are given.
+enum class Halving : std::uint8_t { Exact, Whole };
+
+// A stretch across the page that a text is aligned in: a column, the report body. Units are the
+// caller's (device pixels, character columns).
+struct CellSpan {
+    double left = 0;
+    double width = 0;
+};
+
+// Every aligned text is placed by these, from the report down to the canvases.
+//
+// The left edge of a text `textWidth` wide whose `align` end (or centre) is at `anchor`.
+double AlignedLeft(TextAlign align, double anchor, double textWidth, Halving halving);
+// The point of `cell` that a text aligned `align` in it is anchored at: the cell's left end, its
+// right end or its middle.
+double AnchorIn(TextAlign align, CellSpan cell, Halving halving);
+// The left edge of a text `textWidth` wide aligned in `cell`: AlignedLeft at AnchorIn. A text
+// wider than the cell overhangs it: to the left when it is right-aligned, on both sides when it
+// is centred.
+double AlignedLeft(TextAlign align, CellSpan cell, double textWidth, Halving halving);
+
 // Device capability indexes, with the numbers applications pass.
 enum DeviceCap : int {
     HORZSIZE = 4,   // printable width, millimetres (exact, fractional)

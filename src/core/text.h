@@ -9,6 +9,28 @@ namespace tp {
 
 std::string Upper(std::string text);
 std::string Lower(std::string text);
+// One character by the same rule.
+constexpr char UpperChar(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char LowerChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+// Character classes by the same rule: the ASCII digits, letters and blanks (space, tab, line
+// feed, vertical tab, form feed, carriage return), never a byte of a UTF-8 sequence or an ANSI
+// letter, whatever the locale says of such bytes.
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+constexpr bool IsLetterOrDigit(char c) {
+    return IsLetter(c) || IsDigit(c);
+}
+constexpr bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 // `text` without the characters of `blanks` at either end.
 std::string Trim(std::string_view text, std::string_view blanks = " ");
 

@@ -114,12 +114,7 @@ void PainterCanvas::Text(const TextRun& run) {
     } else if (run.align != TextAlign::Left || run.background) {
         width = TextWidth(spec, run.text);
     }
-    double left = run.at.x();
-    if (run.align == TextAlign::Centre) {
-        left -= width / 2;
-    } else if (run.align == TextAlign::Right) {
-        left -= width;
-    }
+    double left = AlignedLeft(run.align, run.at.x(), width, Halving::Exact);
     double top = run.at.y();
     const bool rotated = run.escapement % 3600 != 0;
     const bool keepState = run.clip.has_value() || rotated;

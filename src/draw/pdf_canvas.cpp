@@ -387,12 +387,7 @@ void PdfCanvas::TextOrDeferred(const TextRun& run, bool deferred) {
         writer_.DeferredText(p.x(), p.y(), Anchor(run.align), face, sizePt, stretch, text_, ink);
     } else {
         const double width = TextWidth(spec, run.text);
-        double left = run.at.x();
-        if (run.align == TextAlign::Centre) {
-            left -= width / 2;
-        } else if (run.align == TextAlign::Right) {
-            left -= width;
-        }
+        const double left = AlignedLeft(run.align, run.at.x(), width, Halving::Exact);
         if (run.background) {
             FillRect(QRectF(left, run.at.y(), width, metrics.height()),
                      BrushSpec{BrushStyle::Solid, *run.background});

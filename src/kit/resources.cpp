@@ -7,12 +7,12 @@
 #include <QUiLoader>
 #include <QWidget>
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 #include "system/files.h"
 #include "kit/kit.h"
 #include "core/encoding.h"
+#include "core/text.h"
 
 namespace tp {
 
@@ -45,20 +45,18 @@ Registry& Reg() {
 // "Prev32.dll", "prev64.dll", "PREV32" and "prev32" are all the bundle "prev32": lower case,
 // without directory or extension; the 64-bit library's name means the same bundle.
 std::string BundleName(const std::string& library) {
-    std::string name = library;
-    if (const auto sep = name.find_last_of("/\\"); sep != std::string::npos) name.erase(0, sep + 1);
+    std::string name = BaseName(library, "/\\");
     if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) {
         name.erase(dot);
     }
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    name = Lower(std::move(name));
     if (name == "prev64") name = "prev32";
     return name;
 }
 
 bool ValidBundleName(const std::string& name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_' || c == '-';
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return IsLetterOrDigit(c) || c == '_' || c == '-';
     });
 }
 
@@ -98,12 +96,9 @@ std::map<int, std::string> ParseStrings(const QByteArray& data) {
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) continue;
         std::string_view id = line.substr(0, equals);
-        while (!id.empty() && std::isspace(static_cast<unsigned char>(id.front())))
-            id.remove_prefix(1);
-        while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back())))
-            id.remove_suffix(1);
-        if (id.empty() || id.size() > 9 ||
-            !std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); })) {
+        while (!id.empty() && IsSpace(id.front())) id.remove_prefix(1);
+        while (!id.empty() && IsSpace(id.back())) id.remove_suffix(1);
+        if (id.empty() || id.size() > 9 || !std::all_of(id.begin(), id.end(), IsDigit)) {
             continue;  // comments and anything else that is not "number=text"
         }
         strings.emplace(std::stoi(std::string(id)), UnescapeString(line.substr(equals + 1)));

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QSvgGenerator>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -177,8 +176,7 @@ std::string ExportFileName(const std::string& pattern, int page, bool severalPag
         const bool zeros = j < pattern.size() && pattern[j] == '0';
         if (zeros) ++j;
         int width = 0;
-        while (j < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[j])) &&
-               width < 100) {
+        while (j < pattern.size() && IsDigit(pattern[j]) && width < 100) {
             width = width * 10 + (pattern[j++] - '0');
         }
         if (j >= pattern.size() || pattern[j] != 'd') {
@@ -195,8 +193,7 @@ std::string ExportFileName(const std::string& pattern, int page, bool severalPag
     // Several pages and nowhere to put their numbers: before the extension.
     // The extension is what follows the last "." of the file's own name, unless that name
     // begins with it (".hidden" has none).
-    const std::size_t slash = name.find_last_of('/');
-    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t base = name.size() - BaseName(name).size();
     const std::size_t dot = name.find_last_of('.');
     const bool hasExtension = dot != std::string::npos && dot > base;
     const std::string suffix = "-" + std::to_string(page);

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <optional>
 
+#include "core/paths.h"
+
 namespace tp::pdf {
 
 Sink::~Sink() = default;
@@ -211,9 +213,9 @@ std::unique_ptr<Sink> FileSink(const std::string& path) {
             std::free(real);
         }
     }
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    // The directory with its "/", empty for a file of the current directory.
+    const std::string base = BaseName(target);
+    const std::string dir = target.substr(0, target.size() - base.size());
     std::string part = dir + "." + base + ".XXXXXX.part";
     const mode_t mode = exists ? (st.st_mode & 07777) : NewFileMode();
     // The document is written into a file without a name, so a killed job leaves no part file;

@@ -1,8 +1,9 @@
 #include "preview_widgets/preview_logic_p.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+
+#include "core/text.h"
 
 namespace tp::preview {
 
@@ -234,7 +235,7 @@ int PageFieldValue(const std::string& text) {
     std::string digits;
     for (char c : text) {
         if (c == ' ') continue;
-        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+        if (!IsDigit(c)) return 0;
         digits += c;
     }
     if (digits.empty() || digits.size() > 5) return 0;

@@ -1,8 +1,8 @@
 #include "printer/print_functions.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "core/text.h"
 #include "kit/kit.h"
 #include "printers/system_profile_p.h"
 
@@ -29,12 +29,6 @@ std::vector<std::string> PrinterNames() {
     }
     if (!name.empty()) names.push_back(name);
     return names;
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
 }
 
 // Position (from 1) of the chosen printer in `names`, or 0 for none.

@@ -294,20 +294,16 @@ void TPrinter::Say(double nRow, double nCol, const std::string& cText, std::shar
     if (nClrText) hDCOut->SetTextColor(*nClrText);
 
     if (nWidth == 0) {
-        if (align == TextAlign::Right) {
-            nCol = std::max(0.0, nCol - GetTextWidth(cText, font));
-        } else if (align == TextAlign::Centre) {
-            nCol = std::max(0.0, nCol - GetTextWidth(cText, font) / 2);
+        // Placed here rather than by the surface, so that a text that would start left of the
+        // printable area starts at its edge.
+        if (align != TextAlign::Left) {
+            nCol =
+                std::max(0.0, AlignedLeft(align, nCol, GetTextWidth(cText, font), Halving::Exact));
         }
         hDCOut->SetTextAlign(TextAlign::Left);
         hDCOut->TextOut(nRow, nCol, cText);
     } else {
-        double x = nCol;
-        if (align == TextAlign::Right) {
-            x = nCol + nWidth;
-        } else if (align == TextAlign::Centre) {
-            x = nCol + nWidth / 2;
-        }
+        const double x = AnchorIn(align, CellSpan{nCol, nWidth}, Halving::Exact);
         // Without any font the cell is as high as the surface's current font.
         const double height =
             font ? font->nHeight : hDCOut->FontHeight(hDCOut->CurrentFont());

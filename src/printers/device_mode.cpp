@@ -1,8 +1,10 @@
 #include "printers/device_mode.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+
+#include "core/numtext.h"
+#include "core/text.h"
 
 namespace tp {
 
@@ -29,12 +31,13 @@ std::optional<int> PageNumber(std::string_view text) {
     return n;
 }
 
-// Millimetres written with digits and at most one decimal point.
+// Millimetres written with digits and at most one decimal point, which is a point whatever the
+// locale writes.
 std::optional<double> Millimetres(std::string_view text) {
     if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789.") != text.npos ||
         text.find('.') != text.rfind('.') || text == ".")
         return std::nullopt;
-    const double mm = std::stod(std::string(text));
+    const double mm = ReadNumber(text);
     if (mm < kMinPaperMm || mm > kMaxPaperMm) return std::nullopt;
     return mm;
 }
@@ -70,8 +73,7 @@ bool PageSelected(const std::vector<PageRange>& pages, int page) {
 }
 
 bool SetPaper(DeviceMode& mode, std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = Lower(std::string(text));
     const struct {
         const char* name;
         int size;

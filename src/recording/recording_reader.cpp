@@ -74,12 +74,7 @@ class TextCollector final : public NullCanvas {
         CharacterAdvances(*run.font, text.text, advances_);
         double width = 0;
         for (double a : advances_) width += a;
-        double left = run.at.x();
-        if (run.align == TextAlign::Centre) {
-            left -= width / 2;
-        } else if (run.align == TextAlign::Right) {
-            left -= width;
-        }
+        const double left = AlignedLeft(run.align, run.at.x(), width, Halving::Exact);
         const double height = MetricsOf(*run.font).height();
         QTransform place = transform_;
         if (run.escapement % 3600 != 0) {

@@ -216,8 +216,8 @@ void TRColumn::Underline(std::optional<bool> lText, std::optional<bool> lDouble,
                     ? std::string()
                     : shown.substr(first, shown.find_last_not_of(' ') - first + 1);
         const double w = Device().GetTextWidth(shown, oReport->FontAt(DataFont()));
-        from = layout::AlignedLeft(layout::AlignOfCode(nPad).value_or(TextAlign::Left), nCalCol,
-                                   nWidth, w);
+        from = AlignedLeft(layout::AlignOfCode(nPad).value_or(TextAlign::Left),
+                           CellSpan{nCalCol, nWidth}, w, Halving::Whole);
         to = from + w;
     }
     const auto pen = oReport->PenAt(nPen);

@@ -74,7 +74,7 @@ void TReport::Say(int nColumn, const Value& xText, int nFont, int nPad, std::opt
     } else if (align == TextAlign::Left) {
         anchor = nX != 0 ? nX : columnX;
     } else {
-        anchor = layout::AlignedLeft(align, columnX, columnWidth, 0);
+        anchor = AnchorIn(align, CellSpan{columnX, columnWidth}, Halving::Whole);
     }
     const auto font = FontAt(nFont);
     oDevice->Say(row.value_or(nRow), anchor, text, font, 0, TextColorOf(nFont), TRANSPARENT, align);

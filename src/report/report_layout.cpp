@@ -41,18 +41,6 @@ int AlignCode(const std::string& word, int fallback) {
     return fallback;
 }
 
-double AlignedLeft(TextAlign align, double from, double width, double textWidth) {
-    switch (align) {
-        case TextAlign::Right:
-            return from + width - textWidth;
-        case TextAlign::Centre:
-            return from + Int(width / 2) - Int(textWidth / 2);
-        case TextAlign::Left:
-            break;
-    }
-    return from;
-}
-
 Unit UnitOfCode(int code) {
     return code == 2 ? Unit::Centimetre : Unit::Inch;
 }

@@ -20,8 +20,6 @@ int CodeOfAlign(TextAlign align);
 // "LEFT" 1, "RIGHT" 2, "CENTER" / "CENTERED" 3, compared exactly; any other word gives
 // `fallback`.
 int AlignCode(const std::string& word, int fallback);
-// Left x of a text `textWidth` wide placed in the cell from `from` across `width`.
-double AlignedLeft(TextAlign align, double from, double width, double textWidth);
 
 // Measures given in inches or centimetres: the report's unit codes 1 and 2.
 enum class Unit { Inch, Centimetre };

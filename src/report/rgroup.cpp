@@ -73,8 +73,8 @@ void TRGroup::Total(double) {
         const auto font = oReport->FontAt(column.TotalFont());
         const double x0 = k < oReport->aCols.size() ? oReport->aCols[k] : column.nCalCol;
         const double w = device.GetTextWidth(text, font);
-        const double x = layout::AlignedLeft(
-            layout::AlignOfCode(column.nPad).value_or(TextAlign::Left), x0, column.nWidth, w);
+        const double x = AlignedLeft(layout::AlignOfCode(column.nPad).value_or(TextAlign::Left),
+                                     CellSpan{x0, column.nWidth}, w, Halving::Whole);
         device.Say(oReport->nRow, x, text, font, 0, oReport->TextColorOf(column.TotalFont()));
     }
 }

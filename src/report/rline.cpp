@@ -68,6 +68,8 @@ void TRLine::Say(double nRowOffset, const std::string& cMode) {
     ReportDevice& device = *oReport->oDevice;
     const int titleFont = oReport->aFont.size() > 2 ? 3 : 1;
     const bool titleMode = cMode == "T";
+    // Right and centred texts of a line are aligned across the report body.
+    const CellSpan body{oReport->nMargin, oReport->nRptWidth};
     for (size_t i = 0; i < aLine.size(); ++i) {
         const std::string text = aLine[i]();
         const int own = FontOf(i);
@@ -81,16 +83,13 @@ void TRLine::Say(double nRowOffset, const std::string& cMode) {
             // device places the text by the end or the middle it is aligned on, so that the
             // count's own width is taken into account.
             const double anchor =
-                align == TextAlign::Left
-                    ? nCol
-                    : layout::AlignedLeft(align, oReport->nMargin, oReport->nRptWidth, 0);
+                align == TextAlign::Left ? nCol : AnchorIn(align, body, Halving::Whole);
             device.SayDeferred(row, anchor, text, font, oReport->TextColorOf(own), align);
             continue;
         }
         const double w = device.GetTextWidth(text, font);
-        const double x = align == TextAlign::Left
-                             ? nCol
-                             : layout::AlignedLeft(align, oReport->nMargin, oReport->nRptWidth, w);
+        const double x =
+            align == TextAlign::Left ? nCol : AlignedLeft(align, body, w, Halving::Whole);
         device.Say(row, x, text, font, 0, oReport->TextColorOf(own));
     }
 }

@@ -193,16 +193,20 @@ void TRFile::Put(double nRow, double nCol, const std::u32string& chars, double n
     const long len = static_cast<long>(chars.size());
     long col = static_cast<long>(std::floor(nCol));
     long width = static_cast<long>(nWidth);
-    // Where the text starts relative to the cell, as the printer aligns it.
+    // Where the text starts relative to the cell, as the printer aligns it; character columns
+    // are whole, so centring takes whole halves.
+    const double textWidth = static_cast<double>(len);
     long offset = 0;
     if (width <= 0) {
-        if (align == TextAlign::Right) col = std::max(0L, col - len);
-        if (align == TextAlign::Centre) col = std::max(0L, col - len / 2);
+        if (align != TextAlign::Left) {
+            const double left =
+                AlignedLeft(align, static_cast<double>(col), textWidth, Halving::Whole);
+            col = std::max(0L, static_cast<long>(left));
+        }
         width = len;
-    } else if (align == TextAlign::Right) {
-        offset = width - len;
-    } else if (align == TextAlign::Centre) {
-        offset = width / 2 - len / 2;
+    } else {
+        const CellSpan span{0, static_cast<double>(width)};
+        offset = static_cast<long>(AlignedLeft(align, span, textWidth, Halving::Whole));
     }
     std::u32string cell(static_cast<size_t>(width), U' ');
     for (long i = 0; i < len; ++i) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "errors/open_tables.h"
+#include "core/paths.h"
 #include "core/text.h"
 
 namespace tp {
@@ -160,14 +161,10 @@ Value SourceText(std::string text) {
 }
 
 std::string AliasOf(const std::string& fileName) {
-    std::size_t slash = fileName.find_last_of("/\\");
-    std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    std::string base = BaseName(fileName, "/\\");
     std::size_t dot = base.rfind('.');
     if (dot != std::string::npos && dot > 0) base.resize(dot);
-    for (char& c : base) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
-    return base;
+    return Upper(std::move(base));
 }
 
 std::vector<OpenSourceInfo> OpenSources() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/environment.h"
+#include "core/paths.h"
 
 // File and environment services. Paths use "/"; there is no drive letter.
 namespace tp {
@@ -83,8 +84,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view content);
 bool DeleteFile(const std::string& path);
 bool MakeDir(const std::string& path);  // with parents; true when it exists afterwards
 std::string JoinPath(const std::string& dir, const std::string& name);
-std::string DirName(const std::string& path);   // "." when there is no "/"
-std::string BaseName(const std::string& path);  // the part after the last "/"
+// DirName and BaseName come with core/paths.h.
 // Writes all of `data` to `fd`, resuming after interruptions and short writes.
 bool WriteAll(int fd, std::string_view data);
 

@@ -1,7 +1,6 @@
 #include "tagtext/font_pieces_p.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "core/numtext.h"
@@ -16,7 +15,7 @@ constexpr std::string_view kEndTag = "<end>";
 
 // An option value: read as a number from its first character, 0 unless that is a digit.
 double OptionValue(std::string_view text) {
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text.front()))) return 0;
+    if (text.empty() || !IsDigit(text.front())) return 0;
     return ReadNumber(text);
 }
 

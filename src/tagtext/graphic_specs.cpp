@@ -4,7 +4,6 @@
 #include <QImageReader>
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <optional>
 
@@ -228,8 +227,7 @@ std::vector<DrawStep> PageGraphics(const std::vector<GraphicSpec>& specs, int pa
         const double left = s.left + boxCorH;
         const double bottom = s.bottom + down;
         const double right = s.right + boxCorH;
-        std::string kind = s.kind;
-        for (auto& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string kind = Upper(s.kind);
 
         int pen = SaturatingInt<int>(s.pen);
         if (pen > penCount) pen = 1;
@@ -253,8 +251,7 @@ std::vector<DrawStep> PageGraphics(const std::vector<GraphicSpec>& specs, int pa
                              {}});
         }
         if (kind == "G") {
-            std::string name = s.bitmap;
-            for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const std::string name = Upper(s.bitmap);
             steps.push_back({DrawStep::Op::Bitmap, top, left, 0, 0, right,
                              (bottom + boxCor) * kBitmapHeightScale, 0, name});
         }

@@ -81,8 +81,7 @@ std::shared_ptr<TFont> MakeFont(const FontChoice& choice) {
 std::string JobDirName(const std::string& currentDir) {
     std::string dir = currentDir;
     if (!dir.empty() && dir.front() == '/') dir.erase(0, 1);
-    if (auto slash = dir.rfind('/'); slash != std::string::npos)
-        dir = Trim(dir.substr(slash + 1, 10));
+    if (dir.find('/') != std::string::npos) dir = Trim(BaseName(dir).substr(0, 10));
     return dir;
 }
 

@@ -37,7 +37,8 @@ if command -v qpdf > /dev/null; then qpdf --check two.pdf > /dev/null; fi
 # Every font embedded as a subset, as in the printer's own PDF.
 pdffonts two.pdf | tail -n +3 > fonts.txt
 [ -s fonts.txt ]
-if grep -v -E '^[A-Z]{6}\+\S+ .* yes +yes +yes +[0-9]+ +[0-9]+ *$' fonts.txt; then exit 1; fi
+# (Ranges compared byte by byte: a Turkish locale's [A-Z] has no "I".)
+if LC_ALL=C grep -v -E '^[A-Z]{6}\+\S+ .* yes +yes +yes +[0-9]+ +[0-9]+ *$' fonts.txt; then exit 1; fi
 "$TAGPRINT" print SamplPA2.txt --printer Virt300 > /dev/null
 printed=$(ls out/*.pdf)
 [ "$(pdftotext -f 2 -l 3 -bbox "$printed" - | grep -c '<word')" -eq "$(pdftotext -bbox two.pdf - | grep -c '<word')" ]

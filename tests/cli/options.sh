@@ -42,7 +42,7 @@ commands=$("$TAGPRINT" --help | sed -n '/^commands:/,/^$/p' | awk 'NF > 1 { prin
 [ "$(echo "$commands" | wc -l)" -ge 8 ]
 for command in $commands; do
   grep -q "tagprint $command" man.txt || { echo "man page lacks $command"; exit 1; }
-  for option in $("$TAGPRINT" "$command" --help | grep -oE '(^|[ ,])--?[a-zA-Z][-a-z]*' | tr -d ' ,' | sort -u); do
+  for option in $("$TAGPRINT" "$command" --help | LC_ALL=C grep -oE '(^|[ ,])--?[a-zA-Z][-a-z]*' | tr -d ' ,' | sort -u); do
     [ "$option" = --help ] || [ "$option" = -h ] && continue
     grep -qe "$option" man.txt || { echo "man page lacks $command $option"; exit 1; }
   done

@@ -39,7 +39,7 @@ pdffonts "$pdf" | awk 'NR > 2 && $(NF-4) != "yes" { print "not embedded: " $0; b
 python3 - <<'PY'
 import csv, random
 random.seed(11)
-words = "north south river mountain valley harbour market bridge castle garden forest island".split()
+words = "north south river mountain valley orchard market bridge castle garden forest island".split()
 cols = ["Country", "Capital", "Languages", "Region", "Population", "Area", "Currency",
         "Calling", "ISO", "Domain", "Driving", "Description"]
 with open("twelve.csv", "w", newline="", encoding="utf-8") as f:

@@ -102,5 +102,134 @@ TEST(PageGeometry, MarginsWiderThanThePaperLeaveNoPrintableArea) {
     EXPECT_EQ(g.horzSizeMm(), 0);
 }
 
+// Where aligned texts are placed, for the report (whole halves), the printer and the canvases
+// (exact), and the text-file device (whole character columns).
+struct AlignCase {
+    const char* name;
+    TextAlign align;
+    CellSpan cell;
+    double textWidth;
+    Halving halving;
+    double anchor;  // AnchorIn(cell)
+    double left;    // AlignedLeft in the cell
+};
+
+TEST(TextPlacement, AlignedTextsInACellStartWhereTheirAlignmentPutsThem) {
+    const AlignCase cases[] = {
+        {"left ignores the text's width",
+         TextAlign::Left,
+         {100, 300},
+         41,
+         Halving::Exact,
+         100,
+         100},
+        {"right ends at the cell's end",
+         TextAlign::Right,
+         {100, 300},
+         41,
+         Halving::Exact,
+         400,
+         359},
+        {"right, whole halves change nothing",
+         TextAlign::Right,
+         {100, 300},
+         41,
+         Halving::Whole,
+         400,
+         359},
+        {"centred exactly", TextAlign::Centre, {100, 300}, 41, Halving::Exact, 250, 229.5},
+        {"centred, the text's half cut",
+         TextAlign::Centre,
+         {100, 300},
+         41,
+         Halving::Whole,
+         250,
+         230},
+        {"centred, both halves cut apart",
+         TextAlign::Centre,
+         {100, 301},
+         41,
+         Halving::Whole,
+         250,
+         230},
+        {"centred exactly in an odd cell",
+         TextAlign::Centre,
+         {100, 301},
+         41,
+         Halving::Exact,
+         250.5,
+         230},
+        {"whole halves of fractional widths",
+         TextAlign::Centre,
+         {10.25, 7.5},
+         3.5,
+         Halving::Whole,
+         13.25,
+         12.25},
+        {"a text wider than its cell overhangs both ends",
+         TextAlign::Centre,
+         {100, 40},
+         100,
+         Halving::Exact,
+         120,
+         70},
+        {"a right-aligned text wider than its cell overhangs its left end",
+         TextAlign::Right,
+         {100, 40},
+         100,
+         Halving::Whole,
+         140,
+         40},
+        {"character columns: 5 characters centred in 10",
+         TextAlign::Centre,
+         {0, 10},
+         5,
+         Halving::Whole,
+         5,
+         3},
+        {"an empty text centred sits at the middle",
+         TextAlign::Centre,
+         {0, 9},
+         0,
+         Halving::Whole,
+         4,
+         4},
+        {"an empty cell is its left edge", TextAlign::Right, {30, 0}, 12, Halving::Exact, 30, 18},
+    };
+    for (const AlignCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(AnchorIn(c.align, c.cell, c.halving), c.anchor);
+        EXPECT_DOUBLE_EQ(AlignedLeft(c.align, c.cell, c.textWidth, c.halving), c.left);
+        // A text placed in a cell is the same text placed at the cell's anchor.
+        EXPECT_DOUBLE_EQ(AlignedLeft(c.align, c.anchor, c.textWidth, c.halving), c.left);
+    }
+}
+
+TEST(TextPlacement, AtAnAnchorTheAlignedEndOrTheCentreIsTheAnchor) {
+    const struct {
+        TextAlign align;
+        double anchor, textWidth;
+        Halving halving;
+        double left;
+    } cases[] = {
+        {TextAlign::Left, 50, 21, Halving::Exact, 50},
+        {TextAlign::Left, 50, 21, Halving::Whole, 50},
+        {TextAlign::Right, 50, 21, Halving::Exact, 29},
+        {TextAlign::Right, 50, 21, Halving::Whole, 29},
+        {TextAlign::Centre, 50, 21, Halving::Exact, 39.5},
+        {TextAlign::Centre, 50, 21, Halving::Whole, 40},
+        // A text may start left of the page; callers that cannot draw there clamp.
+        {TextAlign::Right, 5, 21, Halving::Exact, -16},
+        {TextAlign::Centre, 5, 21, Halving::Exact, -5.5},
+        {TextAlign::Centre, 0.75, 2.5, Halving::Exact, -0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "align " << static_cast<int>(c.align) << " at " << c.anchor << ", width "
+                     << c.textWidth << ", halving " << static_cast<int>(c.halving));
+        EXPECT_DOUBLE_EQ(AlignedLeft(c.align, c.anchor, c.textWidth, c.halving), c.left);
+    }
+}
+
 }  // namespace
 }  // namespace tp

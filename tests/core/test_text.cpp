@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "core/text.h"
+#include "support/scoped_locale.h"
 
 namespace tp {
 namespace {
@@ -72,6 +75,54 @@ TEST(ApiText, CharactersAreCountedAndNeverSplit) {
         EXPECT_EQ(CharOffset(c.text, 2), c.offsetOf2) << c.text;
         EXPECT_EQ(CharPrefix(c.text, 2), c.text.substr(0, c.offsetOf2)) << c.text;
         EXPECT_EQ(FitToChars(c.text, 3), c.fitTo3) << c.text;
+    }
+}
+
+// Names are compared in any letter case (papers, printers, resource bundles, bitmaps, settings
+// sections): only A to Z change case and only ASCII characters belong to a class, so a name
+// matches on every machine. Checked under a Turkish locale, where the C library's toupper leaves
+// "i" as it is, when the system has that locale.
+TEST(TextRules, OnlyAsciiLettersChangeCaseWhateverTheLocale) {
+    const testing::ScopedLocale turkish(testing::kTurkishLocale);
+    if (turkish.active()) {
+        // What the rules guard against: the locale's own mapping.
+        EXPECT_NE(std::toupper('i'), 'I');
+        EXPECT_NE(std::tolower('I'), 'i');
+    }
+    const struct {
+        const char* text;
+        const char* upper;
+        const char* lower;
+    } cases[] = {
+        {"printp32.dll", "PRINTP32.DLL", "printp32.dll"},
+        {"Virtual Printer", "VIRTUAL PRINTER", "virtual printer"},
+        {"LIMIT İ ı", "LIMIT İ ı", "limit İ ı"},  // UTF-8 letters are left as they are
+        {"caf\xE9 \xC9t\xE9", "CAF\xE9 \xC9T\xE9", "caf\xE9 \xC9t\xE9"},  // so are ANSI ones
+        {"a4 [x] @`{~", "A4 [X] @`{~", "a4 [x] @`{~"},  // the neighbours of the letters
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Upper(c.text), c.upper);
+        EXPECT_EQ(Lower(c.text), c.lower);
+        EXPECT_EQ(Lower(Upper(c.text)), Lower(c.text));
+    }
+}
+
+TEST(TextRules, CharacterClassesAreAsciiWhateverTheLocale) {
+    const testing::ScopedLocale turkish(testing::kTurkishLocale);
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        SCOPED_TRACE(b);
+        const bool ascii = b < 0x80;
+        // Within ASCII the classes are the C locale's; no other byte belongs to any.
+        EXPECT_EQ(IsDigit(c), ascii && b >= '0' && b <= '9');
+        EXPECT_EQ(IsLetter(c), ascii && ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')));
+        EXPECT_EQ(IsLetterOrDigit(c), IsLetter(c) || IsDigit(c));
+        EXPECT_EQ(IsSpace(c), b == ' ' || b == '\t' || b == '\n' || b == '\v' || b == '\f' ||
+                                  b == '\r');
+        EXPECT_EQ(UpperChar(c), ascii && IsLetter(c) ? (b & ~0x20) : c);
+        EXPECT_EQ(LowerChar(c), ascii && IsLetter(c) ? (b | 0x20) : c);
     }
 }
 

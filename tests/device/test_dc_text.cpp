@@ -169,6 +169,15 @@ TEST(TextPixels, ClippedTextLeavesNoInkOutsideTheRectangle) {
     EXPECT_EQ(inkOutside, 0);
 }
 
+// Pixels with any ink at all: text flattened below a pixel leaves only faint grey.
+int InkedPixels(const QImage& image) {
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) inked += qGray(image.pixel(x, y)) < 255;
+    }
+    return inked;
+}
+
 // Text squeezed far more one way than the other (a page shown as a thin strip, a font stretched
 // to a sliver) is drawn, not crashed on: the painter's glyph cache fails on glyphs flattened
 // below a pixel and then reads a bitmap it never made, so such text is filled as outlines.
@@ -180,6 +189,27 @@ TEST(TextPixels, FlattenedTextIsDrawn) {
     for (const QTransform& squeeze : {QTransform(10.5, 0, 0, 0.0044, 29251, 0.98),
                                       QTransform(0.0044, 0, 0, 10.5, 0.98, 29251),
                                       QTransform(0, 0.0044, 10.5, 0, 0, 0)}) {
+        SCOPED_TRACE(testing::Message() << "squeezed " << squeeze.m11() << " " << squeeze.m12()
+                                        << " " << squeeze.m21() << " " << squeeze.m22());
+        // Centred on the image's middle, as a preview with smoothing shows it: however thin, the
+        // text leaves a line of ink across the image.
+        {
+            QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            PainterCanvas canvas(painter);
+            canvas.SetTransform(squeeze);
+            TextRun run;
+            run.font = &font;
+            run.at = squeeze.inverted().map(QPointF(200, 200));
+            run.align = TextAlign::Centre;
+            run.text = text;
+            canvas.Text(run);
+            painter.end();
+            EXPECT_GT(InkedPixels(image), 200);
+        }
+        // Where the page that found the fault drew it, mostly beside the image.
         QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter painter(&image);

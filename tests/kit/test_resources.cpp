@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "support/base_env.h"
+#include "support/scoped_locale.h"
 #include "system/files.h"
 #include "kit/kit.h"
 #include "kit/resources_p.h"
@@ -32,6 +33,19 @@ TEST_F(ResourcesTest, LibraryNamesMeanOneBundle) {
     EXPECT_EQ(ResourceRoot(handle), ":/tp/prev32");
     for (const char* name : {"prev32", "PREV32.DLL", "Prev64.dll", "prev64", "lib/prev32.dll"}) {
         EXPECT_EQ(SetResources(name), handle) << name << " is loaded once";
+    }
+}
+
+// A library name is the bundle's name in any letter case, with the "I" of "PRINTP32" too: under
+// a Turkish locale the C library would lower it to itself and find no bundle.
+TEST_F(ResourcesTest, LibraryNamesInAnyLetterCaseWhateverTheLocale) {
+    const testing::ScopedLocale turkish(testing::kTurkishLocale);
+    const int handle = SetResources("printp32");
+    ASSERT_GE(handle, 32);
+    EXPECT_EQ(ResourceRoot(handle), ":/tp/printp32");
+    for (const char* name : {"PRINTP32", "PRINTP32.DLL", "PrintP32.dll", "/opt/app/PRINTP32.DLL",
+                             "C:\\APP\\PRINTP32.DLL"}) {
+        EXPECT_EQ(SetResources(name), handle) << name;
     }
 }
 

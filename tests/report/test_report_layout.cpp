@@ -142,7 +142,9 @@ TEST(ReportLayout, CodesBecomeAlignmentsUnitsAndSides) {
         {0, std::nullopt},    {4, std::nullopt},     {-1, std::nullopt}};
     for (const auto& [code, align] : aligns) {
         EXPECT_EQ(AlignOfCode(code), align) << code;
-        if (align) EXPECT_EQ(CodeOfAlign(*align), code);
+        if (align) {
+            EXPECT_EQ(CodeOfAlign(*align), code);
+        }
     }
     const std::pair<int, std::optional<Side>> sides[] = {{1, Side::Left},   {2, Side::Right},
                                                          {3, std::nullopt}, {4, Side::Top},
@@ -153,9 +155,9 @@ TEST(ReportLayout, CodesBecomeAlignmentsUnitsAndSides) {
     EXPECT_DOUBLE_EQ(InchesOf(2.54, UnitOfCode(0)), 2.54);
 
     // A text 41 pixels wide in the cell from 100 across 300 (halves in whole pixels).
-    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Left, 100, 300, 41), 100);
-    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Right, 100, 300, 41), 359);
-    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Centre, 100, 301, 41), 230);
+    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Left, CellSpan{100, 300}, 41, Halving::Whole), 100);
+    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Right, CellSpan{100, 300}, 41, Halving::Whole), 359);
+    EXPECT_DOUBLE_EQ(AlignedLeft(TextAlign::Centre, CellSpan{100, 301}, 41, Halving::Whole), 230);
 }
 
 }  // namespace

@@ -91,6 +91,9 @@ TEST(GraphicSpecs, CorrectionsMoveEveryKind) {
         {"<t>" + Blank(11) + Text({"<l 0,4,0.5,4,1,,>"}), {"line 3.98,2.25 to 3.98,2.75 pen 1"}},
         {"<t>" + Blank(2) + Text({"<g 0,0.5,0.3,1.5,1,,logo.bmp>"}),
          {"bitmap LOGO.BMP at 0.48,0.75 size 1.48x1.76"}},
+        // Upper case is the same under every locale, "i" too.
+        {"<t>" + Blank(2) + Text({"<g 0,0.5,0.3,1.5,1,,edit.bmp>"}),
+         {"bitmap EDIT.BMP at 0.48,0.75 size 1.48x1.76"}},
         {"<t>" + Text({"<s 0,1,0.2,2,1,,>"}), {"fill 0.98,0.4167 to 1.98,0.6167"}},
     };
     for (const auto& c : cases) {

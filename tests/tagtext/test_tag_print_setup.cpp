@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "calibration/settings_file.h"
+#include "core/text.h"
 #include "device/drawing_objects.h"
 #include "printers/system_profile_p.h"
 #include "printer/printer.h"
@@ -43,9 +44,7 @@ TEST_F(TagPrintTest, SettingsFileAndSection) {
     EXPECT_EQ(job->cIniFile, env.WorkDir() + "/MyApp.ini");
     EXPECT_EQ(job->cIniFileW, env.WorkDir() + "/MyApp.ini");
     // The demonstration's reference directory, upper-cased.
-    std::string refDir = DemoRefDir(env.WorkDir());
-    for (auto& c : refDir) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(job->cCurdir, refDir);
+    EXPECT_EQ(job->cCurdir, Upper(DemoRefDir(env.WorkDir())));
 
     PrivateEnv::WriteText(env.SysDir() + "/MyApp.ini", "[MyApp]\r\nBoxCor=0.30\r\n");
     job = TTagPrint::New("", "x");

@@ -330,7 +330,7 @@ int Print(const Options& options) {
         std::optional<StandardInputText> input;
         if (file == "-") input.emplace();
         auto job = TTagPrint::New(input ? input->Path() : file, "", run.fonts, {}, run.preview);
-        std::string name = input ? "stdin" : file.substr(file.find_last_of('/') + 1);
+        std::string name = input ? "stdin" : BaseName(file);
         job->cName = name.substr(0, name.find_last_of('.'));
         job->cEncoding = EncodingOfText(input ? input->Path() : file, encoding);
         if (job->cName.empty()) job->cName = "Report";

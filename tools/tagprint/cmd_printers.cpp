@@ -2,11 +2,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cstdio>
+#include <charconv>
 #include <iostream>
 
 #include "command.h"
 #include "core/geometry.h"
+#include "core/numtext.h"
 #include "printers/printer_list.h"
 #include "printers/system_profile_p.h"
 #include "printer/printer_selection.h"
@@ -83,13 +84,15 @@ int Caps(const Options& options) {
     };
     QJsonObject json{{"printer", QString::fromStdString(PrnGetName())}};
     for (const Cap& cap : caps) {
-        // Millimetres to two decimals, pixels whole.
+        // Millimetres to two decimals, pixels whole; a decimal point whatever the locale writes.
         const bool millimetres = cap.index == HORZSIZE || cap.index == VERTSIZE;
         const double value = device->hDC->GetDeviceCaps(cap.index);
-        char text[64];
-        std::snprintf(text, sizeof text, millimetres ? "%.2f" : "%.0f", value);
+        char digits[400];
+        const auto written = std::to_chars(digits, digits + sizeof digits, value,
+                                           std::chars_format::fixed, millimetres ? 2 : 0);
+        const std::string text(digits, written.ptr);
         if (options.has("json")) {
-            json.insert(cap.key, std::stod(text));
+            json.insert(cap.key, ReadNumber(text));
         } else {
             std::cout << cap.key << '=' << text << '\n';
         }

@@ -24,8 +24,9 @@ namespace tp::cli {
 
 namespace {
 
-std::string BaseName(const std::string& path) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
+// The document's name: the file's, without its extension.
+std::string DocumentName(const std::string& path) {
+    std::string name = BaseName(path);
     if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
         name.erase(dot);
     return name.empty() ? "report" : name;
@@ -102,11 +103,11 @@ TableReportOptions TableOptionsOf(const Options& options) {
     table.header = options.value("header");
     if (options.has("footer")) table.footer = options.value("footer");
     const std::string input = options.has("csv") ? options.value("csv") : options.value("sqlite");
-    table.file = input == "-" ? "stdin" : input.substr(input.find_last_of('/') + 1);
+    table.file = input == "-" ? "stdin" : BaseName(input);
     table.autoLandscape = options.has("auto-landscape");
     table.cells = options.has("cells");
-    table.document = table.title.empty() ? BaseName(options.has("csv") ? options.value("csv")
-                                                                       : options.value("sqlite"))
+    table.document = table.title.empty() ? DocumentName(options.has("csv") ? options.value("csv")
+                                                                           : options.value("sqlite"))
                                          : table.title;
     return table;
 }

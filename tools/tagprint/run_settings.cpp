@@ -15,13 +15,11 @@ namespace tp::cli {
 std::string UseSettingsName(const Options& options) {
     std::string name = options.value("name", kDemoIniName);
     std::string dir = GetWinDir();
-    if (const auto slash = name.rfind('/'); slash != std::string::npos) {
+    if (name.find('/') != std::string::npos) {
         // Made absolute, so that messages name the file wherever the run started.
-        dir = std::filesystem::absolute(slash == 0 ? "/" : name.substr(0, slash))
-                  .lexically_normal()
-                  .string();
+        dir = std::filesystem::absolute(DirName(name)).lexically_normal().string();
         if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-        name.erase(0, slash + 1);
+        name = BaseName(name);
         if (name.size() > 4 && name.ends_with(".ini")) name.erase(name.size() - 4);
     }
     if (name.empty())
