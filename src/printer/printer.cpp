@@ -112,12 +112,11 @@ std::shared_ptr<TPrinter> TPrinter::New(const std::string& cDocument, bool lUser
     } else {
         self->aMeta.emplace();
         // The pages of this job go into a directory of its own in the temporary directory.
-        FileFailure failure;
+        Failure failure;
         self->pageDir_ = PageDirectory::Create(TempDir(), &failure);
         if (!self->pageDir_) {
-            ErrorRecord error("PRINTER", 2,
-                              "The page files of the preview cannot be made: " + failure.Reason(),
-                              {}, failure.path);
+            ErrorRecord error =
+                RecordOf(failure, "PRINTER", 2, "The page files of the preview cannot be made");
             error.GenCode = kCreateError;
             throw error;
         }
