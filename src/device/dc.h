@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "draw/canvas.h"
+#include "core/failure.h"
 #include "core/geometry.h"
 
 class QPaintDevice;
@@ -85,8 +86,12 @@ class DeviceContext {
     // Where the last document went, once it has ended: a PDF's path, or the spooler's job
     // ("job Queue-12").
     virtual std::string OutputDescription() const { return {}; }
-    // Why the last document could not be started or written; empty when it could.
-    virtual std::string LastError() const { return {}; }
+    // Why the last document could not be started or written: the output it names and the
+    // system's reason; none when it could.
+    virtual std::optional<Failure> LastFailure() const { return std::nullopt; }
+    // The same as one line ("cannot write out/a.pdf: No space left on device"); empty when it
+    // could.
+    std::string LastError() const;
     // Escapes: whether the driver knows `escape` (19 pass-through, 33 EPS printing).
     virtual bool QueryEscape(int escape) const { return false; }
     virtual void SetEscape(int escape, int value) {}

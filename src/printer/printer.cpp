@@ -160,8 +160,9 @@ void TPrinter::StartPage() {
     if (!lMeta && !lStarted) {
         lStarted = true;
         if (!hDC->StartDoc(cDocument)) {
-            ErrorRecord error("PRINTER", 1, "The print document could not be started",
-                              "StartDoc", hDC->LastError());
+            ErrorRecord error = RecordOf(hDC->LastFailure().value_or(Failure{}), "PRINTER", 1,
+                                         "The print document could not be started", "StartDoc",
+                                         FailureShown::Message);
             error.GenCode = ErrorRecord::kOpenError;
             throw error;
         }
@@ -415,6 +416,7 @@ void TPrinter::Setup() { PrinterSetup(ActiveWindow()); Rebuild(); }
 
 void TPrinter::DocFailed() {
     lDocFailed = true;
+    oDocFailure = hDC->LastFailure();
     cDocError = hDC->LastError();
 }
 
