@@ -201,7 +201,10 @@ HDC CreateSurfaceDC(QPaintDevice* device, const PageGeometry& geometry);
 HDC CreateEnhMetaFile(const HDC& reference, const std::string& path,
                       const std::string& description);
 bool CloseEnhMetaFile(HDC& recording);
-// The page in `path`; null when it cannot be read, with `error` saying why.
+// The page in `path`; null when it cannot be read, with `failure` saying why (the file and what
+// is wrong with it).
+std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path, Failure& failure);
+// The same with why as a sentence ("The page file fwp0102.emf is cut short (at byte 20).").
 std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path, std::string& error);
 std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path);
 
