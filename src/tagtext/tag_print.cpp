@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 
 #include "calibration/host.h"
@@ -55,6 +56,18 @@ std::shared_ptr<TFont> MakeFont(const FontChoice& choice) {
     options.italic = choice.italic;
     options.underline = choice.underline;
     return TFont::New(choice.face, choice.width, choice.height, options);
+}
+
+// The font tag of line `line` of the text `name` that has no ">": the first tag of `rest`, the
+// part of the printed line `printed` that was being cut when it was met.
+Failure UnclosedFontTag(const std::string& name, long line, std::string_view printed,
+                        std::string_view rest) {
+    const std::size_t restAt = printed.size() - std::min(rest.size(), printed.size());
+    const std::size_t tag = std::min(rest.find("<f"), rest.size());
+    return Failure::Parse(name, line,
+                          static_cast<long>(CharCount(printed.substr(0, restAt)) +
+                                            CharCount(rest.substr(0, tag)) + 1),
+                          "\">\" code missing at end of font spec");
 }
 
 }  // namespace
@@ -218,11 +231,22 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
 }
 
 bool TTagPrint::TextReadable(const tagtext::TextPieces& text, const std::string& alert) {
-    const std::optional<FileFailure>& failure = text.Failure();
+    const std::optional<Failure>& failure = text.Failure();
     if (!failure) return true;
     MsgAlert(alert + "\r\n" + failure->path + ": " + failure->Reason());
-    if (cFailure.empty()) cFailure = failure->Text();
+    Failed(failure->Text(), *failure);
     return false;
+}
+
+void TTagPrint::Failed(std::string text, Failure failure) {
+    if (!cFailure.empty()) return;
+    cFailure = std::move(text);
+    oFailure = std::move(failure);
+}
+
+std::string TTagPrint::TextName(std::size_t spool) const {
+    if (spool > 0) return aSpool[spool - 1];
+    return cText.empty() ? cTextfile : std::string();
 }
 
 // Spool files go once the document that holds them is safe: printed by a printer that took it,
@@ -230,9 +254,12 @@ bool TTagPrint::TextReadable(const tagtext::TextPieces& text, const std::string&
 // printer refused has lost nothing yet, as long as its spool files stay.
 void TTagPrint::DeletePrintedSpoolFiles() {
     const bool printed = oOutput || (!lPreview && oDevice && !oDevice->lDocFailed);
-    if (oDevice && oDevice->lDocFailed && cFailure.empty())
-        cFailure = oDevice->cDocError.empty() ? "the printer did not take the document " + cName
-                                              : oDevice->cDocError;
+    if (oDevice && oDevice->lDocFailed) {
+        const std::string said = oDevice->cDocError.empty()
+                                     ? "the printer did not take the document " + cName
+                                     : oDevice->cDocError;
+        Failed(said, oDevice->oDocFailure.value_or(Failure{.problem = said}));
+    }
     if (printed) {
         for (const std::string& file : printedSpool_) {
             if (FileExists(file)) DeleteFile(file);
@@ -333,7 +360,7 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
     auto openSpool = [this, &nextSpool, &text](std::size_t n) {
         if (!FileExists(aSpool[n - 1])) {
             MsgAlert(kSpoolMissing);
-            if (cFailure.empty()) cFailure = "spool file not on disk: " + aSpool[n - 1];
+            Failed("spool file not on disk: " + aSpool[n - 1], {aSpool[n - 1], ENOENT});
             return false;
         }
         text = tagtext::TextPieces::OfFile(aSpool[n - 1], true, tagtext::TextPieces::kPieceSize,
@@ -412,6 +439,8 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
                 std::string rest = *cut.unclosedRest;
                 rest.erase(rest.find_last_not_of(' ') + 1);
                 MsgAlert(std::string(kUnclosedFontTag) + "\r\n" + rest);
+                aTagFailures.push_back(UnclosedFontTag(TextName(spoolCount > 0 ? nextSpool - 1 : 0),
+                                                       n, printed, *cut.unclosedRest));
             }
             report.EndLine();
 
