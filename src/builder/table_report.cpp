@@ -331,52 +331,75 @@ void LabelTotals(TReport& report, const ColumnTotals& totals) {
 }  // namespace
 
 std::vector<ColumnChoice> ParseColumnList(const std::string& list) {
-    std::vector<std::vector<std::string>> items(1, std::vector<std::string>(1));
+    // Each word with the byte of the list it begins at, for a message that points at it.
+    struct Word {
+        std::string text;
+        size_t at = 0;
+    };
+    std::vector<std::vector<Word>> items(1, std::vector<Word>(1));
     bool quoted = false;
+    size_t quoteAt = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const char c = list[i];
         if (c == '\\' && i + 1 < list.size()) {
-            items.back().back() += list[++i];
+            items.back().back().text += list[++i];
         } else if (c == '"') {
             quoted = !quoted;
+            quoteAt = i;
         } else if (!quoted && c == ',') {
-            items.emplace_back(1);
+            items.emplace_back(1, Word{{}, i + 1});
         } else if (!quoted && c == ':') {
-            items.back().emplace_back();
+            items.back().push_back(Word{{}, i + 1});
         } else {
-            items.back().back() += c;
+            items.back().back().text += c;
         }
     }
-    if (quoted) Fail("A double quote is not closed in the column list", "--columns");
+    // The list is one line without a name of its own: a mistake in it is pointed at by its
+    // column, in characters, which the description says as "character" beside the report's
+    // columns it names.
+    auto failAt = [&list](size_t at, const std::string& description) {
+        const long column = static_cast<long>(CharCount(std::string_view(list).substr(0, at))) + 1;
+        throw RecordOf(Failure::Parse({}, 0, column,
+                                      "At character " + std::to_string(column) +
+                                          " of the column list: " + description),
+                       "REPORT", 2, {}, "--columns");
+    };
+    auto start = [](const Word& word) {
+        return word.at + std::min(word.text.find_first_not_of(" \t"), word.text.size());
+    };
+    if (quoted) failAt(quoteAt, "A double quote is not closed in the column list");
     std::vector<ColumnChoice> choices;
     for (const auto& parts : items) {
         ColumnChoice column;
-        column.field = Trim(parts[0], " \t");
-        if (column.field.empty()) Fail("A column of the column list names no field", "--columns");
-        auto refuse = [&column](const std::string& why) {
-            Fail("Column \"" + column.field + "\": " + why, "--columns");
+        column.field = Trim(parts[0].text, " \t");
+        if (column.field.empty())
+            failAt(start(parts[0]), "A column of the column list names no field");
+        auto refuse = [&](const Word& word, const std::string& why) {
+            failAt(start(word), "Column \"" + column.field + "\": " + why);
         };
         for (size_t k = 1; k < parts.size(); ++k) {
-            const std::string word = Trim(parts[k], " \t");
+            const std::string word = Trim(parts[k].text, " \t");
             if (word.empty()) continue;
             if (word == "text" || word == "number") {
                 const ColumnKind kind = word == "text" ? ColumnKind::Text : ColumnKind::Number;
-                if (column.kind && *column.kind != kind) refuse("it is either text or number");
+                if (column.kind && *column.kind != kind)
+                    refuse(parts[k], "it is either text or number");
                 column.kind = kind;
             } else if (word == "total") {
                 column.total = true;
             } else if (word.starts_with("picture=")) {
-                column.picture = parts[k].substr(parts[k].find('=') + 1);
+                column.picture = parts[k].text.substr(parts[k].text.find('=') + 1);
             } else if (IsPictureWord(word)) {
-                column.picture = parts[k];
+                column.picture = parts[k].text;
             } else {
-                refuse("unknown word \"" + word +
-                       "\" (known: text, number, total, picture=PICTURE)");
+                refuse(parts[k], "unknown word \"" + word +
+                                     "\" (known: text, number, total, picture=PICTURE)");
             }
-            if (column.picture && column.picture->empty()) refuse("\"picture=\" names no picture");
+            if (column.picture && column.picture->empty())
+                refuse(parts[k], "\"picture=\" names no picture");
         }
         if (column.kind == ColumnKind::Text && column.total == true)
-            refuse("a text column has no total; only number columns total");
+            refuse(parts[0], "a text column has no total; only number columns total");
         if (column.kind && !column.total) column.total = false;
         choices.push_back(std::move(column));
     }

@@ -14,13 +14,10 @@ namespace {
 constexpr int kReadError = 23;
 constexpr int kWriteError = 24;
 
-[[noreturn]] void RaiseFailure(const FileFailure& failure) {
-    const bool reading = failure.step == FileFailure::Step::Read;
-    ErrorRecord error(
-        "SETTINGS", reading ? 1 : 2,
-        std::string(reading ? "Settings file not read: " : "Settings file not written: ") +
-            failure.Reason(),
-        {}, failure.path);
+[[noreturn]] void RaiseFailure(const Failure& failure) {
+    const bool reading = failure.step == Failure::Step::Read;
+    ErrorRecord error = RecordOf(failure, "SETTINGS", reading ? 1 : 2,
+                                 reading ? "Settings file not read" : "Settings file not written");
     error.GenCode = reading ? kReadError : kWriteError;
     error.CanRetry = true;
     error.CanDefault = true;
@@ -78,7 +75,7 @@ CalibrationSettings::CalibrationSettings(std::string file, std::string section)
 
 std::string CalibrationSettings::Get(const std::string& key,
                                      const std::string& defaultValue) const {
-    FileFailure failure;
+    Failure failure;
     const std::optional<std::string> text = ReadFile(file_, &failure);
     if (!text && !failure.Missing()) RaiseFailure(failure);
     return ini::GetString(text.value_or(std::string()), section_, key, defaultValue);

@@ -124,6 +124,11 @@ bool DeviceContext::ResetDC(const PrinterSelection&) {
     return false;
 }
 
+std::string DeviceContext::LastError() const {
+    const std::optional<Failure> failure = LastFailure();
+    return failure ? failure->Text() : std::string();
+}
+
 QFont DeviceContext::SelectFont(const QFont& font) {
     QFont previous = font_;
     QFont sized = InDevicePixels(font, geometry_.dpiY);

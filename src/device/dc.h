@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "draw/canvas.h"
+#include "core/failure.h"
 #include "core/geometry.h"
 
 class QPaintDevice;
@@ -85,8 +86,12 @@ class DeviceContext {
     // Where the last document went, once it has ended: a PDF's path, or the spooler's job
     // ("job Queue-12").
     virtual std::string OutputDescription() const { return {}; }
-    // Why the last document could not be started or written; empty when it could.
-    virtual std::string LastError() const { return {}; }
+    // Why the last document could not be started or written: the output it names and the
+    // system's reason; none when it could.
+    virtual std::optional<Failure> LastFailure() const { return std::nullopt; }
+    // The same as one line ("cannot write out/a.pdf: No space left on device"); empty when it
+    // could.
+    std::string LastError() const;
     // Escapes: whether the driver knows `escape` (19 pass-through, 33 EPS printing).
     virtual bool QueryEscape(int escape) const { return false; }
     virtual void SetEscape(int escape, int value) {}
@@ -196,7 +201,10 @@ HDC CreateSurfaceDC(QPaintDevice* device, const PageGeometry& geometry);
 HDC CreateEnhMetaFile(const HDC& reference, const std::string& path,
                       const std::string& description);
 bool CloseEnhMetaFile(HDC& recording);
-// The page in `path`; null when it cannot be read, with `error` saying why.
+// The page in `path`; null when it cannot be read, with `failure` saying why (the file and what
+// is wrong with it).
+std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path, Failure& failure);
+// The same with why as a sentence ("The page file fwp0102.emf is cut short (at byte 20).").
 std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path, std::string& error);
 std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path);
 

@@ -139,7 +139,7 @@ class PrinterContext final : public DeviceContext {
         if (docOpen_) return false;
         documentName_ = documentName;
         documentPage_ = 0;
-        error_.clear();
+        error_.reset();
         output_.clear();
         // With a page selection the document begins with its first selected page, so that one
         // which selects none leaves no file and sends no job.
@@ -181,7 +181,7 @@ class PrinterContext final : public DeviceContext {
         if (written) {
             output_ = pendingOutput_;
         } else {
-            error_ = writer_->Error();
+            error_ = writer_->WhatFailed();
         }
         writer_.reset();
         return written;
@@ -200,7 +200,7 @@ class PrinterContext final : public DeviceContext {
     }
 
     std::string OutputDescription() const override { return output_; }
-    std::string LastError() const override { return error_; }
+    std::optional<Failure> LastFailure() const override { return error_; }
 
   private:
     // Opens the document's output: the PDF file of a virtual printer or of a print to a file, or
@@ -212,15 +212,20 @@ class PrinterContext final : public DeviceContext {
         std::unique_ptr<pdf::Sink> sink;
         std::string output;
         if (entry_.kind == PrinterKind::Spooler && file.empty()) {
-            auto job = SpoolJob::Start(entry_.name, title, selection_.devMode, geometry_, error_);
-            if (!job) return false;
+            std::string refused;
+            auto job = SpoolJob::Start(entry_.name, title, selection_.devMode, geometry_, refused);
+            if (!job) {
+                // The spooler's words name the queue and its reason: they are the whole message.
+                error_ = Failure{.step = Failure::Step::Open, .problem = refused};
+                return false;
+            }
             output = "job " + job->Name();
             sink = std::move(job);
         } else {
             output = file.empty() ? VirtualOutputPath(entry_.page.output, title) : file;
             sink = pdf::FileSink(output);
-            if (!sink->Error().empty()) {
-                error_ = sink->Error();
+            if (sink->WhatFailed()) {
+                error_ = sink->WhatFailed();
                 return false;
             }
         }
@@ -241,7 +246,7 @@ class PrinterContext final : public DeviceContext {
     std::string documentName_;
     std::string pendingOutput_;
     std::string output_;
-    std::string error_;
+    std::optional<Failure> error_;
 };
 
 }  // namespace

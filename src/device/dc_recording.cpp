@@ -61,17 +61,24 @@ bool CloseEnhMetaFile(HDC& recording) {
     return saved;
 }
 
-std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path, std::string& error) {
+std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path, Failure& failure) {
     if (path.empty()) {
-        error = "No page file was given.";
+        failure = Failure{.problem = "No page file was given."};
         return nullptr;
     }
-    return RecordedPage::Load(path, error);
+    return RecordedPage::Load(path, failure);
+}
+
+std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path, std::string& error) {
+    Failure failure;
+    auto page = GetEnhMetaFile(path, failure);
+    if (!page) error = PageFileText(failure);
+    return page;
 }
 
 std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path) {
-    std::string error;
-    return GetEnhMetaFile(path, error);
+    Failure ignored;
+    return GetEnhMetaFile(path, ignored);
 }
 
 }  // namespace tp

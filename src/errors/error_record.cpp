@@ -39,4 +39,28 @@ const char* ErrorRecord::what() const noexcept {
     return what_.c_str();
 }
 
+ErrorRecord RecordOf(const Failure& failure, std::string subSystem, int subCode,
+                     std::string description, std::string operation, FailureShown shown) {
+    std::string fileName;
+    switch (shown) {
+        case FailureShown::ReasonAndPath: {
+            const std::string reason = failure.Reason();
+            if (description.empty()) {
+                description = reason;
+            } else if (!reason.empty()) {
+                description += ": " + reason;
+            }
+            fileName = failure.path;
+            break;
+        }
+        case FailureShown::Message:
+            fileName = failure.Text();
+            break;
+    }
+    ErrorRecord record(std::move(subSystem), subCode, std::move(description), std::move(operation),
+                       std::move(fileName));
+    if (failure != Failure{}) record.Cause = failure;
+    return record;
+}
+
 }  // namespace tp

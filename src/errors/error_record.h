@@ -1,8 +1,11 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/failure.h"
 
 namespace tp {
 
@@ -32,6 +35,9 @@ class ErrorRecord : public std::exception {
     std::vector<void*> Trace;
     bool CanRetry = false;
     bool CanDefault = false;
+    // The failure the record was raised from (RecordOf), with its place in the input and the
+    // system's errno; none for an error that had no such cause.
+    std::optional<Failure> Cause;
 
     ErrorRecord();
     ErrorRecord(std::string subSystem, int subCode, std::string description,
@@ -42,5 +48,25 @@ class ErrorRecord : public std::exception {
   private:
     mutable std::string what_;
 };
+
+// How a record raised from a failure shows it.
+enum class FailureShown {
+    // The description is followed by the failure's reason, and the record's file is the
+    // failure's path: "Settings file not read: Permission denied" (/home/ann/MyApp.ini). Without
+    // a description the reason alone describes the error.
+    ReasonAndPath,
+    // The record's file is the failure's whole message, for an operation whose description says
+    // what could not be done and whose cause need not be a file: "The print document could not
+    // be started" (cannot create out/a.pdf: Permission denied).
+    Message,
+};
+
+// The record of a runtime error raised because of `failure`, which it keeps as its Cause (an
+// empty failure, where nothing is known of the cause, gives a record without one). The
+// record's OsCode stays 0: the error trap reads it as the code of the system the records come
+// from, which errno values are not.
+ErrorRecord RecordOf(const Failure& failure, std::string subSystem, int subCode,
+                     std::string description = {}, std::string operation = {},
+                     FailureShown shown = FailureShown::ReasonAndPath);
 
 }  // namespace tp

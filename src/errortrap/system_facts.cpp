@@ -128,6 +128,7 @@ std::vector<StackFrame> StackOfTrace(const std::vector<void*>& trace) {
         const boost::stacktrace::frame f(static_cast<const char*>(address) - 1);
         const std::string name = f.name();
         if (name.find("tp::ErrorRecord::ErrorRecord") != std::string::npos ||
+            name.find("tp::RecordOf(") != std::string::npos ||
             name.find("TraceHere") != std::string::npos) {
             frames.clear();
             continue;

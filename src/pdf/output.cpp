@@ -106,8 +106,8 @@ void Output::Abandon() {
     sink_->Abandon();
 }
 
-const std::string& Output::Error() const {
-    return sink_->Error();
+const std::optional<Failure>& Output::WhatFailed() const {
+    return sink_->WhatFailed();
 }
 
 std::size_t Output::HeldBytes() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,8 @@ class Output {
     bool Finish(int root, int info);
     void Abandon();
     bool Failed() const { return failed_; }
-    const std::string& Error() const;
+    // What failed in the sink; none while it has not.
+    const std::optional<Failure>& WhatFailed() const;
     std::size_t HeldBytes() const;
 
   private:
@@ -47,7 +49,6 @@ class Output {
     Deflater deflater_;
     bool compress_;
     bool failed_ = false, done_ = false;
-    std::string error_;
 };
 
 }  // namespace tp::pdf

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
+#include <utility>
 
 #include "core/paths.h"
 
@@ -18,11 +18,18 @@ namespace tp::pdf {
 
 Sink::~Sink() = default;
 
+std::string Sink::Error() const {
+    return failure_ ? failure_->Text() : std::string();
+}
+
+bool Sink::Fail(Failure failure) {
+    if (!failure_) failure_ = std::move(failure);
+    return false;
+}
+
 namespace {
 
-std::string Reason(int error) {
-    return std::strerror(error);
-}
+using Step = Failure::Step;
 
 // Gives the unnamed file `fd` a fresh name made from `pattern` (its "XXXXXX" replaced), which
 // `pattern` then holds; 0 or the reason it could not.
@@ -96,13 +103,13 @@ class DescriptorSink : public Sink {
         struct stat st {};
         pipe_ = ::fstat(fd_, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
     }
-    explicit DescriptorSink(std::string error) : error_(std::move(error)) {}
+    explicit DescriptorSink(Failure failure) { Fail(std::move(failure)); }
     ~DescriptorSink() override {
         if (!finished_) Abandon();
     }
 
     bool Write(std::string_view bytes) override {
-        if (!error_.empty() || fd_ < 0) return Fail("cannot write " + name_ + ": it is closed");
+        if (WhatFailed() || fd_ < 0) return Stop({name_, 0, Step::Write, "it is closed"});
         std::optional<PipeSignalHeld> held;
         if (pipe_) held.emplace();
         while (!bytes.empty()) {
@@ -111,7 +118,7 @@ class DescriptorSink : public Sink {
             if (n <= 0) {
                 const int error = n < 0 ? errno : EIO;
                 if (held) held->broken = error == EPIPE;
-                return Fail("cannot write " + name_ + ": " + Reason(error));
+                return Stop({name_, error, Step::Write});
             }
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
@@ -119,8 +126,8 @@ class DescriptorSink : public Sink {
     }
 
     bool Finish() override {
-        if (finished_) return error_.empty();
-        if (!error_.empty() || fd_ < 0) {
+        if (finished_) return !WhatFailed();
+        if (WhatFailed() || fd_ < 0) {
             Abandon();
             return false;
         }
@@ -128,20 +135,18 @@ class DescriptorSink : public Sink {
         // crash leaves the old file or the whole new one; the disk's late failures show here.
         struct stat st {};
         if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd_) != 0) {
-            return Fail("cannot write " + name_ + ": " + Reason(errno));
+            return Stop({name_, errno, Step::Write});
         }
         if (unnamed_) {
             const int error = LinkUnnamed(fd_, part_);
-            if (error != 0) return Fail("cannot write " + name_ + ": " + Reason(error));
+            if (error != 0) return Stop({name_, error, Step::Write});
             unnamed_ = false;
         }
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0 && errno != EINTR) {
-            return Fail("cannot write " + name_ + ": " + Reason(errno));
-        }
+        if (::close(fd) != 0 && errno != EINTR) return Stop({name_, errno, Step::Write});
         if (!part_.empty() && ::rename(part_.c_str(), target_.c_str()) != 0) {
-            return Fail("cannot replace " + name_ + ": " + Reason(errno));
+            return Stop({name_, errno, Step::Replace});
         }
         part_.clear();
         finished_ = true;
@@ -157,17 +162,16 @@ class DescriptorSink : public Sink {
         finished_ = true;
     }
 
-    const std::string& Error() const override { return error_; }
-
   private:
-    bool Fail(std::string message) {
-        if (error_.empty()) error_ = std::move(message);
+    // Keeps the failure and gives the document up.
+    bool Stop(Failure failure) {
+        Fail(std::move(failure));
         Abandon();
         return false;
     }
 
     int fd_ = -1;
-    std::string name_, part_, target_, error_;
+    std::string name_, part_, target_;
     bool pipe_ = false, finished_ = false, unnamed_ = false;
 };
 
@@ -180,11 +184,9 @@ class StringSink : public Sink {
     }
     bool Finish() override { return true; }
     void Abandon() override {}
-    const std::string& Error() const override { return error_; }
 
   private:
     std::string& out_;
-    std::string error_;
 };
 
 mode_t NewFileMode() {
@@ -201,7 +203,7 @@ std::unique_ptr<Sink> FileSink(const std::string& path) {
     if (exists && !S_ISREG(st.st_mode)) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {
-            return std::make_unique<DescriptorSink>("cannot open " + path + ": " + Reason(errno));
+            return std::make_unique<DescriptorSink>(Failure{path, errno, Step::Open});
         }
         return std::make_unique<DescriptorSink>(fd, path);
     }
@@ -228,7 +230,7 @@ std::unique_ptr<Sink> FileSink(const std::string& path) {
     }
     const int fd = ::mkostemps(part.data(), 5, O_CLOEXEC);
     if (fd < 0) {
-        return std::make_unique<DescriptorSink>("cannot create " + path + ": " + Reason(errno));
+        return std::make_unique<DescriptorSink>(Failure{path, errno, Step::Create});
     }
     ::fchmod(fd, mode);
     return std::make_unique<DescriptorSink>(fd, path, part, target);
@@ -236,7 +238,7 @@ std::unique_ptr<Sink> FileSink(const std::string& path) {
 
 std::unique_ptr<Sink> FdSink(int fd, std::string name) {
     if (name.empty()) name = "file descriptor " + std::to_string(fd);
-    if (fd < 0) return std::make_unique<DescriptorSink>("cannot write " + name + ": closed");
+    if (fd < 0) return std::make_unique<DescriptorSink>(Failure{name, 0, Step::Write, "closed"});
     return std::make_unique<DescriptorSink>(fd, std::move(name));
 }
 

@@ -1,23 +1,36 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/failure.h"
+
 namespace tp::pdf {
 
-// Where a document's bytes go. Every write is checked; the first failure is kept with the path
-// and the system's reason ("cannot write out/a.pdf: No space left on device"), and every write
-// after it fails at once.
+// Where a document's bytes go. Every write is checked; the first failure is kept, naming the
+// output and the system's reason ("cannot write out/a.pdf: No space left on device"), and every
+// write after it fails at once.
 class Sink {
   public:
     virtual ~Sink();
     virtual bool Write(std::string_view bytes) = 0;
-    // Makes what was written final; false, with Error() set, when that fails.
+    // Makes what was written final; false, with the failure kept, when that fails.
     virtual bool Finish() = 0;
     // Gives up: nothing of the document stays behind where it can be taken for a whole one.
     virtual void Abandon() = 0;
-    virtual const std::string& Error() const = 0;
+    // The first failure; none while everything has worked.
+    const std::optional<Failure>& WhatFailed() const { return failure_; }
+    // The same as one line; empty while everything has worked.
+    std::string Error() const;
+
+  protected:
+    // Keeps `failure` unless an earlier one is kept. False, for the failing call to return.
+    bool Fail(Failure failure);
+
+  private:
+    std::optional<Failure> failure_;
 };
 
 // A regular file (or a path that does not exist yet) is written to a part file beside it and

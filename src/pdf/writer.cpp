@@ -733,8 +733,16 @@ bool Writer::Failed() const {
     return impl_->out.Failed() || !impl_->error.empty();
 }
 
-const std::string& Writer::Error() const {
-    return impl_->error.empty() ? impl_->out.Error() : impl_->error;
+std::optional<Failure> Writer::WhatFailed() const {
+    if (impl_->error.empty()) return impl_->out.WhatFailed();
+    Failure font;
+    font.problem = impl_->error;
+    return font;
+}
+
+std::string Writer::Error() const {
+    const std::optional<Failure> failure = WhatFailed();
+    return failure ? failure->Text() : std::string();
 }
 
 int Writer::PageCount() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,11 +94,15 @@ class Writer {
     void EndPage();
 
     // Writes the fonts, deferred texts, page tree and cross-reference table and finishes the
-    // sink; false when any write failed (Error() says which and why). A second call returns the
-    // first call's result.
+    // sink; false when any write failed (WhatFailed() says which and why). A second call returns
+    // the first call's result.
     bool Close();
     bool Failed() const;
-    const std::string& Error() const;
+    // The first failure: the sink's (the output and the system's reason), or a font that could
+    // not be embedded; none while nothing has failed.
+    std::optional<Failure> WhatFailed() const;
+    // The same as one line; empty while nothing has failed.
+    std::string Error() const;
     int PageCount() const;
     // Bytes the writer itself holds (buffers, font usage, offsets): what memory it needs beyond
     // the fonts' own tables. Grows with the page count only by a few bytes of offsets a page.

@@ -44,8 +44,9 @@ void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
     CursorWait();
     if (!dc->StartDoc(device.cDocument)) {
         CursorArrow();
-        ErrorRecord error("PREVIEW", 1, "The print document could not be started", "StartDoc",
-                          dc->LastError());
+        ErrorRecord error =
+            RecordOf(dc->LastFailure().value_or(Failure{}), "PREVIEW", 1,
+                     "The print document could not be started", "StartDoc", FailureShown::Message);
         error.GenCode = ErrorRecord::kOpenError;
         throw error;
     }
@@ -78,8 +79,9 @@ void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
     CursorArrow();
     if (dialog) dialog->accept();
     if (!ended) {
-        ErrorRecord error("PREVIEW", 2, "The print document could not be finished", "EndDoc",
-                          dc->LastError());
+        ErrorRecord error =
+            RecordOf(dc->LastFailure().value_or(Failure{}), "PREVIEW", 2,
+                     "The print document could not be finished", "EndDoc", FailureShown::Message);
         error.GenCode = ErrorRecord::kOpenError;
         throw error;
     }

@@ -112,12 +112,11 @@ std::shared_ptr<TPrinter> TPrinter::New(const std::string& cDocument, bool lUser
     } else {
         self->aMeta.emplace();
         // The pages of this job go into a directory of its own in the temporary directory.
-        FileFailure failure;
+        Failure failure;
         self->pageDir_ = PageDirectory::Create(TempDir(), &failure);
         if (!self->pageDir_) {
-            ErrorRecord error("PRINTER", 2,
-                              "The page files of the preview cannot be made: " + failure.Reason(),
-                              {}, failure.path);
+            ErrorRecord error =
+                RecordOf(failure, "PRINTER", 2, "The page files of the preview cannot be made");
             error.GenCode = kCreateError;
             throw error;
         }
@@ -161,8 +160,9 @@ void TPrinter::StartPage() {
     if (!lMeta && !lStarted) {
         lStarted = true;
         if (!hDC->StartDoc(cDocument)) {
-            ErrorRecord error("PRINTER", 1, "The print document could not be started",
-                              "StartDoc", hDC->LastError());
+            ErrorRecord error = RecordOf(hDC->LastFailure().value_or(Failure{}), "PRINTER", 1,
+                                         "The print document could not be started", "StartDoc",
+                                         FailureShown::Message);
             error.GenCode = ErrorRecord::kOpenError;
             throw error;
         }
@@ -412,6 +412,7 @@ void TPrinter::Setup() { PrinterSetup(ActiveWindow()); Rebuild(); }
 
 void TPrinter::DocFailed() {
     lDocFailed = true;
+    oDocFailure = hDC->LastFailure();
     cDocError = hDC->LastError();
 }
 

@@ -60,6 +60,7 @@ public:
     // take it): what the job prints was not printed.
     bool lDocFailed = false;
     std::string cDocError;  // why, as the device said: the output and the system's reason
+    std::optional<Failure> oDocFailure;  // the same as a value; none when the device said nothing
 
     // --- page lifecycle ---
     void StartPage();

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "system/files.h"
+#include "core/failure.h"
 #include "core/geometry.h"
 #include "core/numtext.h"
 #include "core/text.h"
@@ -39,9 +40,14 @@ std::string WithoutCommas(std::string s) {
 
 // ---- printers.ini ----
 
+struct IniValue {
+    std::string text;
+    TextPosition at;  // where it begins in the file, for messages
+};
+
 struct IniSection {
     std::string name;
-    std::map<std::string, std::string> values;  // lower-case key -> value
+    std::map<std::string, IniValue> values;  // lower-case key -> value
 };
 
 // printers.ini is read here rather than key by key through the profile reader: the printer list
@@ -49,11 +55,14 @@ struct IniSection {
 std::vector<IniSection> ParseIni(const std::string& text) {
     std::vector<IniSection> sections;
     std::size_t pos = 0;
+    long number = 0;
     while (pos <= text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
-        std::string line = Trim(std::string_view(text).substr(pos, end - pos), kIniBlanks);
+        const std::string_view raw = std::string_view(text).substr(pos, end - pos);
+        std::string line = Trim(raw, kIniBlanks);
         pos = end + 1;
+        ++number;
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
             const auto close = line.find(']');
@@ -67,8 +76,12 @@ std::vector<IniSection> ParseIni(const std::string& text) {
         std::string key = Lower(Trim(std::string_view(line).substr(0, eq), kIniBlanks));
         std::string value = line.substr(eq + 1);
         if (const auto semi = value.find(';'); semi != std::string::npos) value.erase(semi);
+        const std::size_t valueAt = raw.find_first_not_of(kIniBlanks) + eq + 1 +
+                                    std::min(value.find_first_not_of(kIniBlanks), value.size());
         value = Trim(value, kIniBlanks);
-        if (!key.empty()) sections.back().values.emplace(std::move(key), std::move(value));
+        const TextPosition at{number, static_cast<long>(CharCount(raw.substr(0, valueAt))) + 1};
+        if (!key.empty())
+            sections.back().values.emplace(std::move(key), IniValue{std::move(value), at});
     }
     return sections;
 }
@@ -89,13 +102,16 @@ constexpr FigureRange kMarginRange{0, 5000};
 double Figure(const IniSection& s, const char* key, FigureRange range, double fallback) {
     const auto it = s.values.find(Lower(key));
     if (it == s.values.end()) return fallback;
-    const InputNumber n = ReadInputNumber(it->second, range.min, range.max);
+    const IniValue& value = it->second;
+    const InputNumber n = ReadInputNumber(value.text, range.min, range.max);
     if (n.ok()) return n.value;
     if (n.status != NumberStatus::Empty) {
-        std::cerr << "tagprint: " << EscapeControls(VirtualPrintersFile()) << " ["
-                  << EscapeControls(s.name) << "] " << key << "=" << EscapeControls(it->second)
-                  << " " << InputNumberProblem(n, range.min, range.max) << "; "
-                  << MessageNumber(fallback) << " is used\n";
+        const Failure refused =
+            Failure::Parse(VirtualPrintersFile(), value.at.line, value.at.column,
+                           "[" + s.name + "] " + key + "=" + value.text + " " +
+                               InputNumberProblem(n, range.min, range.max) + "; " +
+                               MessageNumber(fallback) + " is used");
+        std::cerr << "tagprint: " << EscapeControls(refused.Text()) << "\n";
     }
     return fallback;
 }
@@ -124,9 +140,9 @@ PrinterEntry VirtualFromSection(const IniSection& s) {
         g.marginTopMm = g.marginBottomMm = 0;
     }
     const auto out = s.values.find("output");
-    p.output = (out != s.values.end() && !out->second.empty()) ? out->second : "%n.pdf";
+    p.output = (out != s.values.end() && !out->second.text.empty()) ? out->second.text : "%n.pdf";
     const auto ready = s.values.find("ready");
-    p.ready = ready == s.values.end() || ReadNumber(ready->second) != 0;
+    p.ready = ready == s.values.end() || ReadNumber(ready->second.text) != 0;
     return e;
 }
 
@@ -140,7 +156,7 @@ IniPrinters ReadIniPrinters(const std::string& text) {
     for (const IniSection& s : ParseIni(text)) {
         if (Lower(s.name) == "options") {
             const auto it = s.values.find("builtin");
-            if (it != s.values.end()) result.builtIn = ReadNumber(it->second) != 0;
+            if (it != s.values.end()) result.builtIn = ReadNumber(it->second.text) != 0;
             continue;
         }
         if (s.name.empty()) continue;

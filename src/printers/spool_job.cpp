@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "printers/device_mode.h"
 
@@ -126,31 +127,34 @@ std::string SpoolJob::Name() const {
     return queue_ + "-" + std::to_string(id_);
 }
 
-bool SpoolJob::Fail(const std::string& what) {
-    if (error_.empty()) error_ = "Job " + Name() + ": " + what + " (" + SpoolerSays() + ")";
-    return false;
+bool SpoolJob::Refused(const std::string& what) {
+    // The spooler's refusal names the job, not a file: the problem says it all.
+    Failure failure;
+    failure.step = Failure::Step::Write;
+    failure.problem = "Job " + Name() + ": " + what + " (" + SpoolerSays() + ")";
+    return Fail(std::move(failure));
 }
 
 bool SpoolJob::Write(std::string_view bytes) {
-    if (!open_ || !error_.empty()) return false;
+    if (!open_ || WhatFailed()) return false;
     if (bytes.empty()) return true;
     if (cupsWriteRequestData(destination_->http, bytes.data(), bytes.size()) !=
         HTTP_STATUS_CONTINUE) {
-        return Fail("the spooler took no more of the document");
+        return Refused("the spooler took no more of the document");
     }
     return true;
 }
 
 bool SpoolJob::Finish() {
-    if (!open_) return error_.empty();
-    if (!error_.empty()) {
+    if (!open_) return !WhatFailed();
+    if (WhatFailed()) {
         Abandon();
         return false;
     }
     open_ = false;
     if (cupsFinishDestDocument(destination_->http, destination_->dest, destination_->info) !=
         IPP_STATUS_OK) {
-        return Fail("the spooler did not accept the finished document");
+        return Refused("the spooler did not accept the finished document");
     }
     return true;
 }

@@ -30,17 +30,16 @@ class SpoolJob final : public pdf::Sink {
     bool Write(std::string_view bytes) override;
     bool Finish() override;
     void Abandon() override;
-    const std::string& Error() const override { return error_; }
 
   private:
     struct Destination;
     SpoolJob(std::unique_ptr<Destination> destination, int id, std::string queue);
-    bool Fail(const std::string& what);
+    // Keeps the spooler's refusal of `what` as the job's failure; false.
+    bool Refused(const std::string& what);
 
     std::unique_ptr<Destination> destination_;
     int id_ = 0;
     std::string queue_;
-    std::string error_;
     bool open_ = true;
 };
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/failure.h"
 #include "draw/canvas.h"
 
 class QPainter;
@@ -102,6 +103,11 @@ class RecordingCanvas final : public Canvas {
     bool finished_ = false;
 };
 
+// Why a page file could not be read, as a sentence: "The page file fwp0102.emf cannot be read.",
+// "The page file fwp0102.emf is cut short (at byte 20)."; a failure that names no file says
+// its problem alone.
+std::string PageFileText(const Failure& failure);
+
 // One character of a recorded text and where it lies on the page, in page pixels.
 struct RecordedText {
     std::u32string text;
@@ -112,9 +118,15 @@ struct RecordedText {
 // damaged or not a page recording at all is refused with the reason, never half-read.
 class RecordedPage {
   public:
-    // The page in the file `path`, or null with `error` saying what is wrong with the file.
+    // The page in the file `path`, or null with `failure` naming the file and saying what is
+    // wrong with it: the system's reason when it cannot be read, else the damage as FromBytes
+    // says it.
+    static std::shared_ptr<const RecordedPage> Load(const std::string& path, Failure& failure);
+    // The same with why as PageFileText says it.
     static std::shared_ptr<const RecordedPage> Load(const std::string& path, std::string& error);
-    // A page from its bytes; images stored in other pages are looked for in `directory`.
+    // A page from its bytes; images stored in other pages are looked for in `directory`. `error`
+    // says what is wrong with the bytes, as the rest of a sentence about the page file ("is cut
+    // short (at byte 20)").
     static std::shared_ptr<const RecordedPage> FromBytes(std::string bytes, std::string directory,
                                                          std::string& error);
 

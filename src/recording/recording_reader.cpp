@@ -513,18 +513,29 @@ class RecordDecoder {
     std::vector<QPointF> points_;
 };
 
-std::shared_ptr<const RecordedPage> RecordedPage::Load(const std::string& path,
-                                                       std::string& error) {
-    std::optional<std::string> bytes = ReadFile(path);
-    if (!bytes) {
-        error = "The page file " + path + " cannot be read.";
-        return nullptr;
-    }
+std::string PageFileText(const Failure& failure) {
+    if (failure.path.empty()) return failure.Text();
+    // The system's reason is left out: a page file is the program's own, not the user's.
+    return "The page file " + failure.path + " " +
+           (failure.problem.empty() ? "cannot be read" : failure.problem) + ".";
+}
+
+std::shared_ptr<const RecordedPage> RecordedPage::Load(const std::string& path, Failure& failure) {
+    std::optional<std::string> bytes = ReadFile(path, &failure);
+    if (!bytes) return nullptr;
     const auto slash = path.find_last_of('/');
     std::string reason;
     auto page = FromBytes(std::move(*bytes),
                           slash == std::string::npos ? "." : path.substr(0, slash), reason);
-    if (!page) error = "The page file " + path + " " + reason + ".";
+    if (!page) failure = Failure{path, 0, Failure::Step::Read, reason};
+    return page;
+}
+
+std::shared_ptr<const RecordedPage> RecordedPage::Load(const std::string& path,
+                                                       std::string& error) {
+    Failure failure;
+    auto page = Load(path, failure);
+    if (!page) error = PageFileText(failure);
     return page;
 }
 

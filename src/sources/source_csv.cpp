@@ -14,6 +14,7 @@
 
 #include "errors/error_record.h"
 #include "core/encoding.h"
+#include "core/failure.h"
 #include "system/files.h"
 #include "core/numtext.h"
 #include "core/text.h"
@@ -33,6 +34,21 @@ ErrorRecord CsvError(int subCode, std::string description, const std::string& fi
     return e;
 }
 
+// "line 3, column 7", as the descriptions of malformed records say a place.
+std::string PlaceWords(const TextPosition& at) {
+    return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+}
+
+// A malformed record at `at` of the file: the place goes with the record as its cause, and the
+// description (`words`) says it in words.
+[[noreturn]] void RaiseMalformed(int subCode, const std::string& fileName, TextPosition at,
+                                 std::string words) {
+    ErrorRecord e = RecordOf(Failure::Parse(fileName, at.line, at.column, std::move(words)), "CSV",
+                             subCode, {}, "CsvSource");
+    e.GenCode = ErrorRecord::kOpenError;
+    throw e;
+}
+
 // A record parsed from a view of the file: its fields one after the other in `row`, their starts
 // (and the end) in `starts`.
 struct Parsed {
@@ -46,7 +62,8 @@ bool IsRowEnd(std::string_view data, std::size_t i) {
 
 // Parses the record that begins `data`. `complete`: the file ends where `data` does. `line`
 // counts the file's lines and moves on only past a whole record. Malformed text raises with the
-// line it is on (fileName for the message).
+// line and column it is at (fileName for the message); a record begins a line, so a place in it
+// is counted from the start of `data` on line `line`.
 Parsed ParseRecord(std::string_view data, bool complete, char delimiter, std::string& row,
                    std::vector<std::uint32_t>& starts, long& line, const std::string& fileName) {
     const std::size_t n = data.size();
@@ -67,15 +84,15 @@ Parsed ParseRecord(std::string_view data, bool complete, char delimiter, std::st
         starts.push_back(static_cast<std::uint32_t>(row.size()));
         if (!complete && i >= n) return {};
         if (i < n && data[i] == '"') {
-            const long quoteLine = lines;
+            const std::size_t quote = i;
             ++i;
             while (true) {
                 if (i >= n) {
                     if (!complete) return {};
-                    throw CsvError(2,
-                                   "Unterminated quoted field: the quote opened on line " +
-                                       std::to_string(quoteLine) + " is never closed",
-                                   fileName);
+                    const TextPosition at = PositionIn(data, quote, line);
+                    RaiseMalformed(2, fileName, at,
+                                   "Unterminated quoted field: the quote opened on " +
+                                       PlaceWords(at) + ", is never closed");
                 }
                 const char c = data[i];
                 if (c == '"') {
@@ -94,10 +111,10 @@ Parsed ParseRecord(std::string_view data, bool complete, char delimiter, std::st
             }
             if (unsure(i)) return {};
             if (i < n && data[i] != delimiter && !IsRowEnd(data, i)) {
-                throw CsvError(3,
-                               "Unexpected character after the closing quote of a field on line " +
-                                   std::to_string(lines),
-                               fileName);
+                const TextPosition at = PositionIn(data, i, line);
+                RaiseMalformed(
+                    3, fileName, at,
+                    "Unexpected character after the closing quote of a field on " + PlaceWords(at));
             }
         } else {
             const std::size_t from = i;
@@ -118,6 +135,19 @@ Parsed ParseRecord(std::string_view data, bool complete, char delimiter, std::st
     }
     line = lines;
     return {i, false};
+}
+
+// Where field `k` (from 0) of the record that begins `record` begins.
+std::size_t FieldStart(std::string_view record, char delimiter, std::size_t k) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < record.size() && k > 0; ++i) {
+        if (record[i] == '"') {
+            quoted = !quoted;
+        } else if (!quoted && record[i] == delimiter && --k == 0) {
+            return i + 1;
+        }
+    }
+    return k == 0 ? 0 : record.size();
 }
 
 std::string_view Trimmed(std::string_view s) {
@@ -406,11 +436,14 @@ void CsvSource::Index() {
         }
         for (std::size_t k = width; k < fields; ++k) {
             if (!field(k).empty()) {
-                throw CsvError(4,
+                const std::string_view record = Bytes(start, p.length);
+                const TextPosition at =
+                    PositionIn(record, FieldStart(record, delimiter_, k), recordLine);
+                RaiseMalformed(4, cFileName_, at,
                                "Line " + std::to_string(recordLine) + " has " +
                                    std::to_string(fields) + " fields, the header names " +
-                                   std::to_string(width),
-                               cFileName_);
+                                   std::to_string(width) + ": the value at " + PlaceWords(at) +
+                                   " has no field to hold it");
             }
         }
         for (std::size_t k = 0; k < width && k < fields; ++k) {

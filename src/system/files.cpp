@@ -179,20 +179,7 @@ bool IsDir(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string FileFailure::Reason() const {
-    return std::strerror(error);
-}
-
-bool FileFailure::Missing() const {
-    return error == ENOENT || error == ENOTDIR;
-}
-
-std::string FileFailure::Text() const {
-    return std::string(step == Step::Read ? "cannot read " : "cannot write ") + path + ": " +
-           Reason();
-}
-
-std::optional<std::string> ReadFile(const std::string& path, FileFailure* failure) {
+std::optional<std::string> ReadFile(const std::string& path, Failure* failure) {
     auto file = InputFile::Open(path, failure);
     if (!file) return std::nullopt;
     std::string content;
@@ -206,7 +193,7 @@ std::optional<std::string> ReadFile(const std::string& path, FileFailure* failur
     return content;
 }
 
-std::optional<InputFile> InputFile::Open(const std::string& path, FileFailure* failure) {
+std::optional<InputFile> InputFile::Open(const std::string& path, Failure* failure) {
     auto fail = [&](int error) {
         if (failure) *failure = {path, error};
         return std::nullopt;
@@ -253,10 +240,10 @@ bool InputFile::Rewind() {
     return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
 }
 
-std::optional<FileFailure> ReplaceFile(const std::string& path, std::string_view content) {
-    if (path.empty()) return FileFailure{path, ENOENT, FileFailure::Step::Write};
+std::optional<Failure> ReplaceFile(const std::string& path, std::string_view content) {
+    if (path.empty()) return Failure{path, ENOENT, Failure::Step::Write};
     const std::string target = FollowLinks(path);
-    if (IsDir(target)) return FileFailure{path, EISDIR, FileFailure::Step::Write};
+    if (IsDir(target)) return Failure{path, EISDIR, Failure::Step::Write};
     const std::string dir = DirName(target);
     const std::string base = BaseName(target);
 
@@ -274,11 +261,11 @@ std::optional<FileFailure> ReplaceFile(const std::string& path, std::string_view
     RemoveStaleTemps(dir, base);
     const std::string named = TempName(dir, base);
     if (const std::optional<int> error = WriteUnnamed(dir, named, mode, content))
-        return FileFailure{path, *error, FileFailure::Step::Write};
+        return Failure{path, *error, Failure::Step::Write};
     if (::rename(named.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(named.c_str());
-        return FileFailure{path, error, FileFailure::Step::Write};
+        return Failure{path, error, Failure::Step::Write};
     }
     SyncDir(dir);
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/environment.h"
+#include "core/failure.h"
 #include "core/paths.h"
 
 // File and environment services. Paths use "/"; there is no drive letter.
@@ -28,27 +29,18 @@ bool FileExists(const std::string& path);  // a regular file (or a link to one)
 bool IsDir(const std::string& path);
 
 // Why a file could not be read or written: which file, which of the two, and the system's
-// reason.
-struct FileFailure {
-    enum class Step { Read, Write };
-    std::string path;
-    int error = 0;  // the errno value
-    Step step = Step::Read;
-    std::string Reason() const;  // "Permission denied"
-    bool Missing() const;        // there is no such file (or directory on its way)
-    // "cannot write /home/ann/MyApp.ini: Permission denied"
-    std::string Text() const;
-};
+// reason (see core/failure.h). The name stays for applications that use it.
+using FileFailure = Failure;
 
 // The whole file; empty when it cannot be read, with why in `failure` when one is given.
-std::optional<std::string> ReadFile(const std::string& path, FileFailure* failure = nullptr);
+std::optional<std::string> ReadFile(const std::string& path, Failure* failure = nullptr);
 
 // A regular file read from start to end in blocks, for files too long to hold whole.
 class InputFile {
   public:
     // Empty when `path` is no regular file or cannot be opened, with why in `failure` when one
     // is given.
-    static std::optional<InputFile> Open(const std::string& path, FileFailure* failure = nullptr);
+    static std::optional<InputFile> Open(const std::string& path, Failure* failure = nullptr);
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&& other) noexcept;
     InputFile(const InputFile&) = delete;
@@ -78,7 +70,7 @@ class InputFile {
 // file behind; a name left by a process killed between those two last steps is removed by the
 // next replacement in that directory. A link is followed: the file it points to is replaced and
 // the link stays. The file keeps its permissions. Empty on success, else what failed.
-std::optional<FileFailure> ReplaceFile(const std::string& path, std::string_view content);
+std::optional<Failure> ReplaceFile(const std::string& path, std::string_view content);
 // The same, telling only whether it worked.
 bool WriteFileAtomic(const std::string& path, std::string_view content);
 bool DeleteFile(const std::string& path);

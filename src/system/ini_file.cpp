@@ -29,15 +29,14 @@ bool WritePProString(const std::string& section, const std::string& key, const s
     return !WritePProStrings(section, {{key, value}}, file);
 }
 
-std::optional<FileFailure> WritePProStrings(const std::string& section,
-                                            const ProfileEntries& entries,
-                                            const std::string& file) {
+std::optional<Failure> WritePProStrings(const std::string& section, const ProfileEntries& entries,
+                                        const std::string& file) {
     const std::string path = file.empty() ? file : ProfilePath(file);
     bool writable = !file.empty() && ini::WritableSection(section);
     for (const auto& entry : entries) writable = writable && ini::WritableKey(entry.first);
-    if (!writable) return FileFailure{path, EINVAL, FileFailure::Step::Write};
+    if (!writable) return Failure{path, EINVAL, Failure::Step::Write};
 
-    FileFailure failure;
+    Failure failure;
     const auto old = ReadFile(path, &failure);
     // There but unreadable: never write over it.
     if (!old && !failure.Missing()) return failure;

@@ -32,7 +32,7 @@ bool WritePProString(const std::string& section, const std::string& key, const s
 // over. Empty on success, else what failed; a name that cannot be written (a section or key
 // holding a bracket, an equals sign or a line break) fails as EINVAL.
 using ProfileEntries = std::vector<std::pair<std::string, std::string>>;
-std::optional<FileFailure> WritePProStrings(const std::string& section,
-                                            const ProfileEntries& entries, const std::string& file);
+std::optional<Failure> WritePProStrings(const std::string& section, const ProfileEntries& entries,
+                                        const std::string& file);
 
 }  // namespace tp

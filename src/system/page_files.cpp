@@ -71,13 +71,12 @@ int OwnerOf(std::string_view name) {
 
 }  // namespace
 
-std::unique_ptr<PageDirectory> PageDirectory::Create(const std::string& tempDir,
-                                                     FileFailure* failure) {
+std::unique_ptr<PageDirectory> PageDirectory::Create(const std::string& tempDir, Failure* failure) {
     RemoveStalePageDirectories(tempDir);
     std::string path =
         JoinPath(tempDir, std::string(kPrefix) + std::to_string(::getpid()) + "-XXXXXX");
     auto fail = [&](const std::string& what, int error) {
-        if (failure) *failure = {what, error, FileFailure::Step::Write};
+        if (failure) *failure = {what, error, Failure::Step::Write};
         return nullptr;
     };
     if (!::mkdtemp(path.data())) return fail(tempDir, errno);  // made for the user alone

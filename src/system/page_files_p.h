@@ -18,7 +18,7 @@ class PageDirectory {
   public:
     // Makes a job's directory in `tempDir`, after removing those of jobs that are gone. Empty,
     // with why in `failure`, when it cannot be made (the directory is not writable, full).
-    static std::unique_ptr<PageDirectory> Create(const std::string& tempDir, FileFailure* failure);
+    static std::unique_ptr<PageDirectory> Create(const std::string& tempDir, Failure* failure);
     ~PageDirectory();  // removes the directory with every page file in it
     PageDirectory(const PageDirectory&) = delete;
     PageDirectory& operator=(const PageDirectory&) = delete;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 
 #include "calibration/host.h"
@@ -74,6 +75,18 @@ std::shared_ptr<TFont> MakeFont(const FontChoice& choice) {
     options.italic = choice.italic;
     options.underline = choice.underline;
     return TFont::New(choice.face, choice.width, choice.height, options);
+}
+
+// The font tag of line `line` of the text `name` that has no ">": the first tag of `rest`, the
+// part of the printed line `printed` that was being cut when it was met.
+Failure UnclosedFontTag(const std::string& name, long line, std::string_view printed,
+                        std::string_view rest) {
+    const std::size_t restAt = printed.size() - std::min(rest.size(), printed.size());
+    const std::size_t tag = std::min(rest.find("<f"), rest.size());
+    return Failure::Parse(name, line,
+                          static_cast<long>(CharCount(printed.substr(0, restAt)) +
+                                            CharCount(rest.substr(0, tag)) + 1),
+                          "\">\" code missing at end of font spec");
 }
 
 }  // namespace
@@ -236,11 +249,22 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
 }
 
 bool TTagPrint::TextReadable(const tagtext::TextPieces& text, const std::string& alert) {
-    const std::optional<FileFailure>& failure = text.Failure();
+    const std::optional<Failure>& failure = text.Failure();
     if (!failure) return true;
     MsgAlert(alert + "\r\n" + failure->path + ": " + failure->Reason());
-    if (cFailure.empty()) cFailure = failure->Text();
+    Failed(failure->Text(), *failure);
     return false;
+}
+
+void TTagPrint::Failed(std::string text, Failure failure) {
+    if (!cFailure.empty()) return;
+    cFailure = std::move(text);
+    oFailure = std::move(failure);
+}
+
+std::string TTagPrint::TextName(std::size_t spool) const {
+    if (spool > 0) return aSpool[spool - 1];
+    return cText.empty() ? cTextfile : std::string();
 }
 
 // Spool files go once the document that holds them is safe: printed by a printer that took it,
@@ -248,9 +272,12 @@ bool TTagPrint::TextReadable(const tagtext::TextPieces& text, const std::string&
 // printer refused has lost nothing yet, as long as its spool files stay.
 void TTagPrint::DeletePrintedSpoolFiles() {
     const bool printed = oOutput || (!lPreview && oDevice && !oDevice->lDocFailed);
-    if (oDevice && oDevice->lDocFailed && cFailure.empty())
-        cFailure = oDevice->cDocError.empty() ? "the printer did not take the document " + cName
-                                              : oDevice->cDocError;
+    if (oDevice && oDevice->lDocFailed) {
+        const std::string said = oDevice->cDocError.empty()
+                                     ? "the printer did not take the document " + cName
+                                     : oDevice->cDocError;
+        Failed(said, oDevice->oDocFailure.value_or(Failure{.problem = said}));
+    }
     if (printed) {
         for (const std::string& file : printedSpool_) {
             if (FileExists(file)) DeleteFile(file);
@@ -344,7 +371,8 @@ struct TTagPrint::MemoRun {
     double multPoint = 1;              // dots to device pixels
     const char* unreadable = nullptr;  // the alert for a text that cannot be read
     tagtext::LineState state;
-    int pageLine = 0;  // lines printed on the page so far
+    int pageLine = 0;     // lines printed on the page so far
+    std::size_t spool = 0;  // the spool file being printed, from 1; 0: the job's own text
 };
 
 void TTagPrint::SayMemo(const std::string& cPrinterName) {
@@ -368,6 +396,7 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
 
     const std::size_t texts = spoolCount > 0 ? spoolCount : 1;
     for (std::size_t n = 1; n <= texts; ++n) {
+        run.spool = spoolCount > 0 ? n : 0;
         if (!PrintText(std::move(text), run)) return;
         // Deleted only once the document holding it has ended well (DeletePrintedSpoolFiles).
         if (spoolCount > 0) printedSpool_.push_back(aSpool[n - 1]);
@@ -387,7 +416,7 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
 bool TTagPrint::OpenSpool(std::size_t n, tagtext::TextPieces& text) {
     if (!FileExists(aSpool[n - 1])) {
         MsgAlert(kSpoolMissing);
-        if (cFailure.empty()) cFailure = "spool file not on disk: " + aSpool[n - 1];
+        Failed("spool file not on disk: " + aSpool[n - 1], {aSpool[n - 1], ENOENT});
         return false;
     }
     text = tagtext::TextPieces::OfFile(aSpool[n - 1], true, tagtext::TextPieces::kPieceSize,
@@ -443,7 +472,7 @@ void TTagPrint::PrintLines(const tagtext::TextSurvey& survey, MemoRun& run) {
             report.lEndPgDone = true;
             run.pageLine = 0;
         }
-        SayLine(line, run);
+        SayLine(line, n, run);
         if (++run.pageLine == kLinesPerTextPage) {
             nFor = n;
             n = GetTop();
@@ -455,7 +484,7 @@ void TTagPrint::PrintLines(const tagtext::TextSurvey& survey, MemoRun& run) {
 }
 
 // One line as printed: its tags replaced or taken out, cut into font pieces, each piece said.
-void TTagPrint::SayLine(const std::string& line, MemoRun& run) {
+void TTagPrint::SayLine(const std::string& line, long n, MemoRun& run) {
     TReport& report = *oReport;
     report.StartLine();
     const std::string printed =
@@ -466,7 +495,10 @@ void TTagPrint::SayLine(const std::string& line, MemoRun& run) {
                    std::nullopt, piece.x);
     }
     if (cut.finishNow) report.lFinish = true;
-    if (cut.unclosedRest) AlertUnclosedFontTag(*cut.unclosedRest);
+    if (cut.unclosedRest) {
+        AlertUnclosedFontTag(*cut.unclosedRest);
+        aTagFailures.push_back(UnclosedFontTag(TextName(run.spool), n, printed, *cut.unclosedRest));
+    }
     report.EndLine();
 }
 

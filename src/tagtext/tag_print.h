@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/failure.h"
 #include "device/dc.h"
 #include "tagtext/font_table.h"
 #include "tagtext/graphic_specs.h"
@@ -54,6 +55,9 @@ class TTagPrint {
     // unreadable, a text file that could not be read, a document the printer did not take.
     // Empty when everything printed.
     std::string cFailure;
+    // The same failure as a value: the file it names (the spool file, the text file, the
+    // printer's output) and the system's reason; none when everything printed.
+    std::optional<Failure> oFailure;
     std::string cIniFile;
     std::string cIniFileW;
     std::string cIniPrefx;
@@ -95,6 +99,11 @@ class TTagPrint {
     // The bitmaps the graphics named that were not found or could not be read, each once with
     // the reason ("LOGO.BMP: not found ..."), in the order met; those graphics were left out.
     std::vector<std::string> aBitmapsMissing;
+    // The font tags left without their ">", each as it was met, as a parse failure: the text's
+    // file (empty for a text given as such), the line as the job cuts it (the file's line unless
+    // a line before it was longer than the job's width) and the tag's column in the line as
+    // printed, graphic tags taken out. The rest of each such line was not printed.
+    std::vector<Failure> aTagFailures;
 
     // Calibration for this job in place of the settings file's: a job on a printer the file was
     // not made for takes that printer's automatic values, for itself only, writing nothing. Set
@@ -142,7 +151,12 @@ class TTagPrint {
     double MultPoint() const;
     bool PrintText(tagtext::TextPieces text, MemoRun& run);
     void PrintLines(const tagtext::TextSurvey& survey, MemoRun& run);
-    void SayLine(const std::string& line, MemoRun& run);
+    void SayLine(const std::string& line, long n, MemoRun& run);
+    // Keeps the first failure of the job, as cFailure's `text` and oFailure.
+    void Failed(std::string text, Failure failure);
+    // The file of the text being printed: spool file `spool` (from 1), or for 0 the text file
+    // unless the text is given as such.
+    std::string TextName(std::size_t spool) const;
     void DeletePrintedSpoolFiles();
 
     std::vector<std::string> printedSpool_;  // read whole and printed, not yet deleted

@@ -57,6 +57,34 @@ TEST(TableReportColumns, ColumnListsNameFieldsPicturesAndTotals) {
     }
 }
 
+// A mistake in the column list is pointed at by the character it is at, counted in characters.
+TEST(TableReportColumns, MistakesSayTheirPlaceInTheList) {
+    const struct {
+        const char* list;
+        long column;
+    } cases[] = {
+        {"version:nototal", 9},       {"a:\"9", 3}, {"a,,b", 3}, {"  a:text:total", 3},
+        {"Stadt:text,Größe:sum", 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        try {
+            ParseColumnList(c.list);
+            ADD_FAILURE() << "accepted";
+        } catch (const ErrorRecord& e) {
+            ASSERT_TRUE(e.Cause.has_value());
+            EXPECT_EQ(e.Cause->column, c.column);
+            EXPECT_EQ(e.Cause->line, 0) << "the list has no lines";
+            EXPECT_EQ(e.Description.rfind(
+                          "At character " + std::to_string(c.column) + " of the column list: ", 0),
+                      0u)
+                << e.Description;
+            EXPECT_EQ(e.FileName, "");
+            EXPECT_EQ(e.Operation, "--columns");
+        }
+    }
+}
+
 TEST(TableReportColumns, NumberPicturesHoldEveryValueAndTotal) {
     struct Case {
         double max;

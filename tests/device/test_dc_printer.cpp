@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -215,6 +216,41 @@ TEST_F(PrinterContextTest, DocumentThatCannotBeWrittenIsNotStarted) {
     EXPECT_EQ(dc->surface(), nullptr);
     EXPECT_FALSE(dc->EndDoc());
     EXPECT_EQ(dc->OutputDescription(), "");
+}
+
+// A document that could not be started or written says why as a failure naming its output, the
+// step and errno; the message is that failure's text.
+TEST_F(PrinterContextTest, ADocumentThatFailedSaysWhyByItsOutput) {
+    PrinterSelection full = Select("Laser600");
+    full.outputFile = "/dev/full";
+    struct Case {
+        const char* what;
+        PrinterSelection selection;
+        bool started;
+        Failure failure;
+        std::string message;
+    } cases[] = {
+        {"an output directory that is a file", Select("Jet300"), false,
+         Failure{root + "/blocker/Report.pdf", ENOTDIR, Failure::Step::Create},
+         "cannot create " + root + "/blocker/Report.pdf: Not a directory"},
+        {"a full device", full, true, Failure{"/dev/full", ENOSPC, Failure::Step::Write},
+         "cannot write /dev/full: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HDC dc = CreatePrinterDC(c.selection);
+        ASSERT_TRUE(dc);
+        EXPECT_EQ(dc->LastFailure(), std::nullopt);
+        EXPECT_EQ(dc->StartDoc("Report"), c.started);
+        if (c.started) {
+            ASSERT_TRUE(dc->StartPage());
+            dc->TextOut(100, 100, "a page the device cannot take");
+            ASSERT_TRUE(dc->EndPage());
+            EXPECT_FALSE(dc->EndDoc());
+        }
+        EXPECT_EQ(dc->LastFailure(), c.failure);
+        EXPECT_EQ(dc->LastError(), c.message);
+    }
 }
 
 TEST_F(PrinterContextTest, ResetAppliesTheSelectionsChangedOrientation) {

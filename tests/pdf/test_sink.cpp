@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "pdf/pdf_tools.h"
 #include "pdf/sink.h"
@@ -138,6 +140,39 @@ TEST(PdfSink, AFileThatCannotBeCreatedIsAFailureWithItsReason) {
         EXPECT_EQ(error, c.error);
     }
     EXPECT_TRUE(Entries(dir).empty());
+}
+
+// The sink keeps its first failure as a value naming the output, the step and errno; what fails
+// after it (every later write, the finish) leaves it as it was.
+TEST(PdfSink, TheFirstFailureIsKeptWithItsPathStepAndErrno) {
+    ScratchDir dir;
+    const std::string missing = dir.File("missing/report.pdf");
+    std::string memory;
+    struct Case {
+        const char* what;
+        std::unique_ptr<Sink> sink;
+        std::optional<Failure> before, after;  // before any write, after writing and finishing
+    } cases[] = {
+        {"a full device", FileSink("/dev/full"), std::nullopt,
+         Failure{"/dev/full", ENOSPC, Failure::Step::Write}},
+        {"a file that cannot be created", FileSink(missing),
+         Failure{missing, ENOENT, Failure::Step::Create},
+         Failure{missing, ENOENT, Failure::Step::Create}},
+        {"a closed descriptor", FdSink(-1, "the spooler"),
+         Failure{"the spooler", 0, Failure::Step::Write, "closed"},
+         Failure{"the spooler", 0, Failure::Step::Write, "closed"}},
+        {"memory", MemorySink(memory), std::nullopt, std::nullopt},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.sink->WhatFailed(), c.before);
+        const bool wrote = c.sink->Write("%PDF-1.7\n");
+        EXPECT_EQ(wrote, !c.after);
+        EXPECT_EQ(c.sink->Write("more"), !c.after);
+        EXPECT_EQ(c.sink->Finish(), !c.after);
+        EXPECT_EQ(c.sink->WhatFailed(), c.after);
+        EXPECT_EQ(c.sink->Error(), c.after ? c.after->Text() : "");
+    }
 }
 
 TEST(PdfSink, AReaderThatWentAwayEndsTheDocumentNotTheProgram) {

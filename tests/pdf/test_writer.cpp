@@ -510,11 +510,9 @@ class CountingSink : public Sink {
     }
     bool Finish() override { return true; }
     void Abandon() override {}
-    const std::string& Error() const override { return error_; }
 
   private:
     std::size_t& bytes_;
-    std::string error_;
 };
 
 // Pages are written as they end: what the writer holds grows only by the offsets of a page's

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -153,6 +154,28 @@ TEST_F(PrinterDevice, PreviewWithoutAPreviewWindowIsAnErrorNotSilentlyEndedPages
     EXPECT_TRUE(fs::exists(device->aMeta->front()));
     device->End();
     EXPECT_TRUE(fs::is_empty(temp));
+}
+
+// A document its printer cannot take is a runtime error that names the failure in its words and
+// keeps it as its cause, for the trap's report and for a caller that wants the file and errno.
+TEST_F(PrinterDevice, ADocumentThatCannotBeStartedRaisesItsFailure) {
+    std::ofstream(root + "/blocker") << "a file where the output directory would be";
+    WritePrinters("[Blocked]\r\nResolution=300\r\nOutput=" + root + "/blocker/%n.pdf\r\n");
+    auto device = TPrinter::New("Doc", false, false, std::string("Blocked,PDF,virtual:Blocked"));
+    ASSERT_TRUE(device->hDC);
+    const std::string output = root + "/blocker/Doc.pdf";
+    try {
+        device->StartPage();
+        FAIL() << "StartPage returned";
+    } catch (const ErrorRecord& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Error PRINTER/1  The print document could not be started: StartDoc (cannot "
+                  "create " +
+                      output + ": Not a directory)");
+        EXPECT_EQ(e.GenCode, ErrorRecord::kOpenError);
+        EXPECT_EQ(e.Cause, (Failure{output, ENOTDIR, Failure::Step::Create}));
+    }
+    device->End();
 }
 
 // A file or link already under a page file's name (a stale page, or a planted link) is never

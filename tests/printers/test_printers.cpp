@@ -142,6 +142,36 @@ TEST(PrinterList, FiguresOutOfRangeAreRefusedByName) {
     }
 }
 
+// A figure that is refused is pointed at as editors point at a place: the file, the line and
+// the column its value begins at, in characters.
+TEST(PrinterList, ARefusedFigureIsNamedByFileLineAndColumn) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string place;  // ":line:column: " after the file's path
+    };
+    const Case cases[] = {
+        {"first line of a section", "[Big]\nResolution=abc\n", ":2:12: [Big] Resolution=abc"},
+        {"blanks, a comment and CR LF lines",
+         "; printers\r\n[Big]\r\n\r\n  PaperWidth =  1e9 ; typo\r\n",
+         ":4:17: [Big] PaperWidth=1e9"},
+        {"a letter of two bytes before the value", "[Big]\nMarginTop=\xC3\xA9\n",
+         ":2:11: [Big] MarginTop=\xC3\xA9 is not a number"},
+        {"the second section", "[A]\nReady=1\n[Big]\nMarginLeft=-3\n",
+         ":4:12: [Big] MarginLeft=-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrinterTestEnv env;
+        env.WritePrinters(c.text);
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(FindPrinter("Big").has_value());
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("tagprint: " + env.PrintersFile() + c.place), std::string::npos)
+            << said;
+    }
+}
+
 TEST(PrinterList, BuiltInPrinterIsLastAndCanBeRemoved) {
     PrinterTestEnv env;
     env.WritePrinters("[A]\n[B]\n");

@@ -3,17 +3,18 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <random>
 
 #include "device/dc.h"
 #include "device/drawing_objects.h"
-#include "system/files.h"
-#include "recording/recording_p.h"
 #include "draw/text_measure_p.h"
+#include "recording/recording_p.h"
 #include "support/recording_fixture.h"
 #include "support/recording_surface.h"
+#include "system/files.h"
 
 namespace tp {
 namespace {
@@ -281,6 +282,37 @@ TEST_F(RecordingFileTest, DamagedFilesAreRefusedWithTheReason) {
     std::string error;
     EXPECT_FALSE(RecordedPage::Load(Path("absent.emf"), error));
     EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+}
+
+// Why a page was not read is a failure naming the page file: the system's reason when the file
+// cannot be read, the damage when it is no whole recording. The preview says it as a sentence.
+TEST_F(RecordingFileTest, APageNotReadIsAFailureNamingItsFile) {
+    const std::string empty = Path("empty.emf");
+    ASSERT_TRUE(WriteFileAtomic(empty, ""));
+    const std::string absent = Path("absent.emf");
+    struct Case {
+        const char* what;
+        std::string path;
+        Failure failure;
+        std::string sentence;
+    } cases[] = {
+        {"no such file", absent, Failure{absent, ENOENT},
+         "The page file " + absent + " cannot be read."},
+        {"a damaged file", empty, Failure{empty, 0, Failure::Step::Read, "is empty"},
+         "The page file " + empty + " is empty."},
+        {"no file given", "", Failure{"", 0, Failure::Step::Read, "No page file was given."},
+         "No page file was given."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Failure failure;
+        EXPECT_FALSE(GetEnhMetaFile(c.path, failure));
+        EXPECT_EQ(failure, c.failure);
+        std::string sentence;
+        EXPECT_FALSE(GetEnhMetaFile(c.path, sentence));
+        EXPECT_EQ(sentence, c.sentence);
+        EXPECT_EQ(PageFileText(c.failure), c.sentence);
+    }
 }
 
 // Whatever the damage, reading a page either refuses it or gives a page that replays: every

@@ -289,6 +289,48 @@ TEST_F(Sources, CsvErrorsNameFileAndLine) {
     }
 }
 
+// A malformed record raises with the place of the fault as its cause, the column in characters
+// on the line the fault is on (a quoted field may hold line ends), and the description says the
+// same place in words.
+TEST_F(Sources, CsvErrorsCarryTheLineAndColumnOfTheFault) {
+    struct Case {
+        const char* what;
+        std::string content;
+        long line, column;
+    };
+    const Case cases[] = {
+        {"a quote never closed", "a,b\n1,2\n\"open,3\n4,5\n", 3, 1},
+        {"a quote never closed after a value", "a,b\n1,\"open\n", 2, 3},
+        {"text after a closing quote", "a,b\nx,\"y\"z\n", 2, 6},
+        {"text after a closing quote, CR LF lines", "a,b\r\n1,2\r\n\"x\"y,2\r\n", 3, 4},
+        {"columns count characters", "Stadt,Land\nK\xC3\xB6ln,\"DE\"x\n", 2, 10},
+        {"a value with no field to hold it", "a,b\n1,2\n3,4,5\n", 3, 5},
+        {"a value on the second line of its record", "a,b\n\"two\nlines\",2,3\n", 3, 10},
+        {"a quoted delimiter is no field", "a,b\n\"1,5\",2,x\n", 2, 9},
+    };
+    CsvFormat commas;
+    commas.delimiter = ',';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("bad.csv", c.content);
+        try {
+            CsvSource s(path, {}, commas);
+            ADD_FAILURE() << "no error";
+        } catch (const ErrorRecord& e) {
+            ASSERT_TRUE(e.Cause.has_value()) << e.what();
+            EXPECT_EQ(e.Cause->path, path);
+            EXPECT_EQ(e.Cause->step, Failure::Step::Parse);
+            EXPECT_EQ(e.Cause->line, c.line);
+            EXPECT_EQ(e.Cause->column, c.column);
+            EXPECT_EQ(e.Cause->Where(),
+                      path + ":" + std::to_string(c.line) + ":" + std::to_string(c.column));
+            const std::string place =
+                "line " + std::to_string(c.line) + ", column " + std::to_string(c.column);
+            EXPECT_NE(e.Description.find(place), std::string::npos) << e.Description;
+        }
+    }
+}
+
 class SqliteSources : public Sources {
   protected:
     void SetUp() override {

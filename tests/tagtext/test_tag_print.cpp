@@ -268,6 +268,36 @@ TEST_F(TagPrintTest, FontTagWithoutClosingBracket) {
                        "Error: \">\" code missing at end of font spec.\r\nTotal<f1,p900 120.00"));
 }
 
+// Each font tag left open is kept as a parse failure naming the text, its line and the tag's
+// column, so that an application can point at it; the alert said it as it always has.
+TEST_F(TagPrintTest, FontTagsWithoutClosingBracketAreKeptWithLineAndColumn) {
+    const std::string spool = env.WorkDir() + "/open.spl";
+    PrivateEnv::WriteText(spool, "first\r\n<f2>x<f3 y\r\n");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> spool;
+        std::vector<Failure> failures;
+    } cases[] = {
+        {"a text given as such",
+         Lines({"a", "Total<f1,p900 120.00", "b", "<f2>x<f3 y"}),
+         {},
+         {Failure::Parse("", 2, 6, "\">\" code missing at end of font spec"),
+          Failure::Parse("", 4, 6, "\">\" code missing at end of font spec")}},
+        {"a spool file",
+         "",
+         {spool},
+         {Failure::Parse(spool, 2, 6, "\">\" code missing at end of font spec")}},
+        {"tags that close", Lines({"<f1>a<f2>b"}), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Print(c.text, false, 0, c.spool);
+        EXPECT_EQ(job->aTagFailures, c.failures);
+        EXPECT_EQ(job->cFailure, "") << "the job printed the rest of its text";
+    }
+}
+
 TEST_F(TagPrintTest, TextsWithoutFontTagsAreCutAt76) {
     std::string words;
     for (int i = 0; i < 20; ++i) words += "word" + std::to_string(i) + " ";

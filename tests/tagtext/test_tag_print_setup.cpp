@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "calibration/settings_file.h"
 #include "core/text.h"
 #include "device/drawing_objects.h"
-#include "printers/system_profile_p.h"
 #include "printer/printer.h"
+#include "printers/system_profile_p.h"
 #include "tagtext/tag_print_fixture.h"
 
 namespace tp::testing {
@@ -249,6 +251,36 @@ TEST_F(TagPrintTest, UnreadableSpoolFileStopsThePrintingAndStays) {
     EXPECT_EQ(job->cFailure, "cannot read " + failing + ": Input/output error");
     EXPECT_FALSE(std::filesystem::exists(a)) << "printed whole before the failing one";
     EXPECT_TRUE(std::filesystem::exists(c));
+}
+
+// What stopped the job is kept beside its text as a value: the file, the step and errno.
+TEST_F(TagPrintTest, TheJobsFailureIsKeptBesideItsText) {
+    const std::string a = env.WorkDir() + "/a.spl";
+    const std::string missing = env.WorkDir() + "/missing.spl";
+    const std::string failing = "/proc/self/mem";  // opens, then every read fails
+    PrivateEnv::WriteText(a, "first\r\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> spool;
+        std::string text;
+        std::optional<Failure> failure;
+    } cases[] = {
+        {"a spool file not on disk",
+         {missing},
+         "spool file not on disk: " + missing,
+         Failure{missing, ENOENT}},
+        {"a spool file that cannot be read",
+         {failing},
+         "cannot read " + failing + ": Input/output error",
+         Failure{failing, EIO}},
+        {"everything printed", {a}, "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Print("", false, 0, c.spool);
+        EXPECT_EQ(job->cFailure, c.text);
+        EXPECT_EQ(job->oFailure, c.failure);
+    }
 }
 
 // A preview prints nothing, so it deletes none of its spool files.
