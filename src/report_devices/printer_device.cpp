@@ -16,10 +16,15 @@ void ReportDevice::SayOem(double nRow, double nCol, const std::string& cOemText,
 void ReportDevice::SayDeferred(double nRow, double nCol, const std::string& cText,
                                const std::shared_ptr<TFont>& oFont, std::optional<Color> nClrText,
                                TextAlign align) {
-    std::string text = cText;
-    for (auto at = text.find(kPagesPlaceholder); at != std::string::npos;
-         at = text.find(kPagesPlaceholder, at + 1))
-        text.replace(at, kPagesPlaceholder.size(), "?");
+    std::string text;
+    std::size_t from = 0;
+    for (auto at = cText.find(kPagesPlaceholder); at != std::string::npos;
+         at = cText.find(kPagesPlaceholder, from)) {
+        text.append(cText, from, at - from);
+        text += '?';
+        from = at + kPagesPlaceholder.size();
+    }
+    text.append(cText, from);
     Say(nRow, nCol, text, oFont, 0, nClrText, TRANSPARENT, align);
 }
 

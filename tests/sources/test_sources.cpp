@@ -218,7 +218,9 @@ TEST_F(Sources, CsvFieldsAreNumbersOnlyWhenEveryValueIsPlain) {
         std::vector<std::string> printed;
         for (s.GoTop(); !s.Eof(); s.Skip()) {
             printed.push_back(ToText(s.Field(2)));
-            if (printed.back().empty()) EXPECT_TRUE(s.Field(2).IsNone() || s.Field(2).IsText());
+            if (printed.back().empty()) {
+                EXPECT_TRUE(s.Field(2).IsNone() || s.Field(2).IsText());
+            }
         }
         EXPECT_EQ(printed, c.printed) << name;
         s.Close();
