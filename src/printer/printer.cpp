@@ -11,14 +11,14 @@
 #include "printers/printer_list.h"
 #include "printer/printer_selection.h"
 #include "printer/print_functions.h"
+#include "session/session.h"
 
 namespace tp {
 
 namespace {
 
 PreviewHandler& previewHandler() {
-    static PreviewHandler handler;
-    return handler;
+    return TheSession().previewHandler;
 }
 
 // A name is taken when anything exists under it, a dangling link included.
@@ -51,6 +51,8 @@ bool SelectModel(const std::string& model) {
 }  // namespace
 
 void SetPreviewHandler(PreviewHandler handler) { previewHandler() = std::move(handler); }
+
+PreviewHandler GetPreviewHandler() { return previewHandler(); }
 
 std::shared_ptr<TPrinter> TPrinter::New(const std::string& cDocument, bool lUser, bool lMeta,
                                         const std::optional<std::string>& cModel, bool lModal,

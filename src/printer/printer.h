@@ -187,8 +187,10 @@ private:
 };
 
 // The preview window registers itself here when its library is loaded; without it, Preview() of
-// a recording job with pages raises an error instead of showing them.
+// a recording job with pages raises an error instead of showing them. GetPreviewHandler gives
+// the one registered.
 using PreviewHandler = std::function<void(std::shared_ptr<TPrinter>)>;
 void SetPreviewHandler(PreviewHandler handler);
+PreviewHandler GetPreviewHandler();
 
 }  // namespace tp
