@@ -361,7 +361,6 @@ TEST_F(PrintFunctions, PreviewWithoutPagesEndsAtOnce) {
     EXPECT_TRUE(shown);
     EXPECT_FALSE(paged->hDC);
     EXPECT_TRUE(fs::is_empty(temp));
-    SetPreviewHandler(nullptr);
 }
 
 }  // namespace
