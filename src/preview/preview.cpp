@@ -145,15 +145,13 @@ void InstallPreview() {
     SetPreviewHandler([](std::shared_ptr<TPrinter> device) { RPreview(std::move(device)); });
 }
 
-namespace {
-
-// A program that links the preview has it, without a call of its own.
-const bool kInstalled = [] {
+PreviewRegistration::PreviewRegistration() : previous_(GetPreviewHandler()) {
     InstallPreview();
-    return true;
-}();
+}
 
-}  // namespace
+PreviewRegistration::~PreviewRegistration() {
+    SetPreviewHandler(std::move(previous_));
+}
 
 void WaitForPreview() {
     PreviewWindow* window = CurrentPreview();

@@ -251,8 +251,9 @@ void TPrinter::Preview() {
         // Nobody would ever see these pages: the application must hear of it rather than find
         // its preview silently gone. The pages go when the device is released.
         throw ErrorRecord("PRINTER", 1,
-                          "No preview window to show the recorded pages: the program does not "
-                          "link the preview (tagprint::preview)",
+                          "No preview window to show the recorded pages: nothing registered one. "
+                          "Create a tp::TrapApplication as the program's application object, or "
+                          "hold a tp::PreviewRegistration while previewing",
                           "Preview", cDocument);
     }
     previewHandler()(shared_from_this());
