@@ -22,13 +22,15 @@
 // decoded bitmaps (device/dc_bitmap.cpp, recording/recording_reader.cpp) and the compressor a
 // thread keeps for its next PDF (pdf/deflate.cpp).
 //
-// Outside too, for reasons of their own: the application object EnsureApplication makes and its
-// arguments (kit/kit.cpp; Qt allows one per process and keeps the arguments for its whole life,
-// so no reset could give them back); what the fatal-signal handler reads — the lock descriptors
-// of the open page directories (system/page_files.cpp) and the handler's buffers
-// (errortrap/fatal_report.cpp) — which a signal handler must find in place without a lock or an
-// allocation; and the demonstration program's window (app/tag_demo.cpp), which exists only
-// while the program's Main runs.
+// Outside too, each for a reason of its own:
+// - the application object EnsureApplication makes, and its arguments (kit/kit.cpp): Qt allows
+//   one per process and keeps the arguments for its whole life, so no reset could give them back;
+// - what the fatal-signal handler reads, the open page directories' lock descriptors
+//   (system/page_files.cpp) and the handler's buffers (errortrap/fatal_report.cpp): a signal
+//   handler must find them in place without a lock or an allocation;
+// - the counter that makes the temporary names of file replacements unique (system/files.cpp):
+//   within one process it must never count from the start again;
+// - the demonstration program's window (app/tag_demo.cpp), which exists only while its Main runs.
 namespace tp {
 
 class PageDirectory;
