@@ -21,7 +21,6 @@
 #include "calibration/print_adj.h"
 #include "kit/kit.h"
 #include "kit/launch_p.h"
-#include "preview/preview.h"
 #include "tagtext/font_table.h"
 #include "tagtext/tag_print.h"
 
@@ -202,7 +201,6 @@ void DemoWindow::showEvent(QShowEvent* event) {
 
 int Main() {
     RegisterHost(DemoHost());
-    InstallPreview();
     DemoWindow window;
     g_window = &window;
     SetWndMain(&window);

@@ -1,6 +1,7 @@
 #include "builder/report_builder.h"
 
 #include "errors/error_record.h"
+#include "session/session.h"
 
 namespace tp {
 
@@ -12,9 +13,17 @@ struct Declaration {
     std::vector<std::shared_ptr<TRGroup>> groups;
 };
 
+}  // namespace
+
+// The builder's part of the session: the reports being declared, innermost last.
+struct BuilderStack {
+    std::vector<Declaration> declarations;
+};
+
+namespace {
+
 std::vector<Declaration>& Stack() {
-    static std::vector<Declaration> stack;
-    return stack;
+    return FirstUse(TheSession().builder).declarations;
 }
 
 Declaration& Top(const char* operation) {

@@ -3,17 +3,16 @@
 #include <optional>
 #include <utility>
 
+#include "session/session.h"
 #include "system/files.h"
 
 namespace tp {
 
-namespace {
-
-int gDemoLineAdjustment = 0;
-
-struct Registry {
+// The host functions' part of the session.
+struct HostRegistry {
     HostFunctions registered;
     std::optional<HostFunctions> demo;  // made on first use, as the program makes it at start
+    int demoLineAdjustment = 0;         // what the demonstration's SetPlAdj stored last
 
     const HostFunctions& Demo() {
         if (!demo) demo = DemoHost();
@@ -21,9 +20,10 @@ struct Registry {
     }
 };
 
-Registry& Host() {
-    static Registry registry;
-    return registry;
+namespace {
+
+HostRegistry& Host() {
+    return FirstUse(TheSession().host);
 }
 
 }  // namespace
@@ -72,12 +72,12 @@ HostFunctions DemoHost() {
     host.getRefDir = [refDir = DemoRefDir(CurDir())] { return refDir; };
     host.getIniNam = [] { return std::string(kDemoIniName); };
     host.getASet = [] { return std::vector<std::string>{}; };
-    host.setPlAdj = [](int nValue) { gDemoLineAdjustment = nValue; };
+    host.setPlAdj = [](int nValue) { Host().demoLineAdjustment = nValue; };
     return host;
 }
 
 int DemoLineAdjustment() {
-    return gDemoLineAdjustment;
+    return Host().demoLineAdjustment;
 }
 
 }  // namespace tp

@@ -5,6 +5,7 @@
 #include "system/ini_text_p.h"
 #include "core/numtext.h"
 #include "system/ini_file_p.h"
+#include "session/session.h"
 
 namespace tp {
 
@@ -25,8 +26,7 @@ constexpr int kWriteError = 24;
 }
 
 std::string& SettingsDirectory() {
-    static std::string dir;
-    return dir;
+    return TheSession().settingsDirectory;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "session/session.h"
+
 namespace tp {
 
 namespace {
@@ -12,9 +14,11 @@ const std::string kEmptyText;
 const ValueList kEmptyList;
 const ValueBlock kNoBlock;
 
-std::string& CurrentDateFormat() {
-    static std::string format = "MM/DD/YY";
-    return format;
+const std::string kDefaultDateFormat = "MM/DD/YY";
+
+const std::string& CurrentDateFormat() {
+    const std::string& format = TheSession().dateFormat;
+    return format.empty() ? kDefaultDateFormat : format;
 }
 
 bool IsBlankChar(char c) {
@@ -167,7 +171,7 @@ const std::string& DateFormat() {
 }
 
 void SetDateFormat(std::string format) {
-    CurrentDateFormat() = format.empty() ? std::string("MM/DD/YY") : std::move(format);
+    TheSession().dateFormat = std::move(format);
 }
 
 std::string DateText(const Date& d) {

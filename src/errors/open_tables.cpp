@@ -2,19 +2,14 @@
 
 #include <utility>
 
+#include "session/session.h"
+
 namespace tp {
 
-namespace {
-
-OpenTables& Registered() {
-    static OpenTables tables;
-    return tables;
+void RegisterOpenTables(OpenTables tables) {
+    FirstUse(TheSession().openTables) = std::move(tables);
 }
 
-}  // namespace
-
-void RegisterOpenTables(OpenTables tables) { Registered() = std::move(tables); }
-
-const OpenTables& RegisteredOpenTables() { return Registered(); }
+const OpenTables& RegisteredOpenTables() { return FirstUse(TheSession().openTables); }
 
 }  // namespace tp

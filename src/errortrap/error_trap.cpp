@@ -19,6 +19,7 @@
 #include "kit/kit.h"
 #include "system/page_files_p.h"
 #include "kit/resources_p.h"
+#include "session/session.h"
 
 namespace tp {
 
@@ -28,18 +29,22 @@ constexpr char kEndOfFile = '\x1A';
 constexpr const char* kReportName = "Error.log";
 constexpr int kExitCode = 1;
 
+}  // namespace
+
+// The error trap's part of the session.
 struct TrapState {
-    bool busy = false;
-    bool installed = false;
+    bool busy = false;       // an error's report or dialog is being made or shown
+    bool installed = false;  // ErrorSys has put the handlers in place
     bool netErr = false;
     std::string supportEmail = "support@tagprint.example";
-    ProgramEnd programEnd;
-    ReportFactsSource factsSource;
+    ProgramEnd programEnd;          // empty: end the process
+    ReportFactsSource factsSource;  // empty: gather the facts of this process
 };
 
+namespace {
+
 TrapState& State() {
-    static TrapState state;
-    return state;
+    return FirstUse(TheSession().trap);
 }
 
 // Marks the trap at work for the life of one error's report and dialog.

@@ -13,23 +13,24 @@
 #include "system/files.h"
 #include "core/text.h"
 #include "core/encoding.h"
+#include "session/session.h"
 
 namespace tp {
 
-namespace {
-
+// The kit's part of the session.
 struct KitState {
-    bool interactive = true;
-    bool loopRunning = false;
+    bool interactive = true;   // false: messages are logged and answered from `answers`
+    bool loopRunning = false;  // the program's event loop runs (SetLWRunning)
     int beeps = 0;
-    std::deque<Answer> answers;
-    std::vector<KitMessage> log;
+    std::deque<Answer> answers;   // scripted answers, the next first
+    std::vector<KitMessage> log;  // every message, interactive or not
     QPointer<QWidget> mainWindow;
 };
 
+namespace {
+
 KitState& State() {
-    static KitState state;
-    return state;
+    return FirstUse(TheSession().kit);
 }
 
 bool HasDisplay() {

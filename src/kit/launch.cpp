@@ -12,20 +12,11 @@
 #include "system/files.h"
 #include "kit/kit.h"
 #include "core/text.h"
+#include "session/session.h"
 
 namespace tp {
 
 namespace {
-
-struct LaunchState {
-    std::string helpFile;
-    std::vector<std::string> log;
-};
-
-LaunchState& State() {
-    static LaunchState state;
-    return state;
-}
 
 std::vector<std::string> SplitWords(const std::string& text) {
     std::vector<std::string> words;
@@ -101,7 +92,7 @@ bool WinExec(const std::string& commandLine, ShowState) {
         if (const std::string file = EditedFile(commandLine); !file.empty()) editor.push_back(file);
         words = std::move(editor);
     }
-    State().log.push_back(Joined(words));
+    TheSession().launchLog.push_back(Joined(words));
     if (!IsInteractive()) return true;
 
     QStringList arguments;
@@ -114,21 +105,21 @@ bool WinExec(const std::string& commandLine, ShowState) {
 }
 
 void SetHelpFile(const std::string& name) {
-    State().helpFile = name;
+    TheSession().helpFile = name;
 }
 
 std::string GetHelpFile() {
-    return State().helpFile;
+    return TheSession().helpFile;
 }
 
 bool HelpTopic(int topic) {
-    const std::string page = HelpPage(State().helpFile);
+    const std::string page = HelpPage(TheSession().helpFile);
     if (page.empty()) {
-        MsgAlert("The help file " + State().helpFile + " was not found.", "Help");
+        MsgAlert("The help file " + TheSession().helpFile + " was not found.", "Help");
         return false;
     }
     const std::string entry = page + "#" + std::to_string(topic);
-    State().log.push_back(entry);
+    TheSession().launchLog.push_back(entry);
     if (!IsInteractive()) return true;
     QUrl url = QUrl::fromLocalFile(QString::fromLocal8Bit(page.c_str()));
     url.setFragment(QString::number(topic));
@@ -139,11 +130,11 @@ bool HelpTopic(int topic) {
 }
 
 const std::vector<std::string>& LaunchLog() {
-    return State().log;
+    return TheSession().launchLog;
 }
 
 void ClearLaunchLog() {
-    State().log.clear();
+    TheSession().launchLog.clear();
 }
 
 }  // namespace tp

@@ -13,6 +13,7 @@
 #include "kit/kit.h"
 #include "core/encoding.h"
 #include "core/text.h"
+#include "session/session.h"
 
 namespace tp {
 
@@ -30,16 +31,35 @@ struct Bundle {
     std::map<int, std::string> strings;
 };
 
-struct Registry {
+}  // namespace
+
+// The kit's resource bundles, its part of the session. Ending it releases the bundles, so that
+// a bundle loaded again after a reset is read from its file, not found under its old root.
+struct ResourceRegistry {
     std::map<int, Bundle> bundles;
     int current = 0;
     // Handles are never reused, so a handle kept across FreeResources cannot name another bundle.
     int nextHandle = kFirstHandle;
+
+    ResourceRegistry() = default;
+    ResourceRegistry(const ResourceRegistry&) = delete;
+    ResourceRegistry& operator=(const ResourceRegistry&) = delete;
+    ~ResourceRegistry() { Release(); }
+
+    void Release() {
+        for (const auto& [handle, bundle] : bundles) {
+            QResource::unregisterResource(QString::fromStdString(bundle.rccPath),
+                                          bundle.root.mid(1));
+        }
+        bundles.clear();
+        current = 0;
+    }
 };
 
-Registry& Reg() {
-    static Registry registry;
-    return registry;
+namespace {
+
+ResourceRegistry& Reg() {
+    return FirstUse(TheSession().resources);
 }
 
 // "Prev32.dll", "prev64.dll", "PREV32" and "prev32" are all the bundle "prev32": lower case,
@@ -140,7 +160,7 @@ QString FindInFolder(const QString& folder, const std::vector<QString>& candidat
 }  // namespace
 
 int SetResources(const std::string& name) {
-    Registry& reg = Reg();
+    ResourceRegistry& reg = Reg();
     const std::string bundleName = BundleName(name);
     for (const auto& [handle, bundle] : reg.bundles) {
         if (bundle.name == bundleName) {
@@ -196,12 +216,7 @@ std::string LoadString(int handle, int id) {
 }
 
 void FreeResources() {
-    Registry& reg = Reg();
-    for (const auto& [handle, bundle] : reg.bundles) {
-        QResource::unregisterResource(QString::fromStdString(bundle.rccPath), bundle.root.mid(1));
-    }
-    reg.bundles.clear();
-    reg.current = 0;
+    Reg().Release();
 }
 
 QString ResourceRoot(int handle) {

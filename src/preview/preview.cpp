@@ -14,22 +14,22 @@
 #include "kit/person_at_window_p.h"
 #include "preview/preview_window_p.h"
 #include "printer/printer.h"
+#include "session/session.h"
 
 namespace tp {
 
-namespace {
-
-// One preview at a time, for the whole program.
+// The preview's part of the session: one preview at a time, for the whole program.
 struct PreviewState {
     QPointer<PreviewWindow> window;
-    bool finished = true;
-    std::optional<PreviewLook> look;
-    std::string library;
+    bool finished = true;             // the window has closed (a modal preview waits for it)
+    std::optional<PreviewLook> look;  // unset: as TAGPRINT_PREVIEW_LOOK says
+    std::string library;              // empty: the library the word size names
 };
 
+namespace {
+
 PreviewState& State() {
-    static PreviewState state;
-    return state;
+    return FirstUse(TheSession().preview);
 }
 
 // The library's file name, unless the program names another, as the program's word size names
@@ -145,15 +145,13 @@ void InstallPreview() {
     SetPreviewHandler([](std::shared_ptr<TPrinter> device) { RPreview(std::move(device)); });
 }
 
-namespace {
-
-// A program that links the preview has it, without a call of its own.
-const bool kInstalled = [] {
+PreviewRegistration::PreviewRegistration() : previous_(GetPreviewHandler()) {
     InstallPreview();
-    return true;
-}();
+}
 
-}  // namespace
+PreviewRegistration::~PreviewRegistration() {
+    SetPreviewHandler(std::move(previous_));
+}
 
 void WaitForPreview() {
     PreviewWindow* window = CurrentPreview();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,8 +19,28 @@ class PreviewWindow;
 // returns at once, leaving it open; WaitForPreview waits for it.
 void RPreview(std::shared_ptr<TPrinter> device);
 
-// Makes TPrinter::Preview open the preview window. Done when the preview library is loaded;
-// calling it again is harmless.
+// Makes TPrinter::Preview open the preview window: for as long as it lives, a registration
+// makes the preview window the preview handler (SetPreviewHandler); when it ends, the handler
+// registered before it is back. The application object tp::TrapApplication holds one, so a
+// program that starts as documented (tp::ErrorSys(); tp::TrapApplication app(argc, argv);) has
+// its preview without a line of its own; a program with another application object holds one
+// where it previews. Registrations nest: the innermost one's handler applies.
+//
+// The registration is an object of the program, not a side effect of linking the library:
+// a program linked with --as-needed, or statically, keeps its preview all the same.
+class PreviewRegistration {
+  public:
+    PreviewRegistration();
+    ~PreviewRegistration();
+    PreviewRegistration(const PreviewRegistration&) = delete;
+    PreviewRegistration& operator=(const PreviewRegistration&) = delete;
+
+  private:
+    std::function<void(std::shared_ptr<TPrinter>)> previous_;  // the handler before
+};
+
+// Makes the preview window the preview handler until another handler is set, with no end of
+// its own; PreviewRegistration is the scoped way. Calling it again is harmless.
 void InstallPreview();
 
 // The open preview window, or null.

@@ -5,14 +5,14 @@
 #include "core/text.h"
 #include "kit/kit.h"
 #include "printers/system_profile_p.h"
+#include "session/session.h"
 
 namespace tp {
 
 namespace {
 
 std::shared_ptr<TPrinter>& current() {
-    static std::shared_ptr<TPrinter> device;
-    return device;
+    return TheSession().printDevice;
 }
 
 // The printer list's names from the system profile: NUL-separated, one name each.

@@ -11,14 +11,14 @@
 #include "printers/printer_list.h"
 #include "printer/printer_selection.h"
 #include "printer/print_functions.h"
+#include "session/session.h"
 
 namespace tp {
 
 namespace {
 
 PreviewHandler& previewHandler() {
-    static PreviewHandler handler;
-    return handler;
+    return TheSession().previewHandler;
 }
 
 // A name is taken when anything exists under it, a dangling link included.
@@ -51,6 +51,8 @@ bool SelectModel(const std::string& model) {
 }  // namespace
 
 void SetPreviewHandler(PreviewHandler handler) { previewHandler() = std::move(handler); }
+
+PreviewHandler GetPreviewHandler() { return previewHandler(); }
 
 std::shared_ptr<TPrinter> TPrinter::New(const std::string& cDocument, bool lUser, bool lMeta,
                                         const std::optional<std::string>& cModel, bool lModal,
@@ -249,8 +251,9 @@ void TPrinter::Preview() {
         // Nobody would ever see these pages: the application must hear of it rather than find
         // its preview silently gone. The pages go when the device is released.
         throw ErrorRecord("PRINTER", 1,
-                          "No preview window to show the recorded pages: the program does not "
-                          "link the preview (tagprint::preview)",
+                          "No preview window to show the recorded pages: nothing registered one. "
+                          "Create a tp::TrapApplication as the program's application object, or "
+                          "hold a tp::PreviewRegistration while previewing",
                           "Preview", cDocument);
     }
     previewHandler()(shared_from_this());

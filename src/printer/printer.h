@@ -187,9 +187,12 @@ private:
     int lastPageSuffix_ = 0;                  // and its suffix
 };
 
-// The preview window registers itself here when its library is loaded; without it, Preview() of
-// a recording job with pages raises an error instead of showing them.
+// What Preview() of a recording job with pages hands the job to. The preview window registers
+// itself here for as long as a tp::PreviewRegistration lives (the application object
+// tp::TrapApplication holds one); with nothing registered, Preview() raises an error instead of
+// showing the pages. An empty handler unregisters; GetPreviewHandler gives the one registered.
 using PreviewHandler = std::function<void(std::shared_ptr<TPrinter>)>;
 void SetPreviewHandler(PreviewHandler handler);
+PreviewHandler GetPreviewHandler();
 
 }  // namespace tp

@@ -9,6 +9,7 @@
 #include "printers/printer_list.h"
 #include "printers/system_profile_p.h"
 #include "printer/print_dialogs_p.h"
+#include "session/session.h"
 
 namespace tp {
 
@@ -22,17 +23,21 @@ constexpr int kUserPaper = 256;
 constexpr int kQualityDraft = -1;
 constexpr int kQualityHigh = -4;
 
+}  // namespace
+
+// The printer selection's part of the session.
 struct SelectionState {
-    std::optional<PrinterSelection> selection;
-    int comDlgError = 0;
-    std::optional<PageRange> lastRange;
+    std::optional<PrinterSelection> selection;  // unset: taken from the default printer when used
+    int comDlgError = 0;                        // the last print or setup dialog's error
+    std::optional<PageRange> lastRange;         // the pages the last print dialog chose
     SelectionDefaults defaults;
     std::string programPrinter;  // empty: the system profile's default printer
 };
 
+namespace {
+
 SelectionState& State() {
-    static SelectionState state;
-    return state;
+    return FirstUse(TheSession().selection);
 }
 
 struct DeviceText {

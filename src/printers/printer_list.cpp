@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "system/files.h"
@@ -16,6 +17,7 @@
 #include "core/geometry.h"
 #include "core/numtext.h"
 #include "core/text.h"
+#include "session/session.h"
 
 namespace tp {
 
@@ -202,21 +204,42 @@ PrinterEntry BuiltInPrinter() {
 
 // ---- the spooler ----
 
-// The CUPS library reads CUPS_SERVER once and keeps its connection; when the variable changes
-// (a test's private spooler, a user switching servers) it must be told to look again.
-void FollowCupsServer() {
-    static std::string lastServer = "\x01";
-    std::string server = GetEnv("CUPS_SERVER");
-    if (server != lastServer) {
-        cupsSetServer(nullptr);
-        lastServer = std::move(server);
-    }
-}
-
 struct SpoolerList {
     std::vector<PrinterEntry> printers;
     std::string defaultName;
 };
+
+}  // namespace
+
+// The printer list's part of the session: what the spooler and printers.ini said last.
+struct PrinterListCache {
+    // The server CUPS was last told to look for; none at first, so that the first request
+    // tells it.
+    std::optional<std::string> cupsServer;
+    std::optional<SpoolerList> spooler;
+    Clock::time_point spoolerTakenAt;
+    std::string spoolerTakenFor;  // CUPS_SERVER when the list was taken
+    std::optional<IniPrinters> ini;
+    std::string iniPath;
+    std::string iniText;
+};
+
+namespace {
+
+PrinterListCache& Cache() {
+    return FirstUse(TheSession().printerList);
+}
+
+// The CUPS library reads CUPS_SERVER once and keeps its connection; when the variable changes
+// (a test's private spooler, a user switching servers) it must be told to look again.
+void FollowCupsServer() {
+    std::string server = GetEnv("CUPS_SERVER");
+    std::optional<std::string>& told = Cache().cupsServer;
+    if (server != told) {
+        cupsSetServer(nullptr);
+        told = std::move(server);
+    }
+}
 
 SpoolerList QuerySpooler() {
     FollowCupsServer();
@@ -243,37 +266,30 @@ SpoolerList QuerySpooler() {
 }
 
 const SpoolerList& CachedSpooler() {
-    static SpoolerList cached;
-    static Clock::time_point takenAt;
-    static std::string takenFor;
-    static bool valid = false;
+    PrinterListCache& cache = Cache();
     const std::string server = GetEnv("CUPS_SERVER");
     const auto now = Clock::now();
-    if (!valid || server != takenFor || now - takenAt > kSpoolerCacheLifetime) {
-        cached = QuerySpooler();
-        takenAt = now;
-        takenFor = server;
-        valid = true;
+    if (!cache.spooler || server != cache.spoolerTakenFor ||
+        now - cache.spoolerTakenAt > kSpoolerCacheLifetime) {
+        cache.spooler = QuerySpooler();
+        cache.spoolerTakenAt = now;
+        cache.spoolerTakenFor = server;
     }
-    return cached;
+    return *cache.spooler;
 }
 
 // printers.ini is small; its content, not its time stamp, decides whether the parsed printers
 // are still right, so a change within the file system's time-stamp granularity is never missed.
 const IniPrinters& CachedIniPrinters() {
-    static IniPrinters cached;
-    static std::string cachedPath;
-    static std::string cachedText;
-    static bool valid = false;
+    PrinterListCache& cache = Cache();
     const std::string path = VirtualPrintersFile();
-    const std::string text = ReadFile(path).value_or(std::string());
-    if (!valid || path != cachedPath || text != cachedText) {
-        cached = ReadIniPrinters(text);
-        cachedPath = path;
-        cachedText = text;
-        valid = true;
+    std::string text = ReadFile(path).value_or(std::string());
+    if (!cache.ini || path != cache.iniPath || text != cache.iniText) {
+        cache.ini = ReadIniPrinters(text);
+        cache.iniPath = path;
+        cache.iniText = std::move(text);
     }
-    return cached;
+    return *cache.ini;
 }
 
 // ---- output paths ----

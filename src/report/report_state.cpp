@@ -5,14 +5,45 @@
 
 #include "report_devices/report_device.h"
 #include "report/report_layout_p.h"
+#include "session/session.h"
 
 namespace tp {
 
 namespace {
 
-std::array<bool, 7>& Guards() {
-    static std::array<bool, 7> guards{};
-    return guards;
+// GroupEnd is the last guard.
+constexpr std::size_t kGuardCount = static_cast<std::size_t>(ReportGuard::GroupEnd) + 1;
+
+struct RunningPosition {
+    double x = 0;
+    // A text whose width is still to be added to x. Kept between pieces, so that its buffer
+    // is reused rather than allocated for every piece printed.
+    bool pending = false;
+    std::weak_ptr<ReportDevice> device;
+    std::string text;
+    std::weak_ptr<TFont> font;
+};
+
+}  // namespace
+
+// The report engine's part of the session.
+struct ReportRunState {
+    std::array<bool, kGuardCount> guards{};
+    RunningPosition running;
+};
+
+namespace {
+
+ReportRunState& State() {
+    return FirstUse(TheSession().reportRun);
+}
+
+std::array<bool, kGuardCount>& Guards() {
+    return State().guards;
+}
+
+RunningPosition& Running() {
+    return State().running;
 }
 
 }  // namespace
@@ -28,25 +59,6 @@ GuardScope::GuardScope(ReportGuard guard) : guard_(guard) {
 GuardScope::~GuardScope() {
     Guards()[static_cast<std::size_t>(guard_)] = false;
 }
-
-namespace {
-
-struct RunningPosition {
-    double x = 0;
-    // A text whose width is still to be added to x. Kept between pieces, so that its buffer
-    // is reused rather than allocated for every piece printed.
-    bool pending = false;
-    std::weak_ptr<ReportDevice> device;
-    std::string text;
-    std::weak_ptr<TFont> font;
-};
-
-RunningPosition& Running() {
-    static RunningPosition running;
-    return running;
-}
-
-}  // namespace
 
 double SayPosition() {
     RunningPosition& r = Running();

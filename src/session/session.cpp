@@ -1,7 +1,17 @@
 #include "session/session.h"
 
+#include <utility>
+
 namespace tp {
 
-void ResetForTests() {}
+Session& TheSession() {
+    static Session session;
+    return session;
+}
+
+void ResetForTests() {
+    Session ended;
+    std::swap(TheSession(), ended);
+}
 
 }  // namespace tp

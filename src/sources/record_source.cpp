@@ -8,30 +8,33 @@
 #include "errors/open_tables.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "session/session.h"
 
 namespace tp {
 
-namespace {
-
-// The open sources in the order of opening, and the current one. One thread uses them.
-struct Registry {
+// The open sources in the order of opening, and the current one: the record sources' part of
+// the session. One thread uses them.
+struct SourceRegistry {
     std::vector<RecordSource*> open;
     RecordSource* current = nullptr;
 };
 
+namespace {
+
 std::vector<ReportTable> OpenTablesForReport();
 
-Registry& Sources() {
-    static Registry registry = [] {
+SourceRegistry& Sources() {
+    std::shared_ptr<SourceRegistry>& registry = TheSession().sources;
+    if (!registry) {
         // From the first source on, the error trap can list and close them.
         RegisterOpenTables({{"MEMORY", "CSV", "SQLITE"}, OpenTablesForReport, CloseAllSources});
-        return Registry{};
-    }();
-    return registry;
+        registry = std::make_shared<SourceRegistry>();
+    }
+    return *registry;
 }
 
 void Unregister(RecordSource* source) {
-    Registry& r = Sources();
+    SourceRegistry& r = Sources();
     auto it = std::find(r.open.begin(), r.open.end(), source);
     if (it == r.open.end()) return;
     r.open.erase(it);
@@ -74,7 +77,7 @@ int Find(const std::vector<std::uint32_t>& table, const std::string& key, KeyOf 
 }  // namespace
 
 RecordSource::RecordSource(std::string alias) : cAlias_(std::move(alias)) {
-    Registry& r = Sources();
+    SourceRegistry& r = Sources();
     r.open.push_back(this);
     r.current = this;
 }
@@ -169,7 +172,7 @@ std::string AliasOf(const std::string& fileName) {
 
 std::vector<OpenSourceInfo> OpenSources() {
     std::vector<OpenSourceInfo> list;
-    const Registry& r = Sources();
+    const SourceRegistry& r = Sources();
     int area = 0;
     for (RecordSource* s : r.open) {
         OpenSourceInfo info;
@@ -229,7 +232,7 @@ bool IsOpenSource(const RecordSource* source) {
 }
 
 void SelectSource(RecordSource& source) {
-    Registry& r = Sources();
+    SourceRegistry& r = Sources();
     if (std::find(r.open.begin(), r.open.end(), &source) != r.open.end()) r.current = &source;
 }
 

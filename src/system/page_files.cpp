@@ -15,6 +15,8 @@
 #include <mutex>
 #include <vector>
 
+#include "session/session.h"
+
 namespace tp {
 
 namespace {
@@ -27,10 +29,9 @@ constexpr const char* kLockName = "lock";
 constexpr std::size_t kLockSlots = 64;
 std::array<std::atomic<int>, kLockSlots> lockSlots{};
 
-std::mutex openMutex;
+std::mutex openMutex;  // guards the session's list of open page directories
 std::vector<const PageDirectory*>& OpenDirectories() {
-    static std::vector<const PageDirectory*> open;
-    return open;
+    return TheSession().openPageDirectories;
 }
 
 // What a page directory may hold: the job's page files (fwp + minute + second, with a suffix

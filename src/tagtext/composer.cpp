@@ -8,6 +8,7 @@
 #include "kit/kit.h"
 #include "core/numtext.h"
 #include "core/text.h"
+#include "session/session.h"
 
 namespace tp {
 
@@ -22,7 +23,10 @@ constexpr std::string_view kSoftBreakUtf8 = "\xC2\x8D\n";
 constexpr long kMaxRow = 32767;
 constexpr long kMaxColumn = 32767;
 
-struct Composer {
+}  // namespace
+
+// The composer's part of the session.
+struct tagtext::ComposerState {
     std::optional<std::string> cText;  // completed lines, unset until first used
     std::string cLine;                 // the line being filled
     long nRow = 0;                     // row of the current line, 0 before the first row
@@ -33,9 +37,12 @@ struct Composer {
     std::size_t nWrapChars = 0;  // characters of cWrap from nWrapPos on
 };
 
+namespace {
+
+using Composer = tagtext::ComposerState;
+
 Composer& State() {
-    static Composer composer;
-    return composer;
+    return FirstUse(TheSession().composer);
 }
 
 bool IsBlank(char c) {

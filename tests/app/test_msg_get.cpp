@@ -27,17 +27,7 @@ namespace {
 
 class MsgGetTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        EnsureApplication();
-        ClearAnswers();
-        ClearMessageLog();
-        SetDateFormat("MM/DD/YY");
-    }
-    void TearDown() override {
-        ClearAnswers();
-        SetDateFormat("MM/DD/YY");
-        FreeResources();
-    }
+    void SetUp() override { EnsureApplication(); }
 };
 
 // Shows the real dialog, as MsgGet does with a person at the screen, and lets `act` work on it

@@ -41,16 +41,10 @@ QAction* Item(QMenuBar* bar, const QString& text) {
 class DemoTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetHost();
         RegisterHost(DemoHost());
-        ClearLaunchLog();
         setenv("VISUAL", "texteditor --wait", 1);
     }
-    void TearDown() override {
-        unsetenv("VISUAL");
-        SetPreviewHandler({});
-        ResetHost();
-    }
+    void TearDown() override { unsetenv("VISUAL"); }
     PrivateEnv env;
 };
 

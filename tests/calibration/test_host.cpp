@@ -26,7 +26,6 @@ TEST(Host, WithoutRegistrationTheDemonstrationValuesApply) {
     EXPECT_EQ(GetRefDir(), DemoRefDir(env.WorkDir()));
     SetPlAdj(-22);
     EXPECT_EQ(DemoLineAdjustment(), -22);
-    SetPlAdj(0);
 }
 
 TEST(Host, RegisteredFunctionsReplaceTheDemonstrationOnes) {

@@ -104,7 +104,6 @@ class PrintAdjTest : public ::testing::Test {
         host.setPlAdj = [this](int n) { adjustments.push_back(n); };
         RegisterHost(host);
     }
-    void TearDown() override { ResetHost(); }
 
     std::string File() const { return env.WorkDir() + "/MyApp.ini"; }
     std::string Key(const std::string& key) const {

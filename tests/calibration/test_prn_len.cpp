@@ -30,17 +30,12 @@ namespace key = settings_key;
 class PositionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetHost();
         env.AddPrinter("Jet300", 300, 210, 297, 6.35);
         env.AddPrinter("Laser600", 600, 215.9, 279.4, 4.2333);
         SetPrintDefault("Jet300");
         PrinterInit();
         library = SetResources("printp32.dll");
         ASSERT_GE(library, 32);
-    }
-    void TearDown() override {
-        SetResources(0);
-        ResetHost();
     }
 
     void Store(const std::string& keys) {

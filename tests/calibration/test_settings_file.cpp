@@ -45,7 +45,6 @@ TEST(SettingsFile, InTheProgramsOwnDirectory) {
     CalibrationSettings settings("MyApp");
     const std::string boxCor = settings.Get("BoxCor", ".0");
     settings.Set("PrnUpd", "T");
-    SetSettingsDirectory({});
     EXPECT_EQ(file, env.SysDir() + "/MyApp.ini");
     EXPECT_EQ(boxCor, ".0");  // the current directory's file is neither read ...
     EXPECT_EQ(GetPvProfString("MyApp", "PrnUpd", "", env.SysDir() + "/MyApp.ini"), "T");

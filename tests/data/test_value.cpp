@@ -11,13 +11,7 @@
 namespace tp {
 namespace {
 
-// Tests that change the date format put the default back.
-class ValueText : public ::testing::Test {
-  protected:
-    void TearDown() override { SetDateFormat("MM/DD/YY"); }
-};
-
-TEST_F(ValueText, TextFormOfEveryKind) {
+TEST(ValueText, TextFormOfEveryKind) {
     struct Case {
         Value value;
         std::string text;
@@ -49,7 +43,7 @@ TEST_F(ValueText, TextFormOfEveryKind) {
     }
 }
 
-TEST_F(ValueText, DateFollowsTheCurrentFormat) {
+TEST(ValueText, DateFollowsTheCurrentFormat) {
     const Date d{2024, 3, 5};
     SetDateFormat("DD.MM.YYYY");
     EXPECT_EQ(ToText(Value(d)), "05.03.2024");

@@ -92,12 +92,8 @@ class PrinterContextTest : public ::testing::Test {
         std::ofstream(root + "/blocker") << "a file where the output directory would be";
         previousDir_ = fs::current_path();
         fs::current_path(root + "/work");
-        PrinterInit();
     }
-    void TearDown() override {
-        fs::current_path(previousDir_);
-        PrinterInit();
-    }
+    void TearDown() override { fs::current_path(previousDir_); }
     static PrinterSelection Select(const std::string& name) {
         PrinterSelection selection;
         selection.name = name;

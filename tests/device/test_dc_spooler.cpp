@@ -59,10 +59,8 @@ class SpoolerContextTest : public ::testing::Test {
         env_.Set("CUPS_SERVER", server_);
         env_.Set("TAGPRINT_SYSDIR", sys_.path().toStdString());
         env_.Set("TAGPRINT_PRINTERS", (sys_.path() + "/printers.ini").toStdString());
-        PrinterInit();
     }
     void TearDown() override {
-        PrinterInit();
         if (!dir_.empty()) Shell("bash '" + kScript.string() + "' stop '" + dir_ + "'");
     }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "errortrap/error_trap.h"
+#include "session/session.h"
 #include "system/page_files_p.h"
 #include "trap_fixture.h"
 
@@ -63,6 +64,17 @@ TEST_F(ErrorSysDeath, UnhandledErrorsEndTheProgramWithAReport) {
         EXPECT_NE(report->find(c.description), std::string::npos) << c.name << "\n" << *report;
         EXPECT_EQ(report->back(), '\x1A') << c.name;
     }
+}
+
+// A test that replaced the end of the program (as this fixture does) leaves the real one to the
+// next: after a reset the trap ends the process again.
+TEST_F(ErrorSysDeath, AfterAResetTheTrapEndsTheProgramAgain) {
+    EXPECT_EXIT(
+        {
+            ResetForTests();
+            ErrorDialog(ErrorRecord("PRINTER", 7, "No device context", "StartPage"));
+        },
+        ::testing::ExitedWithCode(1), "Program Error Report");
 }
 
 // A program the trap quits leaves none of its page files: no job will end them.

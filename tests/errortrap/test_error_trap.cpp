@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "errortrap/error_dialog_p.h"
 #include "errortrap/error_trap.h"
 #include "errortrap/system_facts_p.h"
+#include "session/session.h"
 #include "sources/source_memory.h"
 #include "trap_fixture.h"
 
@@ -295,6 +297,27 @@ TEST_F(ErrorTrapStackReport, StartsAtTheProcedureThatRaisedTheError) {
     ASSERT_FALSE(seen.empty());
     EXPECT_NE(seen.front().cName.find("RaiseFromHere"), std::string::npos) << seen.front().cName;
     EXPECT_GT(seen.front().nLine, 0);
+}
+
+// The trap's settings are process-wide: one test's must not reach the next.
+TEST(ErrorTrapSession, ResetForTestsPutsBackTheTrapsSettings) {
+    struct Piece {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> fresh;
+    };
+    const Piece pieces[] = {
+        {"network failure", [] { SetNetErr(true); }, [] { return !NetErr(); }},
+        {"support address", [] { SetSupportEmail("help@example.org"); },
+         [] { return SupportEmail() == "support@tagprint.example"; }},
+    };
+    for (const Piece& p : pieces) {
+        SCOPED_TRACE(p.name);
+        p.change();
+        EXPECT_FALSE(p.fresh()) << "the change did not take";
+        ResetForTests();
+        EXPECT_TRUE(p.fresh()) << "ResetForTests left it as it was";
+    }
 }
 
 TEST(ErrorTrapFacts, ListOpenSourcesAndTheProgramFile) {

@@ -15,7 +15,8 @@
 namespace tp::testing {
 
 // A private current directory and transfer directory, a fixed report, the end of the program
-// replaced by a record of exit codes, and an empty answer queue.
+// replaced by a record of exit codes, and the event loop running. The answer queue is empty, as
+// every test starts from a fresh session.
 class TrapFixture : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -33,16 +34,9 @@ class TrapFixture : public ::testing::Test {
             facts.aStack = stack;
             return facts;
         });
-        ClearAnswers();
-        SetNetErr(false);
         SetLWRunning(true);
     }
     void TearDown() override {
-        SetProgramEnd({});
-        SetReportFactsSource({});
-        ClearAnswers();
-        SetNetErr(false);
-        SetLWRunning(false);
         unsetenv("TAGPRINT_TRANSFER");
         std::filesystem::current_path(previousDir_);
     }

@@ -17,15 +17,7 @@ namespace {
 
 class KitTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        EnsureApplication();
-        ClearMessageLog();
-        ClearAnswers();
-    }
-    void TearDown() override {
-        ClearAnswers();
-        SetInteractive(true);
-    }
+    void SetUp() override { EnsureApplication(); }
 };
 
 TEST_F(KitTest, TestsAreNeverInteractive) {

@@ -15,15 +15,12 @@
 namespace tp {
 namespace {
 
-// The bundles are process-wide: every test starts and ends with none loaded. The prev32 bundle
-// is the one the build makes, found beside the library as an installed copy finds its own.
+// The bundles are process-wide: every test starts with none loaded, as every test starts from a
+// fresh session. The prev32 bundle is the one the build makes, found beside the library as an
+// installed copy finds its own.
 class ResourcesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        EnsureApplication();
-        FreeResources();
-    }
-    void TearDown() override { FreeResources(); }
+    void SetUp() override { EnsureApplication(); }
 };
 
 TEST_F(ResourcesTest, LibraryNamesMeanOneBundle) {

@@ -44,18 +44,12 @@ class PreviewFixture : public ::testing::Test {
         env_.Set("CUPS_SERVER", root + "/no-spooler.sock");
         env_.Set("TEMP", temp);
         WriteFileAtomic(root + "/sys/printers.ini", kPrinters);
-        PrinterInit();
-        ClearMessageLog();
-        ClearAnswers();
         previousDir_ = CurDir();
         ASSERT_EQ(chdir(root.c_str()), 0);
     }
 
     void TearDown() override {
         CloseAnyPreview();
-        ClearAnswers();
-        PrinterInit();
-        SetPreviewLook(PreviewLook::Themed);
         if (!previousDir_.empty()) (void)chdir(previousDir_.c_str());
     }
 

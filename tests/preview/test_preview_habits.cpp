@@ -328,7 +328,6 @@ TEST_F(Habits, NobodyToAskWhereNobodyCanSeeTheWindow) {
         EXPECT_FALSE(IsInteractive());
     }
     EXPECT_FALSE(IsInteractive());
-    SetInteractive(true);
 }
 
 }  // namespace

@@ -350,7 +350,6 @@ TEST_F(Window, DevicePreviewOpensTheWindowOnceInstalled) {
     RPreview(other);
     EXPECT_EQ(CurrentPreview(), nullptr);
     EXPECT_FALSE(other->hDC);
-    SetPreviewHandler(nullptr);
 }
 
 TEST_F(Window, MissingLibraryStopsAndLeavesTheDevice) {

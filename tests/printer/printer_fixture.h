@@ -29,16 +29,12 @@ protected:
         setenv("TEMP", temp.c_str(), 1);
         MakeDir(root + "/sys");
         WritePrinters(kPrinters);
-        ClearMessageLog();
-        ClearAnswers();
         // Virtual printers write relative to the current directory. A test that sets up again
         // for each of its cases comes back to the directory it started in, not to the last case's.
         if (previousDir_.empty()) previousDir_ = CurDir();
         ASSERT_EQ(chdir(root.c_str()), 0);
     }
     void TearDown() override {
-        ClearAnswers();
-        PrinterInit();
         if (!previousDir_.empty()) (void)chdir(previousDir_.c_str());
     }
 

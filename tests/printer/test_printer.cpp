@@ -384,7 +384,6 @@ TEST_F(PrintFunctions, PreviewWithoutPagesEndsAtOnce) {
     EXPECT_TRUE(shown);
     EXPECT_FALSE(paged->hDC);
     EXPECT_TRUE(fs::is_empty(temp));
-    SetPreviewHandler(nullptr);
 }
 
 }  // namespace

@@ -24,14 +24,7 @@ class ReportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         EnsureApplication();
-        CloseAllSources();
-        ClearMessageLog();
-        ClearAnswers();
         device = std::make_shared<FakeDevice>();
-    }
-    void TearDown() override {
-        ClearAnswers();
-        CloseAllSources();
     }
 
     // A report with the given line sets on the fake device.

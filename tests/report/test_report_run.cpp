@@ -209,7 +209,7 @@ TEST_F(ReportRun, WithoutItsResourceLibraryTheReportIsNotRun) {
     EXPECT_EQ(MessageLog().back().title, "Error");
     EXPECT_EQ(GetResources(), before);
     EXPECT_EQ(device->page, 0);
-    EXPECT_GE(SetResources("prev32.dll"), 32);  // back for the other tests
+    EXPECT_GE(SetResources("prev32.dll"), 32);  // the path put back, the real bundle loads
 }
 
 TEST_F(ReportRun, ARunRestoresTheResourceModuleAndEndsOnce) {

@@ -13,7 +13,6 @@ namespace tp::test {
 namespace {
 
 TEST(PageText, PlaceholdersArePutIn) {
-    const std::string saved = DateFormat();
     SetDateFormat("YYYY-MM-DD");
     const PageFacts facts{3, Date{2026, 12, 14}, 9, 5, "sales.csv"};
     struct Case {
@@ -28,7 +27,6 @@ TEST(PageText, PlaceholdersArePutIn) {
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ExpandPlaceholders(c.text, facts), c.expanded) << c.text;
-    SetDateFormat(saved);
 }
 
 // A device that cannot wait for the page count shows "?" in its place.

@@ -20,11 +20,7 @@ namespace tp::testing {
 // quarter-inch margins, tall enough that the report never breaks a 60-line page by itself.
 class TagPrintTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ResetHost();
-        Settings("MultPoint=1\r\nLpt1=F\r\n");
-    }
-    void TearDown() override { ResetHost(); }
+    void SetUp() override { Settings("MultPoint=1\r\nLpt1=F\r\n"); }
 
     // Replaces the [MyApp] section of the settings file.
     void Settings(const std::string& keys) {

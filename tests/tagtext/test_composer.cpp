@@ -13,15 +13,11 @@
 namespace tp {
 namespace {
 
-// The composer is one per program: every test starts from a fresh one and an empty message log.
+// The composer is one per program: every test starts from a fresh one and an empty message log,
+// as every test starts from a fresh session.
 class ComposerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        EnsureApplication();
-        ResetComposer();
-        ClearMessageLog();
-    }
-    void TearDown() override { ResetComposer(); }
+    void SetUp() override { EnsureApplication(); }
 
     static std::vector<std::string> Alerts() {
         std::vector<std::string> texts;

@@ -75,10 +75,6 @@ class SampleImagesTest : public TagPrintTest {
         SetPrintDefault("Laser600");
         PrinterInit();
     }
-    void TearDown() override {
-        SetPreviewHandler({});
-        TagPrintTest::TearDown();
-    }
 
     // The sample's pages as its preview shows them: every recorded page replayed onto the paper.
     std::vector<QImage> PreviewPages(const std::string& sample) {

@@ -23,10 +23,6 @@ class PreviewTest : public TagPrintTest {
             device->End();
         });
     }
-    void TearDown() override {
-        SetPreviewHandler({});
-        TagPrintTest::TearDown();
-    }
 
     std::vector<std::string> pageFiles;
     bool allExisted = true;

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
-    // The trap is in place before anything else can fail.
+    // The trap is in place before anything else can fail. The application object also makes the
+    // preview window show what the samples preview.
     tp::ErrorSys();
     tp::TrapApplication app(argc, argv);
     int code = 0;

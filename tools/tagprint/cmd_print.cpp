@@ -306,7 +306,6 @@ int Print(const Options& options) {
     }
     // The printer asked for decides, whatever printer the settings file names.
     run.keepPrinter = options.has("keep-printer") || !run.setup.printer.empty();
-    if (run.preview) InstallPreview();
     // Exported pages are recorded as for the preview, whose window they then skip.
     if (exporting) run.preview = true;
 

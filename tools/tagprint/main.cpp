@@ -10,6 +10,7 @@
 #include "docs.h"
 #include "errors/error_record.h"
 #include "kit/kit.h"
+#include "preview/preview.h"
 
 namespace tp::cli {
 
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
         qInstallMessageHandler(QtMessages);
         tp::SetInteractive(false);
         tp::EnsureApplication();
+        // A job run with --preview shows its pages in the preview window.
+        const tp::PreviewRegistration preview;
         return command.run(options);
     } catch (const HelpRequested&) {
         std::cout << CommandHelp(command);
