@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <cstdint>
 
 namespace tp {
@@ -37,7 +39,7 @@ inline constexpr double kMmPerInch = 25.4;
 // The page of a printer context in its current orientation: paper and the printable area's
 // offsets in millimetres, resolution in pixels per inch. Pixel figures are derived, rounded to
 // whole pixels, so that a 4.2333 mm margin at 600 ppi is 100 pixels.
-struct PageGeometry {
+struct TP_EXPORT PageGeometry {
     double dpiX = 600;
     double dpiY = 600;
     double paperWidthMm = 215.9;

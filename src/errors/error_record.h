@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <exception>
 #include <string>
 #include <vector>
@@ -8,7 +10,7 @@ namespace tp {
 
 // One runtime error, as the error trap receives it. Every area raises its runtime errors as this
 // record so that the trap can write its report and offer retry or default where the raiser allows.
-class ErrorRecord : public std::exception {
+class TP_EXPORT ErrorRecord : public std::exception {
   public:
     // Generic codes the trap treats specially.
     static constexpr int kDivisionByZero = 5;

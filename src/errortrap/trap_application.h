@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <QApplication>
 
 namespace tp {
@@ -7,7 +9,7 @@ namespace tp {
 // The application object of a program under the error trap: an error raised while an event is
 // being handled goes to ErrorDialog; after Retry the event is delivered again, after Default it
 // counts as not handled. Create it before anything calls EnsureApplication().
-class TrapApplication : public QApplication {
+class TP_EXPORT TrapApplication : public QApplication {
   public:
     TrapApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;

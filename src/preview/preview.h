@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <memory>
 #include <string>
 
@@ -16,29 +18,29 @@ class PreviewWindow;
 // has closed. Without a main window, or where nobody can answer (non-interactive use: tests,
 // the command line), the preview is not modal: the window is built and shown and RPreview
 // returns at once, leaving it open; WaitForPreview waits for it.
-void RPreview(std::shared_ptr<TPrinter> device);
+TP_EXPORT void RPreview(std::shared_ptr<TPrinter> device);
 
 // Makes TPrinter::Preview open the preview window. Done when the preview library is loaded;
 // calling it again is harmless.
-void InstallPreview();
+TP_EXPORT void InstallPreview();
 
 // The open preview window, or null.
-PreviewWindow* CurrentPreview();
+TP_EXPORT PreviewWindow* CurrentPreview();
 
 // Waits until the open preview window has been closed. Where no one can see it (no display:
 // the offscreen platform) it is closed at once instead, which ends its device. Returns at once
 // when no preview is open.
-void WaitForPreview();
+TP_EXPORT void WaitForPreview();
 
 // The preview resource library (strings, bitmaps, cursor, icon and print dialog): "Prev64.dll"
 // on 64-bit builds, else "Prev32.dll", both meaning the bundle prev32. A program that ships the
 // preview's resources under another name sets it; an empty name restores the default.
-void SetPreviewLibrary(const std::string& name);
+TP_EXPORT void SetPreviewLibrary(const std::string& name);
 
 // The look of the preview's bar: the themed tool bar (the default) or the plain button bar.
 // The environment variable TAGPRINT_PREVIEW_LOOK=plain chooses the plain one as well.
 enum class PreviewLook { Themed, Plain };
-void SetPreviewLook(PreviewLook look);
-PreviewLook GetPreviewLook();
+TP_EXPORT void SetPreviewLook(PreviewLook look);
+TP_EXPORT PreviewLook GetPreviewLook();
 
 }  // namespace tp

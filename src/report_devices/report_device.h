@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <QSize>
 #include <array>
 #include <memory>
@@ -17,7 +19,7 @@ class TPrinter;
 // What a report draws on: a printer device (printing or recording preview pages) or the
 // text-file device. The report needs only this narrow set of operations; positions are the
 // device's pixels (characters for the text file), row before column, as on TPrinter.
-class ReportDevice {
+class TP_EXPORT ReportDevice {
   public:
     virtual ~ReportDevice() = default;
 
@@ -91,6 +93,6 @@ class ReportDevice {
 };
 
 // The report's view of a TPrinter.
-std::shared_ptr<ReportDevice> AsReportDevice(std::shared_ptr<TPrinter> printer);
+TP_EXPORT std::shared_ptr<ReportDevice> AsReportDevice(std::shared_ptr<TPrinter> printer);
 
 }  // namespace tp
