@@ -90,8 +90,8 @@ class TP_EXPORT DeviceContext {
     // Why the last document could not be started or written; empty when it could.
     virtual std::string LastError() const { return {}; }
     // Escapes: whether the driver knows `escape` (19 pass-through, 33 EPS printing).
-    virtual bool QueryEscape(int escape) const { return false; }
-    virtual void SetEscape(int escape, int value) {}
+    virtual bool QueryEscape(int /*escape*/) const { return false; }
+    virtual void SetEscape(int /*escape*/, int /*value*/) {}
 
     // --- drawing state, kept per context as the printing system keeps it ---
     QFont SelectFont(const QFont& font);  // returns the previous one
