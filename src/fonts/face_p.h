@@ -17,7 +17,7 @@ namespace tp::pdf {
 
 // What the writer needs to know of a face beyond its public metrics: font units, the kind of
 // outlines and the character code each glyph is written with.
-struct Face::Impl {
+struct TP_HIDDEN Face::Impl {
     FT_Face ft = nullptr;
     std::string file;
     int index = 0;
