@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix: the programs, the libraries and their public
 # headers, the resource bundles and samples, a CMake package (find_package(tagprint CONFIG)
-# gives tagprint::tagprint and one target per area) and a pkg-config file.
+# gives tagprint::tagprint, the one library) and a pkg-config file. The programs carry the
+# toolkit's objects in themselves and do not need the library.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS tagprint tagdemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -31,17 +32,14 @@ install(FILES
 # prefix (cmake --install --prefix) describes itself.
 file(RELATIVE_PATH pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
-set(TAGPRINT_PC_LIBS "")
-# The areas from the top down, so a static link finds each library after those that use it.
-get_property(areas GLOBAL PROPERTY TAGPRINT_AREAS)
-list(REVERSE areas)
-foreach(area ${areas})
-  string(APPEND TAGPRINT_PC_LIBS " -ltagprint-${area}")
-endforeach()
+# A shared library brings its own dependencies; a static archive leaves them to the
+# application's link, which `pkg-config --static` gives.
 if(BUILD_SHARED_LIBS)
-  set(TAGPRINT_PC_PRIVATE "")
+  set(TAGPRINT_PC_REQUIRES_PRIVATE "")
+  set(TAGPRINT_PC_LIBS_PRIVATE "")
 else()
-  set(TAGPRINT_PC_PRIVATE "-lcups -lsqlite3 -lboost_stacktrace_backtrace -ldl -lfontconfig -lfreetype -lharfbuzz-subset -lharfbuzz -ldeflate -licuuc")
+  set(TAGPRINT_PC_REQUIRES_PRIVATE "Qt6UiTools Qt6Svg fontconfig freetype2 harfbuzz harfbuzz-subset libdeflate icu-uc")
+  set(TAGPRINT_PC_LIBS_PRIVATE "-lcups -lsqlite3 -lboost_stacktrace_backtrace -ldl")
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/tagprint.pc.in ${CMAKE_BINARY_DIR}/tagprint.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/tagprint.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

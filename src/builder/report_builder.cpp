@@ -1,7 +1,7 @@
 #include "builder/report_builder.h"
 
 #include "errors/error_record.h"
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

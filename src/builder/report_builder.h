@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +17,7 @@
 namespace tp {
 
 // The arguments of TReport::New.
-std::shared_ptr<TReport> RptBegin(
+TP_EXPORT std::shared_ptr<TReport> RptBegin(
     TextLines aTitle = {}, TextLines aHeader = {}, TextLines aFooter = {},
     std::vector<std::shared_ptr<TFont>> aFonts = {}, std::vector<std::shared_ptr<TPen>> aPens = {},
     bool lSummary = false, std::string cRptFile = {}, std::string cResName = {},
@@ -26,7 +28,7 @@ std::shared_ptr<TReport> RptBegin(
 
 // The first twelve arguments of TRColumn::New; the column belongs to the report on top of the
 // stack but joins its column list only at RptEnd. Raises ErrorRecord when no report is open.
-std::shared_ptr<TRColumn> RptAddColumn(
+TP_EXPORT std::shared_ptr<TRColumn> RptAddColumn(
     std::optional<TextLines> aTitle = std::nullopt, double nCol = 0,
     std::optional<std::vector<DataCallback>> aData = std::nullopt, double nSize = 0,
     std::optional<std::vector<std::string>> aPicture = std::nullopt, FontCallback bDataFont = {},
@@ -35,15 +37,15 @@ std::shared_ptr<TRColumn> RptAddColumn(
     int nPen = 1);
 
 // The five arguments of TRGroup::New. Raises ErrorRecord when no report is open.
-std::shared_ptr<TRGroup> RptAddGroup(DataCallback bGroup = {}, TextCallback bHeader = {},
+TP_EXPORT std::shared_ptr<TRGroup> RptAddGroup(DataCallback bGroup = {}, TextCallback bHeader = {},
                                      TextCallback bFooter = {}, FontCallback bFont = {},
                                      bool lEject = false);
 
 // Adds the pending columns, then the pending groups, closes the declaration and returns the
 // report. Raises ErrorRecord when no report is open.
-std::shared_ptr<TReport> RptEnd();
+TP_EXPORT std::shared_ptr<TReport> RptEnd();
 
 // Reports under declaration (for diagnostics and tests).
-std::size_t RptDepth();
+TP_EXPORT std::size_t RptDepth();
 
 }  // namespace tp

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "session/session.h"
+#include "session/session_p.h"
 #include "system/files.h"
 
 namespace tp {

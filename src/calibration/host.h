@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,7 +11,7 @@
 // every function when nothing is registered, behaves as the demonstration program's.
 namespace tp {
 
-struct HostFunctions {
+struct TP_EXPORT HostFunctions {
     std::function<std::string()> getRefDir;             // reference directory, may be ""
     std::function<std::string()> getIniNam;             // settings name, may be ""
     std::function<std::vector<std::string>()> getASet;  // application settings array
@@ -17,16 +19,16 @@ struct HostFunctions {
 };
 
 // Replaces the registered host functions (unset members fall back to the demonstration's).
-void RegisterHost(HostFunctions host);
+TP_EXPORT void RegisterHost(HostFunctions host);
 // Drops the registration: the demonstration's functions apply again, with a reference directory
 // taken afresh from the current directory.
-void ResetHost();
+TP_EXPORT void ResetHost();
 
-std::string GetRefDir();
-std::string GetIniNam();
+TP_EXPORT std::string GetRefDir();
+TP_EXPORT std::string GetIniNam();
 // Element 27 (counted from 1, so index 26) names a directory.
-std::vector<std::string> GetASet();
-void SetPlAdj(int nValue);
+TP_EXPORT std::vector<std::string> GetASet();
+TP_EXPORT void SetPlAdj(int nValue);
 
 // --- the demonstration program's values ---
 
@@ -36,13 +38,13 @@ inline constexpr const char* kDemoIniName = "MyApp";
 // The reference directory the demonstration program derives from a current directory: without
 // its leading "/" and, when a "/" remains, the part from that "/" on ("/apps/demo/reports" gives
 // "/demo/reports", "/demo" gives "demo").
-std::string DemoRefDir(const std::string& currentDir);
+TP_EXPORT std::string DemoRefDir(const std::string& currentDir);
 
 // The demonstration program's host functions. Its reference directory is taken from the current
 // directory now, as the program takes it when it starts.
-HostFunctions DemoHost();
+TP_EXPORT HostFunctions DemoHost();
 
 // The line adjustment last stored by the demonstration's SetPlAdj (0 until then).
-int DemoLineAdjustment();
+TP_EXPORT int DemoLineAdjustment();
 
 }  // namespace tp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <optional>
 #include <string>
 
@@ -8,7 +10,7 @@ namespace tp {
 class DeviceContext;
 
 // What automatic calibration measures of a printer context.
-struct PrinterMeasures {
+struct TP_EXPORT PrinterMeasures {
     double printableHeightPx = 0;  // VERTRES
     double printableWidthPx = 0;   // HORZRES
     double printableHeightMm = 0;  // VERTSIZE
@@ -18,10 +20,10 @@ struct PrinterMeasures {
     double offsetY = 0;            // ... from its top edge
 };
 
-PrinterMeasures MeasurePrinter(const DeviceContext& dc);
+TP_EXPORT PrinterMeasures MeasurePrinter(const DeviceContext& dc);
 
 // The calibration values for a printer, as automatic calibration stores them.
-struct CalibrationValues {
+struct TP_EXPORT CalibrationValues {
     double multPoint = 1;       // pixels per inch across ÷ 300, 2 decimals
     std::string multPointText;  // "2.00"
     double boxCor = 0;          // size of the vertical graphics correction, inches
@@ -41,16 +43,16 @@ struct CalibrationValues {
 // reference of 270 points of 1/300 inch; a printer whose printable-area offset leaves no room
 // before that inch (or whose resolution rounds to a multiplier of 0) cannot be measured that way,
 // and its graphics corrections are 0 with the readers' default sign "-".
-CalibrationValues ComputeCalibration(const PrinterMeasures& m);
+TP_EXPORT CalibrationValues ComputeCalibration(const PrinterMeasures& m);
 
 // Rounds to `decimals` decimals, halves away from zero (0.145 gives 0.15, -2.5 gives -3 at 0).
-double RoundHalfAway(double value, int decimals);
+TP_EXPORT double RoundHalfAway(double value, int decimals);
 
 // Automatic calibration for the settings name `cName`: unless forced, it does nothing once an
 // earlier run has marked the file ("PrnUpd" = "T"). Otherwise it makes the stored printer the
 // default printer (when one is stored), measures the default printer and writes nine keys in one
 // change, then hands the line correction to the host (SetPlAdj). Without a default printer
 // nothing is written.
-void PrintAdj(const std::string& cName = "VLMA", bool lForce = false);
+TP_EXPORT void PrintAdj(const std::string& cName = "VLMA", bool lForce = false);
 
 }  // namespace tp

@@ -5,7 +5,7 @@
 #include "system/ini_text_p.h"
 #include "core/numtext.h"
 #include "system/ini_file_p.h"
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

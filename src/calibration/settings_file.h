@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,28 +27,28 @@ inline constexpr const char* kLpt1 = "Lpt1";
 }  // namespace settings_key
 
 // The two candidates: the system-directory file and the current-directory file.
-std::string SystemSettingsFile(const std::string& name);
-std::string CurrentDirSettingsFile(const std::string& name);
+TP_EXPORT std::string SystemSettingsFile(const std::string& name);
+TP_EXPORT std::string CurrentDirSettingsFile(const std::string& name);
 // The file in use for `name` now.
-std::string LocateSettingsFile(const std::string& name);
+TP_EXPORT std::string LocateSettingsFile(const std::string& name);
 
 // A program may keep every settings file in one directory of its own instead: the command line
 // keeps them in the system directory, never in whatever directory it is started from. Empty (the
 // default) restores the rule above.
-void SetSettingsDirectory(std::string dir);
+TP_EXPORT void SetSettingsDirectory(std::string dir);
 
 // Number text of the settings file: `value` rounded to `decimals` (halves away from zero) and
 // right-aligned in `width` characters, asterisks when it does not fit; `trimmed` drops the
 // leading blanks.
-std::string SettingsNumberText(double value, int width, int decimals, bool trimmed);
+TP_EXPORT std::string SettingsNumberText(double value, int width, int decimals, bool trimmed);
 // A stored number read back: text that does not start with a number (asterisks included) is 0.
-double SettingsNumber(const std::string& text);
+TP_EXPORT double SettingsNumber(const std::string& text);
 
 // A correction size with its sign key: "+" makes the correction negative, anything else leaves
 // it positive ("BoxCor" 0.10 with "BoxCorPol" "+" is -0.1).
-double SignedCorrection(const std::string& sizeText, const std::string& polarity);
+TP_EXPORT double SignedCorrection(const std::string& sizeText, const std::string& polarity);
 
-class CalibrationSettings {
+class TP_EXPORT CalibrationSettings {
   public:
     // Locates the file for the settings name `name`, which is also the section.
     explicit CalibrationSettings(std::string name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <string>
 
 class QWidget;
@@ -17,7 +19,7 @@ namespace tp {
 // the switch back happen. cFix "X" forces the fix-up: the user picks the printer to use.
 // While the dialog is open, the calibrated printer is the default printer; afterwards the
 // previous one is again.
-void PrnLen(int nLineAdj = 0, QWidget* oWnd = nullptr, const std::string& cMode = "Q",
+TP_EXPORT void PrnLen(int nLineAdj = 0, QWidget* oWnd = nullptr, const std::string& cMode = "Q",
             bool lDialog = true, const std::string& cFix = "");
 
 // Applies a change of nCount lines: nDirection 1 removes lines, 2 adds them, anything else grows
@@ -26,17 +28,17 @@ void PrnLen(int nLineAdj = 0, QWidget* oWnd = nullptr, const std::string& cMode 
 // with its sign (nBoxButton 1: "-", else "+") in one change, and hands the new line adjustment
 // (24 per line, negative for added lines) to the host; nLineAdj, cPolarity and nCorrection
 // receive the new values.
-void PrnAdjust(int& nLineAdj, const std::string& cMode, int nDirection, int nCount,
+TP_EXPORT void PrnAdjust(int& nLineAdj, const std::string& cMode, int nDirection, int nCount,
                std::string& cPolarity, double& nCorrection, const std::string& cCorrection,
                double nMultPoint, double nBoxCor, int nBoxButton);
 
 // Calibrates the printer now selected afresh: stores it as the application's printer, runs the
 // automatic calibration forced, and reads back every value it wrote.
-void PrinterSpecs(int& nLineAdj, std::string& cPolarity, double& nCorrection,
+TP_EXPORT void PrinterSpecs(int& nLineAdj, std::string& cPolarity, double& nCorrection,
                   std::string& cCorrection, double& nMultPoint, std::string& cPrinter,
                   double& nBoxCor, int& nBoxButton);
 
 // The line adjustment of a correction: 24 per line, negative when lines are added ("+").
-int LineAdjustment(double correction, const std::string& polarity);
+TP_EXPORT int LineAdjustment(double correction, const std::string& polarity);
 
 }  // namespace tp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -13,30 +15,30 @@ namespace tp {
 
 // The encoding a byte-order mark at the start of `bytes` names ("UTF-8", "UTF-16LE", "UTF-16BE",
 // "UTF-32LE", "UTF-32BE") and the mark's length in bytes.
-struct ByteOrderMark {
+struct TP_EXPORT ByteOrderMark {
     std::string encoding;
     std::size_t length = 0;
 };
-std::optional<ByteOrderMark> FindByteOrderMark(std::string_view bytes);
+TP_EXPORT std::optional<ByteOrderMark> FindByteOrderMark(std::string_view bytes);
 
 // An encoding's name as the decoders take it: blanks trimmed, a number alone names a code page
 // ("437" is "CP437"), "UTF8" is "UTF-8".
-std::string NormalEncodingName(std::string_view name);
-bool IsUtf8Name(std::string_view name);
+TP_EXPORT std::string NormalEncodingName(std::string_view name);
+TP_EXPORT bool IsUtf8Name(std::string_view name);
 // The OEM code page of tagged texts and text files: TAGPRINT_OEM_CP when it names an encoding
 // texts can be read from, else CP437.
-std::string OemCodePage();
+TP_EXPORT std::string OemCodePage();
 // Whether texts can be decoded from the encoding `name`.
-bool IsKnownEncoding(const std::string& name);
+TP_EXPORT bool IsKnownEncoding(const std::string& name);
 
 // Whether `bytes` are well-formed UTF-8 throughout.
-bool IsValidUtf8(std::string_view bytes);
+TP_EXPORT bool IsValidUtf8(std::string_view bytes);
 
 // Decodes the bytes of one encoding into UTF-8 block by block: a character cut at the end of a
 // block is completed by the next one. A byte sequence the encoding does not define becomes
 // U+FFFD; in UTF-8 input a byte that is no part of a well-formed sequence is read as CP1252, as
 // application texts are.
-class TextDecoder {
+class TP_EXPORT TextDecoder {
   public:
     // Empty when the encoding is not known.
     static std::optional<TextDecoder> For(const std::string& encoding);
@@ -66,11 +68,11 @@ class TextDecoder {
 };
 
 // Decodes a whole text; an unknown encoding gives std::nullopt.
-std::optional<std::string> DecodeText(std::string_view bytes, const std::string& encoding);
+TP_EXPORT std::optional<std::string> DecodeText(std::string_view bytes, const std::string& encoding);
 
 // A code page of one byte per character, for writing text files: each character is one byte,
 // "?" for a character the code page lacks.
-class SingleByteCodePage {
+class TP_EXPORT SingleByteCodePage {
   public:
     // The code page of that name, made once per process; null for an encoding that is not known
     // or not one byte per character.
@@ -93,14 +95,14 @@ class SingleByteCodePage {
 
 // OEM (TAGPRINT_OEM_CP, CP437 by default) to ANSI (CP1252). Characters without an ANSI form
 // become "?" rather than being lost from the line, so columns keep their places.
-std::string OemToAnsi(std::string_view oem);
+TP_EXPORT std::string OemToAnsi(std::string_view oem);
 // Bytes of the OEM code page (box-drawing characters among them) as UTF-8.
-std::string OemToUtf8(std::string_view oem);
+TP_EXPORT std::string OemToUtf8(std::string_view oem);
 // Text held by the system is UTF-8; older texts may still hold ANSI (CP1252) bytes, which are read
 // as such where they are not well-formed UTF-8 (see ApiTextToUtf8). The result is UTF-8 for
 // drawing and the terminal.
-std::string AnsiToUtf8(std::string_view ansi);
+TP_EXPORT std::string AnsiToUtf8(std::string_view ansi);
 // UTF-8 as ANSI (CP1252) bytes, "?" for what the code page lacks.
-std::string Utf8ToAnsi(std::string_view utf8);
+TP_EXPORT std::string Utf8ToAnsi(std::string_view utf8);
 
 }  // namespace tp

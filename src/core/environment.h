@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <string>
 
 // The process environment, read the same way everywhere.
 namespace tp {
 
-std::string GetEnv(const char* name);  // "" when unset
+TP_EXPORT std::string GetEnv(const char* name);  // "" when unset
 
 }  // namespace tp

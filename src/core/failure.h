@@ -4,13 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/export.h"
+
 // Why something could not be done, as one value that every area hands up to where it is shown
 // or raised: what was being done, where (a file or stream, and the line and column of an input
 // with lines), the system's errno when there is one, and what the user can do about it. Where a
 // failure becomes a runtime error, errors/error_record.h turns it into the error record.
 namespace tp {
 
-struct Failure {
+struct TP_EXPORT Failure {
     // What was being done: a file read, written, opened (a device, a pipe), created (a new file
     // or directory) or put in the place of the old one; an input read for its meaning.
     enum class Step { Read, Write, Open, Create, Replace, Parse };
@@ -51,10 +53,10 @@ struct Failure {
 // Line and column (both from 1, the column in characters as text.h counts them) of byte `at` of
 // `text`, whose first byte is on line `firstLine`. Lines end with LF (a CR before it belongs to
 // the line end).
-struct TextPosition {
+struct TP_EXPORT TextPosition {
     long line = 1;
     long column = 1;
 };
-TextPosition PositionIn(std::string_view text, std::size_t at, long firstLine = 1);
+TP_EXPORT TextPosition PositionIn(std::string_view text, std::size_t at, long firstLine = 1);
 
 }  // namespace tp

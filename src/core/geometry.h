@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <cstdint>
 
 namespace tp {
@@ -25,7 +27,7 @@ enum class Halving : std::uint8_t { Exact, Whole };
 
 // A stretch across the page that a text is aligned in: a column, the report body. Units are the
 // caller's (device pixels, character columns).
-struct CellSpan {
+struct TP_EXPORT CellSpan {
     double left = 0;
     double width = 0;
 };
@@ -33,14 +35,14 @@ struct CellSpan {
 // Every aligned text is placed by these, from the report down to the canvases.
 //
 // The left edge of a text `textWidth` wide whose `align` end (or centre) is at `anchor`.
-double AlignedLeft(TextAlign align, double anchor, double textWidth, Halving halving);
+TP_EXPORT double AlignedLeft(TextAlign align, double anchor, double textWidth, Halving halving);
 // The point of `cell` that a text aligned `align` in it is anchored at: the cell's left end, its
 // right end or its middle.
-double AnchorIn(TextAlign align, CellSpan cell, Halving halving);
+TP_EXPORT double AnchorIn(TextAlign align, CellSpan cell, Halving halving);
 // The left edge of a text `textWidth` wide aligned in `cell`: AlignedLeft at AnchorIn. A text
 // wider than the cell overhangs it: to the left when it is right-aligned, on both sides when it
 // is centred.
-double AlignedLeft(TextAlign align, CellSpan cell, double textWidth, Halving halving);
+TP_EXPORT double AlignedLeft(TextAlign align, CellSpan cell, double textWidth, Halving halving);
 
 // Device capability indexes, with the numbers applications pass.
 enum DeviceCap : int {
@@ -61,7 +63,7 @@ inline constexpr double kMmPerInch = 25.4;
 // The page of a printer context in its current orientation: paper and the printable area's
 // offsets in millimetres, resolution in pixels per inch. Pixel figures are derived, rounded to
 // whole pixels, so that a 4.2333 mm margin at 600 ppi is 100 pixels.
-struct PageGeometry {
+struct TP_EXPORT PageGeometry {
     double dpiX = 600;
     double dpiY = 600;
     double paperWidthMm = 215.9;

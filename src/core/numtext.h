@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -12,18 +14,18 @@ namespace tp {
 // longest leading decimal number is taken (an optional sign, digits, at most one decimal point);
 // text that does not start with a number reads as 0. "  12.5kg" reads 12.5, "-.5" reads -0.5,
 // "1.2.3" reads 1.2, "abc" reads 0.
-double ReadNumber(std::string_view text);
+TP_EXPORT double ReadNumber(std::string_view text);
 
 // A number rounded to `decimals` decimals (half away from zero) and right-aligned in `width`
 // characters; `width` asterisks when it does not fit. A negative width or decimals count is
 // taken as 0.
-std::string FixedNumber(double v, int width, int decimals);
+TP_EXPORT std::string FixedNumber(double v, int width, int decimals);
 
 // The decimal text of a number rounded to `decimals` decimals, half away from zero as people
 // round (2.675 gives 2.68: the rounding works on the number's shortest decimal text, not on its
 // binary value). No blanks, no thousands separators; "-" only when a non-zero digit remains.
 // A number that is not finite gives "".
-std::string RoundedText(double v, int decimals);
+TP_EXPORT std::string RoundedText(double v, int decimals);
 
 // A number of input (a file, a tag, an option) checked before anything converts it: the
 // whole field, blanks around it aside, must be one decimal number, with an exponent where
@@ -31,19 +33,19 @@ std::string RoundedText(double v, int decimals);
 // converted to an integer here, so no value of the text can overflow anything.
 enum class Exponent { Refused, Read };
 enum class NumberStatus { Ok, Empty, NotANumber, OutOfRange };
-struct InputNumber {
+struct TP_EXPORT InputNumber {
     NumberStatus status = NumberStatus::Empty;
     double value = 0;  // the number read; 0 unless the status is Ok
     bool ok() const { return status == NumberStatus::Ok; }
 };
-InputNumber ReadInputNumber(std::string_view text, double min, double max,
+TP_EXPORT InputNumber ReadInputNumber(std::string_view text, double min, double max,
                             Exponent exponent = Exponent::Read);
 // What is wrong with a field that did not read, for a message: "is not a number", "is out of
 // range (1 to 9600)"; "" when it read.
-std::string InputNumberProblem(const InputNumber& number, double min, double max);
+TP_EXPORT std::string InputNumberProblem(const InputNumber& number, double min, double max);
 
 // A number as a message shows it: at most four decimals, without trailing zeros ("215.9").
-std::string MessageNumber(double v);
+TP_EXPORT std::string MessageNumber(double v);
 
 // A number converted to an integer type, toward zero as a cast does, but without the undefined
 // behaviour of a cast whose value does not fit: a value beyond the type's range gives its

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <string>
 #include <string_view>
 
@@ -7,8 +9,8 @@
 // so that a name compares the same on every machine.
 namespace tp {
 
-std::string Upper(std::string text);
-std::string Lower(std::string text);
+TP_EXPORT std::string Upper(std::string text);
+TP_EXPORT std::string Lower(std::string text);
 // One character by the same rule.
 constexpr char UpperChar(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -32,25 +34,25 @@ constexpr bool IsSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 // `text` without the characters of `blanks` at either end.
-std::string Trim(std::string_view text, std::string_view blanks = " ");
+TP_EXPORT std::string Trim(std::string_view text, std::string_view blanks = " ");
 
 // Texts applications hand us are UTF-8. A byte that does not begin a well-formed UTF-8 sequence
 // (a stray continuation byte, an overlong form, a surrogate, a cut sequence) is read as one
 // character of the ANSI code page (CP1252), so applications that still pass ANSI texts print
 // what they meant.
-std::u32string DecodeApiText(std::string_view text);
+TP_EXPORT std::u32string DecodeApiText(std::string_view text);
 // The same reading, written back as well-formed UTF-8.
-std::string ApiTextToUtf8(std::string_view text);
+TP_EXPORT std::string ApiTextToUtf8(std::string_view text);
 // One code point as UTF-8 (U+FFFD for what is not a Unicode scalar value).
-void AppendUtf8(std::string& out, char32_t c);
+TP_EXPORT void AppendUtf8(std::string& out, char32_t c);
 // The character CP1252 gives `byte`; bytes the code page leaves undefined keep their code point.
-char32_t Cp1252Char(unsigned char byte);
+TP_EXPORT char32_t Cp1252Char(unsigned char byte);
 
 // A text as a message may show it on a terminal or in a log: control characters, which a
 // terminal would obey (ESC starts its commands, BEL rings, NUL may cut the line), are written as
 // escapes: "\x1b", and "\u009b" for the C1 controls and DEL. Tabs and line breaks are kept;
 // the text is read as DecodeApiText reads it and written as UTF-8.
-std::string EscapeControls(std::string_view text);
+TP_EXPORT std::string EscapeControls(std::string_view text);
 
 // Texts are counted in characters, read as DecodeApiText reads them: a well-formed UTF-8 sequence
 // is one character, and so is any other byte. Cuts made by these counts never split a sequence,
@@ -58,13 +60,13 @@ std::string EscapeControls(std::string_view text);
 //
 // The length in bytes of the character that begins at `at` (0 at the end); its code point goes
 // to `c` when given.
-std::size_t CharLength(std::string_view text, std::size_t at, char32_t* c = nullptr);
-std::size_t CharCount(std::string_view text);
+TP_EXPORT std::size_t CharLength(std::string_view text, std::size_t at, char32_t* c = nullptr);
+TP_EXPORT std::size_t CharCount(std::string_view text);
 // The byte offset after the first `chars` characters (the text's size when it has fewer).
-std::size_t CharOffset(std::string_view text, std::size_t chars);
+TP_EXPORT std::size_t CharOffset(std::string_view text, std::size_t chars);
 // The first `chars` characters of `text`.
-std::string_view CharPrefix(std::string_view text, std::size_t chars);
+TP_EXPORT std::string_view CharPrefix(std::string_view text, std::size_t chars);
 // `text` cut or padded with blanks to exactly `chars` characters.
-std::string FitToChars(std::string_view text, std::size_t chars);
+TP_EXPORT std::string FitToChars(std::string_view text, std::size_t chars);
 
 }  // namespace tp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -25,7 +27,7 @@ namespace tp {
 //
 // A width of 0 or less cuts nothing: each CR LF-ended line of the text is one memo line, with
 // its tabs expanded and no padding.
-class MemoLines {
+class TP_EXPORT MemoLines {
   public:
     MemoLines() = default;
     MemoLines(std::string_view text, int width);
@@ -53,7 +55,7 @@ class MemoLines {
 // part may end anywhere (in the middle of a line, between CR and LF), but not inside a UTF-8
 // sequence. It holds no more than the line being cut, so a text of any length, even one line of
 // many megabytes, is cut in little memory.
-class MemoCutter {
+class TP_EXPORT MemoCutter {
   public:
     using Sink = std::function<void(std::string_view line)>;
     MemoCutter(int width, Sink sink);
@@ -81,12 +83,12 @@ class MemoCutter {
 // width is cut between two characters where it fills the line (each line takes at least one
 // character). CR LF and LF end a line. The blanks at the end of a line are kept off it. Used for
 // the cells of a table that fits its page, whose columns are as wide as their fonts draw them.
-std::vector<std::string> WrapByWidth(std::string_view text, double width,
+TP_EXPORT std::vector<std::string> WrapByWidth(std::string_view text, double width,
                                      const std::function<double(std::string_view)>& measure);
 
 // Conveniences for a single question; they cut the whole text each time, so loops over the lines
 // of one text use MemoLines.
-std::string MemoLine(std::string_view text, int width, long n);
-long MlCount(std::string_view text, int width);
+TP_EXPORT std::string MemoLine(std::string_view text, int width, long n);
+TP_EXPORT long MlCount(std::string_view text, int width);
 
 }  // namespace tp

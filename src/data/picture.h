@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <string>
 
 #include "data/value.h"
@@ -25,6 +27,6 @@ namespace tp {
 // Flags print "T" / "F" ("Y" / "N" for a template beginning with Y), also with the empty
 // picture, as columns show them. Dates print in the current date format whatever the template;
 // lists, objects and blocks as their text form.
-std::string Transform(const Value& v, const std::string& picture);
+TP_EXPORT std::string Transform(const Value& v, const std::string& picture);
 
 }  // namespace tp

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <concepts>
 #include <functional>
 #include <string>
@@ -12,7 +14,7 @@
 namespace tp {
 
 // A calendar date; the all-zero date is the empty date.
-struct Date {
+struct TP_EXPORT Date {
     int nYear = 0;
     int nMonth = 0;
     int nDay = 0;
@@ -28,7 +30,7 @@ using ValueBlock = std::function<Value()>;
 
 // What callbacks and record sources give: nothing, a text (ANSI bytes), a number, a date, a flag,
 // a list, an object (known by its class name) or a block of code.
-class Value {
+class TP_EXPORT Value {
   public:
     enum class Kind { None, Text, Number, Date, Flag, List, Object, Block };
 
@@ -82,7 +84,7 @@ class Value {
     Value Eval() const;
 
     // Same kind and same payload; blocks are never equal to each other.
-    friend bool operator==(const Value& a, const Value& b);
+    friend TP_EXPORT bool operator==(const Value& a, const Value& b);
 
   private:
     Kind kind_ = Kind::None;
@@ -92,22 +94,22 @@ class Value {
 };
 
 // Empty: unset, 0, false, the empty date, an empty list or a text of blanks only.
-bool IsEmpty(const Value& v);
+TP_EXPORT bool IsEmpty(const Value& v);
 
 // The text a value prints as without a picture: a text unchanged; a number in decimal without
 // blanks (integers without ".0"); a date in the current date format; a flag ".T." / ".F.";
 // a block "{|| ... }"; a list "{ ... }"; an object "Object"; nothing "".
-std::string ToText(const Value& v);
+TP_EXPORT std::string ToText(const Value& v);
 
 // The decimal text of a number without blanks: decimals >= 0 gives exactly that many decimals
 // (rounded half away from zero), decimals < 0 the shortest text that reads back as the same
 // number, integers without a decimal point.
-std::string NumberText(double n, int decimals = -1);
+TP_EXPORT std::string NumberText(double n, int decimals = -1);
 
 // The current date format, made of YYYY or YY, MM and DD and literal characters;
 // "MM/DD/YY" until changed. An empty date prints as the format with blanks for its digits.
-const std::string& DateFormat();
-void SetDateFormat(std::string format);
-std::string DateText(const Date& d);
+TP_EXPORT const std::string& DateFormat();
+TP_EXPORT void SetDateFormat(std::string format);
+TP_EXPORT std::string DateText(const Date& d);
 
 }  // namespace tp

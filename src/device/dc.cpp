@@ -12,7 +12,7 @@
 
 namespace tp {
 
-struct DeviceContext::Saved {
+struct TP_HIDDEN DeviceContext::Saved {
     QFont font;
     FontSpec fontSpec;
     int escapement;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <QBrush>
 #include <QFont>
 #include <QImage>
@@ -49,7 +51,7 @@ enum MapMode : int {
 //
 // Positions are device pixels from the printable area's top-left corner; like every device
 // operation, drawing calls take the row before the column.
-class DeviceContext {
+class TP_EXPORT DeviceContext {
   public:
     enum class Kind { Printer, Recording, Surface };
 
@@ -93,8 +95,8 @@ class DeviceContext {
     // could.
     std::string LastError() const;
     // Escapes: whether the driver knows `escape` (19 pass-through, 33 EPS printing).
-    virtual bool QueryEscape(int escape) const { return false; }
-    virtual void SetEscape(int escape, int value) {}
+    virtual bool QueryEscape(int /*escape*/) const { return false; }
+    virtual void SetEscape(int /*escape*/, int /*value*/) {}
 
     // --- drawing state, kept per context as the printing system keeps it ---
     QFont SelectFont(const QFont& font);  // returns the previous one
@@ -187,28 +189,30 @@ class DeviceContext {
 
 // Printer contexts, for a printer of the printer list with a device mode (see selection.h).
 struct PrinterSelection;
-HDC CreatePrinterDC(const PrinterSelection& selection);
+TP_EXPORT HDC CreatePrinterDC(const PrinterSelection& selection);
 
 // A context drawing on `device` with `geometry` (its painter is begun at once and ended with the
 // context). For previews, images and tests.
-HDC CreateSurfaceDC(QPaintDevice* device, const PageGeometry& geometry);
+TP_EXPORT HDC CreateSurfaceDC(QPaintDevice* device, const PageGeometry& geometry);
 
 // Page recordings (see recording.h). CreateEnhMetaFile creates `path` exclusively, readable by
 // its owner only (an existing file or link of that name is never opened) and returns null when
 // it cannot; the recording takes the reference context's geometry, and shares fonts and images
 // with the other pages recorded on that context. CloseEnhMetaFile writes the page and releases
 // the context; the file stays.
-HDC CreateEnhMetaFile(const HDC& reference, const std::string& path,
+TP_EXPORT HDC CreateEnhMetaFile(const HDC& reference, const std::string& path,
                       const std::string& description);
-bool CloseEnhMetaFile(HDC& recording);
+TP_EXPORT bool CloseEnhMetaFile(HDC& recording);
 // The page in `path`; null when it cannot be read, with `failure` saying why (the file and what
 // is wrong with it).
-std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path, Failure& failure);
+TP_EXPORT std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path,
+                                                               Failure& failure);
 // The same with why as a sentence ("The page file fwp0102.emf is cut short (at byte 20).").
-std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path, std::string& error);
-std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path);
+TP_EXPORT std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path,
+                                                               std::string& error);
+TP_EXPORT std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path);
 
 // Bitmaps: a .bmp or .png file, or a bundle image (see resources.h).
-QImage LoadBitmapFile(const std::string& path);
+TP_EXPORT QImage LoadBitmapFile(const std::string& path);
 
 }  // namespace tp

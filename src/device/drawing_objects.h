@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <QBrush>
 #include <QFont>
 #include <QPen>
@@ -18,7 +20,7 @@ class DeviceContext;
 // made for a device; a negative height is a character height, a positive one a cell height.
 // The object reports its height as positive and, when made with width 0, its width as
 // 0.44 × height.
-class TFont {
+class TP_EXPORT TFont {
 public:
     struct Options {
         bool fromUser = false;
@@ -75,7 +77,7 @@ private:
     int savedEscapement_ = 0;
 };
 
-class TPen {
+class TP_EXPORT TPen {
 public:
     // style 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none; width in pixels.
     static std::shared_ptr<TPen> New(int style = 0, int width = 1, Color color = 0);
@@ -90,7 +92,7 @@ private:
     bool valid_ = false;
 };
 
-class TBrush {
+class TP_EXPORT TBrush {
 public:
     // A solid brush of `color`; style "NULL" paints nothing.
     static std::shared_ptr<TBrush> New(const std::string& style, Color color = 0);

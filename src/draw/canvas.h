@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointF>
@@ -23,7 +25,7 @@ class QPen;
 namespace tp {
 
 // A font as pages record and draw it. Sizes are device pixels of the page.
-struct FontSpec {
+struct TP_EXPORT FontSpec {
     std::string family;
     double pixelSize = 16;  // the em
     int weight = 400;
@@ -34,19 +36,19 @@ struct FontSpec {
 
     bool operator==(const FontSpec&) const = default;
 };
-FontSpec FontSpecOf(const QFont& font);  // a font sized in pixels
-QFont QFontOf(const FontSpec& spec);
+TP_EXPORT FontSpec FontSpecOf(const QFont& font);  // a font sized in pixels
+TP_EXPORT QFont QFontOf(const FontSpec& spec);
 
 enum class PenStyle : std::uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, None };
-struct PenSpec {
+struct TP_EXPORT PenSpec {
     Color color = 0;
     double width = 0;  // 0: one device pixel, however the page is scaled
     PenStyle style = PenStyle::Solid;
 
     bool operator==(const PenSpec&) const = default;
 };
-PenSpec PenSpecOf(const QPen& pen);
-QPen QPenOf(const PenSpec& spec);
+TP_EXPORT PenSpec PenSpecOf(const QPen& pen);
+TP_EXPORT QPen QPenOf(const PenSpec& spec);
 
 enum class BrushStyle : std::uint8_t {
     None,
@@ -58,20 +60,20 @@ enum class BrushStyle : std::uint8_t {
     Cross,
     DiagonalCross
 };
-struct BrushSpec {
+struct TP_EXPORT BrushSpec {
     BrushStyle style = BrushStyle::Solid;
     Color color = nRGB(255, 255, 255);
 
     bool operator==(const BrushSpec&) const = default;
 };
-BrushSpec BrushSpecOf(const QBrush& brush);
-QBrush QBrushOf(const BrushSpec& spec);
+TP_EXPORT BrushSpec BrushSpecOf(const QBrush& brush);
+TP_EXPORT QBrush QBrushOf(const BrushSpec& spec);
 // A colour (red in the low byte) as Qt draws it.
-QColor ToQColor(Color color);
+TP_EXPORT QColor ToQColor(Color color);
 
 // One piece of text. `at` is the top of the text's cell: its left end, right end or centre as
 // `align` says; the text turns counter-clockwise about `at` by `escapement` tenths of a degree.
-struct TextRun {
+struct TP_EXPORT TextRun {
     const FontSpec* font = nullptr;
     QPointF at;
     TextAlign align = TextAlign::Left;
@@ -88,7 +90,7 @@ inline constexpr std::string_view kPageCountField = "{pages}";
 enum class ArcKind : std::uint8_t { Arc, Chord, Pie };
 enum class RasterOp : std::uint8_t { Copy, And, Or, Xor, NotCopy, Erase };
 
-class Canvas {
+class TP_EXPORT Canvas {
   public:
     virtual ~Canvas() = default;
 
@@ -120,6 +122,6 @@ class Canvas {
 };
 
 // The page count a deferred text shows: kPageCountField replaced by `pages`.
-std::string FillPageCount(std::string_view text, int pages);
+TP_EXPORT std::string FillPageCount(std::string_view text, int pages);
 
 }  // namespace tp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <exception>
 #include <optional>
 #include <string>
@@ -11,7 +13,7 @@ namespace tp {
 
 // One runtime error, as the error trap receives it. Every area raises its runtime errors as this
 // record so that the trap can write its report and offer retry or default where the raiser allows.
-class ErrorRecord : public std::exception {
+class TP_EXPORT ErrorRecord : public std::exception {
   public:
     // Generic codes the trap treats specially.
     static constexpr int kDivisionByZero = 5;
@@ -65,7 +67,7 @@ enum class FailureShown {
 // empty failure, where nothing is known of the cause, gives a record without one). The
 // record's OsCode stays 0: the error trap reads it as the code of the system the records come
 // from, which errno values are not.
-ErrorRecord RecordOf(const Failure& failure, std::string subSystem, int subCode,
+TP_EXPORT ErrorRecord RecordOf(const Failure& failure, std::string subSystem, int subCode,
                      std::string description = {}, std::string operation = {},
                      FailureShown shown = FailureShown::ReasonAndPath);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <string>
 #include <vector>
 
@@ -11,45 +13,45 @@
 namespace tp {
 
 // The one-line description of an error: "Error BASE/1003  Variable does not exist: NAME".
-std::string ErrorMessage(const ErrorRecord& error);
+TP_EXPORT std::string ErrorMessage(const ErrorRecord& error);
 
 // Percentage of free system resources of a kind (0 system, 1 drawing, 2 user). There is no such
 // limit here, so every kind reports the same comfortable figure.
-int GetFreeSystemResources(int kind);
+TP_EXPORT int GetFreeSystemResources(int kind);
 
-struct ReportClock {
+struct TP_EXPORT ReportClock {
     int nYear = 0, nMonth = 0, nDay = 0;
     int nHour = 0, nMinute = 0, nSecond = 0;
 };
 
-struct StackFrame {
+struct TP_EXPORT StackFrame {
     std::string cName;  // empty: a level without a procedure name, not listed
     int nLine = 0;
 };
 
-struct ReportVariable {
+struct TP_EXPORT ReportVariable {
     char cType = 'U';
     std::string cInfo;  // the value's description
 };
 
-struct ReportProcedure {
+struct TP_EXPORT ReportProcedure {
     std::string cName;
     std::vector<ReportVariable> aParams;
     std::vector<ReportVariable> aLocals;
 };
 
-struct ReportIndex {
+struct TP_EXPORT ReportIndex {
     std::string cKey;
     std::string cName;
     bool lCurrent = false;
 };
 
-struct ReportRelation {
+struct TP_EXPORT ReportRelation {
     std::string cExpr;
     std::string cTargetAlias;
 };
 
-struct ReportTable {
+struct TP_EXPORT ReportTable {
     int nArea = 0;
     std::string cAlias;
     std::string cDriver;
@@ -62,7 +64,7 @@ struct ReportTable {
     std::vector<ReportRelation> aRelations;
 };
 
-struct ReportMemory {
+struct TP_EXPORT ReportMemory {
     long long nInitialData = 0;
     long long nSymbols = 0;
     long long nStack = 0;
@@ -73,7 +75,7 @@ struct ReportMemory {
 };
 
 // Everything an error report shows besides the error itself.
-struct ErrorReportFacts {
+struct TP_EXPORT ErrorReportFacts {
     std::string cProgramPath;
     long long nProgramSize = 0;
     int nHandleCount = 0;
@@ -92,19 +94,19 @@ struct ErrorReportFacts {
 
 // "   Called from NAME(LINE)" for each named level, innermost first, at most 72; the error dialog
 // lists the same lines.
-std::vector<std::string> StackCallLines(const std::vector<StackFrame>& stack);
+TP_EXPORT std::vector<std::string> StackCallLines(const std::vector<StackFrame>& stack);
 
 // The Application section: program, time and the error description, with the arguments.
-std::string ReportApplicationSection(const ErrorRecord& error, const ErrorReportFacts& facts);
+TP_EXPORT std::string ReportApplicationSection(const ErrorRecord& error, const ErrorReportFacts& facts);
 // The whole report, every line ended by CR LF.
-std::string ErrorReportText(const ErrorRecord& error, const ErrorReportFacts& facts);
+TP_EXPORT std::string ErrorReportText(const ErrorRecord& error, const ErrorReportFacts& facts);
 
 // Helpers of the report's number notations, shared with its tests. A report is read when
 // something has gone wrong, so no figure in it is ever hidden behind asterisks: a count too
 // wide for its field widens the field, and a size too wide is written in K, M, G ... (1024 each,
 // rounded), the first unit that fits.
-std::string NumberIn(long long n, int width);  // right-aligned in `width`, wider when it must
-std::string SizeIn(long long bytes, int width, bool grouped = false);  // "97656250K"
-std::string SizeWithCommas(long long bytes);  // a field of nine: "9,999,999", "  976,563K"
+TP_EXPORT std::string NumberIn(long long n, int width);  // right-aligned in `width`, wider when it must
+TP_EXPORT std::string SizeIn(long long bytes, int width, bool grouped = false);  // "97656250K"
+TP_EXPORT std::string SizeWithCommas(long long bytes);  // a field of nine: "9,999,999", "  976,563K"
 
 }  // namespace tp

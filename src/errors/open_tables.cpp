@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

@@ -19,7 +19,7 @@
 #include "kit/kit.h"
 #include "system/page_files_p.h"
 #include "kit/resources_p.h"
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,41 +27,41 @@ enum class ErrorAction {
 // reach std::terminate and fatal signals (segmentation fault, bus error, illegal instruction,
 // arithmetic fault, abort). Errors inside event handling reach it through TrapApplication, errors
 // of the main procedure through RunTrapped. Call once at start-up; calling again does nothing.
-void ErrorSys();
+TP_EXPORT void ErrorSys();
 
 // The handler. An error that arises while the trap is already at work on another (while its
 // report or dialog is being made or shown) ends the program at once.
-ErrorAction ErrorDialog(const ErrorRecord& error);
+TP_EXPORT ErrorAction ErrorDialog(const ErrorRecord& error);
 
 // Runs an operation under the trap: an ErrorRecord it raises goes to ErrorDialog; after Retry the
 // operation runs again. True when the operation completed, false when it went on with its
 // default (or a division by zero).
-bool RunTrapped(const std::function<void()>& operation);
+TP_EXPORT bool RunTrapped(const std::function<void()>& operation);
 
 // The record the trap receives for an exception that is not an ErrorRecord.
-ErrorRecord RecordOfException(std::exception_ptr e);
+TP_EXPORT ErrorRecord RecordOfException(std::exception_ptr e);
 
 // Set when an open or append failed for a network reason (sharing violation, access denied, lock)
 // and the trap let it fail quietly: what the failed open or append reports to its caller.
-bool NetErr();
-void SetNetErr(bool failed);
+TP_EXPORT bool NetErr();
+TP_EXPORT void SetNetErr(bool failed);
 
 // The address the error dialog asks users to send the report to.
-const std::string& SupportEmail();
-void SetSupportEmail(std::string address);
+TP_EXPORT const std::string& SupportEmail();
+TP_EXPORT void SetSupportEmail(std::string address);
 
 // How the trap ends the program after closing all record sources and releasing the resource
 // bundles. The default posts the quit message and ends the process at once with the exit code;
 // tests replace it so that the process goes on.
 using ProgramEnd = std::function<void(int exitCode)>;
-void SetProgramEnd(ProgramEnd end);  // an empty function restores the default
+TP_EXPORT void SetProgramEnd(ProgramEnd end);  // an empty function restores the default
 
 // Where the report's facts come from (program file, clock, machine, windows, open sources).
 // Tests replace it to get a fixed report; an empty function restores the default.
 using ReportFactsSource = std::function<ErrorReportFacts(const std::vector<StackFrame>& stack)>;
-void SetReportFactsSource(ReportFactsSource source);
+TP_EXPORT void SetReportFactsSource(ReportFactsSource source);
 
 // True while the trap is building the report or showing the dialog of an error.
-bool ErrorTrapBusy();
+TP_EXPORT bool ErrorTrapBusy();
 
 }  // namespace tp

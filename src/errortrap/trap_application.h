@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <QApplication>
 
 #include "preview/preview.h"
@@ -13,7 +15,7 @@ namespace tp {
 // For its lifetime the preview window shows what a job previews (it holds a
 // PreviewRegistration): a program that makes this its application object needs nothing more
 // for its preview.
-class TrapApplication : public QApplication {
+class TP_EXPORT TrapApplication : public QApplication {
   public:
     TrapApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,7 +11,7 @@ namespace tp::pdf {
 // One face of a font file, found through fontconfig. Metrics are in em (1.0 = the font size),
 // unhinted, and kerning is never applied: what is measured is what is drawn, in every backend.
 // Faces belong to the FontLibrary and live as long as the process.
-class Face {
+class TP_EXPORT Face {
   public:
     ~Face();
     Face(const Face&) = delete;

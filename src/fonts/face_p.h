@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the toolkit: not part of its API.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -17,7 +18,7 @@ namespace tp::pdf {
 
 // What the writer needs to know of a face beyond its public metrics: font units, the kind of
 // outlines and the character code each glyph is written with.
-struct Face::Impl {
+struct TP_HIDDEN Face::Impl {
     FT_Face ft = nullptr;
     std::string file;
     int index = 0;

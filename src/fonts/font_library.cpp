@@ -116,7 +116,7 @@ void SayMissing(char32_t c) {
 
 }  // namespace
 
-struct FontLibrary::Impl {
+struct TP_HIDDEN FontLibrary::Impl {
     FT_Library ft = nullptr;
     std::vector<std::unique_ptr<Face>> faces;
     std::map<std::pair<std::string, int>, const Face*> byFile;  // null: not usable

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,7 +12,7 @@
 
 namespace tp::pdf {
 
-struct FaceRequest {
+struct TP_EXPORT FaceRequest {
     std::string family;
     int weight = 400;  // 400 regular, 700 bold
     bool italic = false;
@@ -26,7 +28,7 @@ struct FaceRequest {
 // pen, a right-to-left cluster's all go with its widest glyph (`rightToLeft`), and marks stand
 // for none. Glyphs of shaped text may also sit off the pen's position (marks over letters), by
 // an offset in em, y upwards.
-struct PlacedGlyph {
+struct TP_EXPORT PlacedGlyph {
     const Face* face;
     double advance;
     std::uint32_t index;
@@ -41,7 +43,7 @@ struct PlacedGlyph {
 // the report faces "Times New Roman", "Arial" and "Courier New" resolve to their metric twins.
 // Only faces with TrueType or CFF outlines in an sfnt file are taken, as only those can be
 // measured, subset and embedded alike. Used from one thread, as the rest of the system.
-class FontLibrary {
+class TP_EXPORT FontLibrary {
   public:
     static FontLibrary& Instance();
     ~FontLibrary();

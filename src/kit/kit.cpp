@@ -13,7 +13,7 @@
 #include "system/files.h"
 #include "core/text.h"
 #include "core/encoding.h"
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

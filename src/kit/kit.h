@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,49 +17,49 @@ class QWidget;
 namespace tp {
 
 // Makes sure a QApplication exists (offscreen when there is no display). Idempotent.
-void EnsureApplication();
+TP_EXPORT void EnsureApplication();
 
-bool IsInteractive();
-void SetInteractive(bool interactive);
+TP_EXPORT bool IsInteractive();
+TP_EXPORT void SetInteractive(bool interactive);
 
 enum class Answer { Yes, No, Ok, Cancel };
-void PushAnswer(Answer answer);  // queued for the next question or dialog
-std::optional<Answer> PopAnswer();
-void ClearAnswers();
+TP_EXPORT void PushAnswer(Answer answer);  // queued for the next question or dialog
+TP_EXPORT std::optional<Answer> PopAnswer();
+TP_EXPORT void ClearAnswers();
 
 enum class MessageKind { Stop, Alert, Info, YesNo, Beep };
-struct KitMessage {
+struct TP_EXPORT KitMessage {
     MessageKind kind;
     std::string title;
     std::string text;  // ANSI text as given
 };
-const std::vector<KitMessage>& MessageLog();
-void ClearMessageLog();
-int BeepCount();  // beeps sounded so far
+TP_EXPORT const std::vector<KitMessage>& MessageLog();
+TP_EXPORT void ClearMessageLog();
+TP_EXPORT int BeepCount();  // beeps sounded so far
 
-void MsgStop(const std::string& text, const std::string& title = "Stop");
-void MsgAlert(const std::string& text, const std::string& title = "Alert");
-void MsgInfo(const std::string& text, const std::string& title = "Information");
+TP_EXPORT void MsgStop(const std::string& text, const std::string& title = "Stop");
+TP_EXPORT void MsgAlert(const std::string& text, const std::string& title = "Alert");
+TP_EXPORT void MsgInfo(const std::string& text, const std::string& title = "Information");
 // True for Yes. Non-interactive without a scripted answer: `defaultAnswer`.
-bool MsgYesNo(const std::string& text, const std::string& title = "Please, select",
+TP_EXPORT bool MsgYesNo(const std::string& text, const std::string& title = "Please, select",
               bool defaultAnswer = false);
-void MsgBeep();
+TP_EXPORT void MsgBeep();
 
 // An ANSI text as windows show it: Unicode, line breaks as plain LF.
-QString ToScreen(const std::string& ansi);
+TP_EXPORT QString ToScreen(const std::string& ansi);
 
-void SysRefresh();  // handles pending window events
-void CursorWait();
-void CursorArrow();
+TP_EXPORT void SysRefresh();  // handles pending window events
+TP_EXPORT void CursorWait();
+TP_EXPORT void CursorArrow();
 
-QWidget* WndMain();  // the main window, or null
-void SetWndMain(QWidget* w);
-QWidget* ActiveWindow();          // the active window, or null
-bool LWRunning();                 // the main event loop runs
-void SetLWRunning(bool running);  // the application marks its main event loop running / ended
+TP_EXPORT QWidget* WndMain();  // the main window, or null
+TP_EXPORT void SetWndMain(QWidget* w);
+TP_EXPORT QWidget* ActiveWindow();          // the active window, or null
+TP_EXPORT bool LWRunning();                 // the main event loop runs
+TP_EXPORT void SetLWRunning(bool running);  // the application marks its main event loop running / ended
 
 // The non-modal "Status" window with one line of text, shown while something slow happens.
-class StatusWindow {
+class TP_EXPORT StatusWindow {
   public:
     StatusWindow(const std::string& title, const std::string& text);
     ~StatusWindow();

@@ -12,7 +12,7 @@
 #include "system/files.h"
 #include "kit/kit.h"
 #include "core/text.h"
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

@@ -13,7 +13,7 @@
 #include "kit/kit.h"
 #include "core/encoding.h"
 #include "core/text.h"
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

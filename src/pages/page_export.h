@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <QPoint>
 #include <QSize>
 #include <functional>
@@ -19,24 +21,24 @@ class TPrinter;
 enum class ExportFormat { Pdf, Png, Svg };
 
 // "pdf", "png" or "svg", in any letter case; none for anything else.
-std::optional<ExportFormat> ExportFormatNamed(const std::string& name);
-const char* ExportFormatName(ExportFormat format);  // "pdf", "png", "svg"
+TP_EXPORT std::optional<ExportFormat> ExportFormatNamed(const std::string& name);
+TP_EXPORT const char* ExportFormatName(ExportFormat format);  // "pdf", "png", "svg"
 
 // Where a job's recorded pages lie on their paper, in the printer's pixels.
-struct PaperFrame {
+struct TP_EXPORT PaperFrame {
     QSize paper;          // the whole sheet
     QPoint printable;     // the printable area's top-left corner on the sheet
     QSize printableSize;  // the printable area: what one recorded page covers
     double dpiX = 0;
     double dpiY = 0;
 };
-PaperFrame FrameOf(const TPrinter& device);
+TP_EXPORT PaperFrame FrameOf(const TPrinter& device);
 
 // The size in pixels of an image of a whole sheet at `dpi`.
-QSize ExportImageSize(const PaperFrame& frame, int dpi);
+TP_EXPORT QSize ExportImageSize(const PaperFrame& frame, int dpi);
 
 // An output name that cannot be used, with the reason.
-struct ExportError : std::runtime_error {
+struct TP_EXPORT ExportError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
@@ -44,9 +46,9 @@ struct ExportError : std::runtime_error {
 // for the page number and "%%" for "%". Without "%d", a single page goes to `pattern` itself and
 // each of several pages to `pattern` with "-N" before its extension. Throws ExportError for any
 // other "%".
-std::string ExportFileName(const std::string& pattern, int page, bool severalPages);
+TP_EXPORT std::string ExportFileName(const std::string& pattern, int page, bool severalPages);
 
-struct ExportRequest {
+struct TP_EXPORT ExportRequest {
     ExportFormat format = ExportFormat::Pdf;
     std::vector<int> pages;  // from 1, in the order written
     std::string output;      // a file name, or a pattern for one file a page (see above)
@@ -58,14 +60,14 @@ struct ExportRequest {
 // Returns the files written, in order. Throws ExportError naming what is wrong when a page is
 // not in the job, a page cannot be read, the resolution is out of 10 to 2400, or a file cannot
 // be written; files written before the failure stay, each of them whole.
-std::vector<std::string> ExportPages(const std::vector<std::string>& pageFiles,
+TP_EXPORT std::vector<std::string> ExportPages(const std::vector<std::string>& pageFiles,
                                      const PaperFrame& frame, const ExportRequest& request);
 
 // The pages from `first` to `last`; an empty list when the range is not within 1 to `count`.
-std::vector<int> PagesFromTo(int first, int last, int count);
+TP_EXPORT std::vector<int> PagesFromTo(int first, int last, int count);
 
 // What became of the pages of the last job exported: the files written, or why not.
-struct ExportOutcome {
+struct TP_EXPORT ExportOutcome {
     int pageCount = 0;  // pages the job recorded
     std::vector<std::string> written;
     std::string failure;
@@ -75,7 +77,7 @@ struct ExportOutcome {
 // each job TPrinter::Preview hands over has the pages `chosen` (every page when it is empty)
 // written as `request` says, then its device is ended, which removes its page files. `outcome`
 // (which must outlive the jobs) tells what became of the last one.
-void ExportInsteadOfPreview(const ExportRequest& request, std::function<bool(int page)> chosen,
+TP_EXPORT void ExportInsteadOfPreview(const ExportRequest& request, std::function<bool(int page)> chosen,
                             ExportOutcome& outcome);
 
 }  // namespace tp

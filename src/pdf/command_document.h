@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <string>
 #include <string_view>
 
@@ -10,7 +12,7 @@ namespace tp::pdf {
 // images. Every byte string is some program, so a fuzzer's inputs all reach the writer. The first
 // byte gives the options: bit 0 leaves the streams uncompressed, bit 1 lets texts hold CJK
 // characters. Returns Close's result; `error` gets the writer's message.
-bool WriteCommandDocument(std::string_view commands, std::string& pdf,
+TP_EXPORT bool WriteCommandDocument(std::string_view commands, std::string& pdf,
                           std::string* error = nullptr);
 
 }  // namespace tp::pdf

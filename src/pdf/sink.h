@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +14,7 @@ namespace tp::pdf {
 // Where a document's bytes go. Every write is checked; the first failure is kept, naming the
 // output and the system's reason ("cannot write out/a.pdf: No space left on device"), and every
 // write after it fails at once.
-class Sink {
+class TP_EXPORT Sink {
   public:
     virtual ~Sink();
     virtual bool Write(std::string_view bytes) = 0;
@@ -39,11 +41,11 @@ class Sink {
 // exists and is not a regular file (/dev/stdout on a terminal, /dev/full, a pipe) is written
 // directly. Abandon, or destruction before Finish, removes the part file. A file that cannot be
 // created gives a sink whose writes fail with the reason.
-std::unique_ptr<Sink> FileSink(const std::string& path);
+TP_EXPORT std::unique_ptr<Sink> FileSink(const std::string& path);
 // A file descriptor the sink takes over and closes at Finish or Abandon, e.g. a pipe to the
 // spooler. `name` stands for it in messages.
-std::unique_ptr<Sink> FdSink(int fd, std::string name = {});
+TP_EXPORT std::unique_ptr<Sink> FdSink(int fd, std::string name = {});
 // Appends to `out`, which must outlive the sink; for tests and fuzzing.
-std::unique_ptr<Sink> MemorySink(std::string& out);
+TP_EXPORT std::unique_ptr<Sink> MemorySink(std::string& out);
 
 }  // namespace tp::pdf

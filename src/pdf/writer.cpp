@@ -83,7 +83,7 @@ std::string_view Bytes(const std::vector<std::uint8_t>& v) {
 
 }  // namespace
 
-struct Writer::Impl {
+struct TP_HIDDEN Writer::Impl {
     // The parts of the PDF graphics state the writer tracks, so that unchanged settings are not
     // written again; saved and restored with q and Q.
     struct State {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,7 +15,7 @@
 
 namespace tp::pdf {
 
-struct Rgb {
+struct TP_EXPORT Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
     friend bool operator==(Rgb, Rgb) = default;
 };
@@ -22,13 +24,13 @@ enum class FillRule { NonZero, EvenOdd };
 
 // An 8-bit RGB or gray image, rows packed top to bottom; `alpha`, when not empty, holds one
 // coverage byte per pixel and is drawn as the image's soft mask.
-struct Image {
+struct TP_EXPORT Image {
     int width = 0, height = 0;
     bool gray = false;
     std::vector<std::uint8_t> pixels, alpha;
 };
 
-struct WriterOptions {
+struct TP_EXPORT WriterOptions {
     // Fonts are embedded as subsets of the glyphs used; whole faces on request (larger files that
     // can be edited further).
     bool subsetFonts = true;
@@ -43,7 +45,7 @@ struct WriterOptions {
 // Calls out of order are forgiven rather than turned into a broken file: drawing outside a page
 // is ignored, BeginPage ends a page still open, Restore without Save is ignored, saved states are
 // restored when the page ends, and Close ends the last page.
-class Writer {
+class TP_EXPORT Writer {
   public:
     Writer(std::unique_ptr<Sink> sink, std::string title, std::string creator,
            WriterOptions options = {});

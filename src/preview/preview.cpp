@@ -14,7 +14,7 @@
 #include "kit/person_at_window_p.h"
 #include "preview/preview_window_p.h"
 #include "printer/printer.h"
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "core/export.h"
+
 namespace tp {
 
 class TPrinter;
@@ -17,7 +19,7 @@ class PreviewWindow;
 // has closed. Without a main window, or where nobody can answer (non-interactive use: tests,
 // the command line), the preview is not modal: the window is built and shown and RPreview
 // returns at once, leaving it open; WaitForPreview waits for it.
-void RPreview(std::shared_ptr<TPrinter> device);
+TP_EXPORT void RPreview(std::shared_ptr<TPrinter> device);
 
 // Makes TPrinter::Preview open the preview window: for as long as it lives, a registration
 // makes the preview window the preview handler (SetPreviewHandler); when it ends, the handler
@@ -28,7 +30,7 @@ void RPreview(std::shared_ptr<TPrinter> device);
 //
 // The registration is an object of the program, not a side effect of linking the library:
 // a program linked with --as-needed, or statically, keeps its preview all the same.
-class PreviewRegistration {
+class TP_EXPORT PreviewRegistration {
   public:
     PreviewRegistration();
     ~PreviewRegistration();
@@ -41,25 +43,25 @@ class PreviewRegistration {
 
 // Makes the preview window the preview handler until another handler is set, with no end of
 // its own; PreviewRegistration is the scoped way. Calling it again is harmless.
-void InstallPreview();
+TP_EXPORT void InstallPreview();
 
 // The open preview window, or null.
-PreviewWindow* CurrentPreview();
+TP_EXPORT PreviewWindow* CurrentPreview();
 
 // Waits until the open preview window has been closed. Where no one can see it (no display:
 // the offscreen platform) it is closed at once instead, which ends its device. Returns at once
 // when no preview is open.
-void WaitForPreview();
+TP_EXPORT void WaitForPreview();
 
 // The preview resource library (strings, bitmaps, cursor, icon and print dialog): "Prev64.dll"
 // on 64-bit builds, else "Prev32.dll", both meaning the bundle prev32. A program that ships the
 // preview's resources under another name sets it; an empty name restores the default.
-void SetPreviewLibrary(const std::string& name);
+TP_EXPORT void SetPreviewLibrary(const std::string& name);
 
 // The look of the preview's bar: the themed tool bar (the default) or the plain button bar.
 // The environment variable TAGPRINT_PREVIEW_LOOK=plain chooses the plain one as well.
 enum class PreviewLook { Themed, Plain };
-void SetPreviewLook(PreviewLook look);
-PreviewLook GetPreviewLook();
+TP_EXPORT void SetPreviewLook(PreviewLook look);
+TP_EXPORT PreviewLook GetPreviewLook();
 
 }  // namespace tp

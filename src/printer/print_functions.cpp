@@ -5,7 +5,7 @@
 #include "core/text.h"
 #include "kit/kit.h"
 #include "printers/system_profile_p.h"
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,18 +15,18 @@ namespace tp {
 // A printer given by its position in the printer list (from 1) or by part of its name.
 using PrinterChoice = std::variant<int, std::string>;
 
-std::shared_ptr<TPrinter> PrintBegin(const std::string& cDocument = TPrinter::kDefaultDocument,
+TP_EXPORT std::shared_ptr<TPrinter> PrintBegin(const std::string& cDocument = TPrinter::kDefaultDocument,
                                      bool lUser = false, bool lMeta = false,
                                      const std::optional<PrinterChoice>& xModel = std::nullopt,
                                      bool lModal = false, bool lSelection = false);
-void PageBegin();
-void PageEnd();
-void PrintEnd();
-std::shared_ptr<TPrinter> CurrentPrintDevice();
+TP_EXPORT void PageBegin();
+TP_EXPORT void PageEnd();
+TP_EXPORT void PrintEnd();
+TP_EXPORT std::shared_ptr<TPrinter> CurrentPrintDevice();
 // Called by TPrinter::End: whichever device ends, there is no current device afterwards.
-void ClearCurrentPrintDevice();
+TP_EXPORT void ClearCurrentPrintDevice();
 
-std::vector<std::string> aGetPrinters();
-void SetPrintDefault(const std::string& cName);
+TP_EXPORT std::vector<std::string> aGetPrinters();
+TP_EXPORT void SetPrintDefault(const std::string& cName);
 
 }  // namespace tp

@@ -11,7 +11,7 @@
 #include "printers/printer_list.h"
 #include "printer/printer_selection.h"
 #include "printer/print_functions.h"
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

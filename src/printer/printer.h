@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <QImage>
 #include <QRectF>
 #include <array>
@@ -22,7 +24,7 @@ class PageDirectory;
 //
 // Positions are device pixels from the printable area's top-left corner, row before column.
 // A device whose hDC is null is inert: its output operations do nothing.
-class TPrinter : public std::enable_shared_from_this<TPrinter> {
+class TP_EXPORT TPrinter : public std::enable_shared_from_this<TPrinter> {
 public:
     static constexpr const char* kDefaultDocument = "ZozaDev Report";
 
@@ -192,7 +194,7 @@ private:
 // tp::TrapApplication holds one); with nothing registered, Preview() raises an error instead of
 // showing the pages. An empty handler unregisters; GetPreviewHandler gives the one registered.
 using PreviewHandler = std::function<void(std::shared_ptr<TPrinter>)>;
-void SetPreviewHandler(PreviewHandler handler);
-PreviewHandler GetPreviewHandler();
+TP_EXPORT void SetPreviewHandler(PreviewHandler handler);
+TP_EXPORT PreviewHandler GetPreviewHandler();
 
 }  // namespace tp

@@ -9,7 +9,7 @@
 #include "printers/printer_list.h"
 #include "printers/system_profile_p.h"
 #include "printer/print_dialogs_p.h"
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

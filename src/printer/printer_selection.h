@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,12 +19,12 @@ namespace tp {
 // What every printer selection of this program starts with besides its printer: a device mode and
 // the file documents go to. A program that prints for a user from a command line sets them once
 // (copies, paper, orientation, "-o FILE"); unset, a selection has the printer's own.
-struct SelectionDefaults {
+struct TP_EXPORT SelectionDefaults {
     DeviceMode devMode;
     std::string outputFile;
 };
-void SetSelectionDefaults(SelectionDefaults defaults);  // and discards the selection
-const SelectionDefaults& GetSelectionDefaults();
+TP_EXPORT void SetSelectionDefaults(SelectionDefaults defaults);  // and discards the selection
+TP_EXPORT const SelectionDefaults& GetSelectionDefaults();
 
 // The default printer of this program alone, held in memory and never written to the system
 // profile: a run or a job that prints on a printer of its choice leaves tagprint's default printer
@@ -30,7 +32,7 @@ const SelectionDefaults& GetSelectionDefaults();
 // not change each other's printer. While one is in force, every reading of the default printer
 // (the selection after PrinterInit, IsPrinter) gives it; when it ends, the one before it (or the
 // system profile's) is the default again and the selection is re-read.
-class ProgramPrinter {
+class TP_EXPORT ProgramPrinter {
   public:
     explicit ProgramPrinter(std::string name);  // empty: the default printer stays as it is
     ~ProgramPrinter() { Restore(); }
@@ -44,36 +46,36 @@ class ProgramPrinter {
 };
 
 // The printer's name in a model or profile entry "name,driver,port" (a name may hold commas).
-std::string ModelPrinterName(const std::string& model);
+TP_EXPORT std::string ModelPrinterName(const std::string& model);
 
-PrinterSelection& CurrentSelection();  // filled from the default printer on first use
-bool HasSelection();                   // a printer could be selected
-void PrinterInit();                    // discard; the next use re-reads the default printer
+TP_EXPORT PrinterSelection& CurrentSelection();  // filled from the default printer on first use
+TP_EXPORT bool HasSelection();                   // a printer could be selected
+TP_EXPORT void PrinterInit();                    // discard; the next use re-reads the default printer
 
-HDC GetPrintDefault();  // a context for the selection; null when there is no printer
+TP_EXPORT HDC GetPrintDefault();  // a context for the selection; null when there is no printer
 
 // The print dialog. The printer chosen fills the selection. `offerSelection` enables the
 // "selection" range; `preselect` chooses a page range when given. Returns null when cancelled
 // or when no printer is installed (then ComDlgXErr() ≠ 0).
-HDC GetPrintDC(QWidget* parent, bool offerSelection, std::optional<PageRange> preselect);
-int ComDlgXErr();
-std::optional<PageRange> PrnGetPagNums();  // the last dialog closed with a page range
-bool PrinterSetup(QWidget* parent);        // the setup dialog; true when accepted
+TP_EXPORT HDC GetPrintDC(QWidget* parent, bool offerSelection, std::optional<PageRange> preselect);
+TP_EXPORT int ComDlgXErr();
+TP_EXPORT std::optional<PageRange> PrnGetPagNums();  // the last dialog closed with a page range
+TP_EXPORT bool PrinterSetup(QWidget* parent);        // the setup dialog; true when accepted
 
-std::string PrnGetName();
-std::string PrnGetDrive();
-std::string PrnGetPort();
+TP_EXPORT std::string PrnGetName();
+TP_EXPORT std::string PrnGetDrive();
+TP_EXPORT std::string PrnGetPort();
 // The default printer can print: a spooler queue that is not stopped and reports no error
 // reason (offline, paper out ...); a virtual printer whose Ready key is not 0.
-bool IsPrinter();
+TP_EXPORT bool IsPrinter();
 
-void PrnPortrait();
-void PrnLandscape();
-int PrnGetOrientation();  // 1 portrait, 2 landscape
-void PrnSetCopies(int copies);
-void PrnSetSize(int widthTenthsMm, int heightTenthsMm);
-void PrnSetPage(int paperSize);
-void PrnBinSource(int bin);
-void DraftMode(bool draft);
+TP_EXPORT void PrnPortrait();
+TP_EXPORT void PrnLandscape();
+TP_EXPORT int PrnGetOrientation();  // 1 portrait, 2 landscape
+TP_EXPORT void PrnSetCopies(int copies);
+TP_EXPORT void PrnSetSize(int widthTenthsMm, int heightTenthsMm);
+TP_EXPORT void PrnSetPage(int paperSize);
+TP_EXPORT void PrnBinSource(int bin);
+TP_EXPORT void DraftMode(bool draft);
 
 }  // namespace tp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +14,7 @@
 // (printer/printer_selection.h).
 namespace tp {
 
-struct PageRange {
+struct TP_EXPORT PageRange {
     int from = 1;
     int to = 1;
 };
@@ -20,7 +22,7 @@ struct PageRange {
 // Two-sided printing, with the numbers device modes use; Printer leaves it to the printer.
 enum class Duplex { Printer = 0, Simplex = 1, LongEdge = 2, ShortEdge = 3 };
 
-struct DeviceMode {
+struct TP_EXPORT DeviceMode {
     Orientation orientation = Orientation::Portrait;
     int copies = 1;
     int paperSize = 0;   // a paper number (1 letter, 5 legal, 9 A4, 256 user size); 0: default
@@ -37,13 +39,13 @@ struct DeviceMode {
 
 // Page ranges as people write them: "2-5,9", "7-" (to the last page), "3". None when the text is
 // not such a list (a page 0, a range that runs backwards, anything else).
-std::optional<std::vector<PageRange>> ParsePageRanges(std::string_view text);
-bool PageSelected(const std::vector<PageRange>& pages, int page);  // every page when empty
+TP_EXPORT std::optional<std::vector<PageRange>> ParsePageRanges(std::string_view text);
+TP_EXPORT bool PageSelected(const std::vector<PageRange>& pages, int page);  // every page when empty
 // A paper by name, "A4", "Letter" or "Legal" in any letter case, or a size "WIDTHxHEIGHTmm"
 // ("210x297mm", decimals allowed), put into `mode`. False, `mode` unchanged, for anything else.
-bool SetPaper(DeviceMode& mode, std::string_view text);
+TP_EXPORT bool SetPaper(DeviceMode& mode, std::string_view text);
 
-struct PrinterSelection {
+struct TP_EXPORT PrinterSelection {
     std::string name;
     std::string driver;
     std::string port;

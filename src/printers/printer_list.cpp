@@ -17,7 +17,7 @@
 #include "core/geometry.h"
 #include "core/numtext.h"
 #include "core/text.h"
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

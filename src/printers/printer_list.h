@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,13 +15,13 @@ namespace tp {
 enum class PrinterKind { Spooler, Virtual, BuiltIn };
 
 // A virtual printer: exact geometry, output to PDF files.
-struct VirtualPrinter {
+struct TP_EXPORT VirtualPrinter {
     PageGeometry geometry;  // upright; one resolution both ways
     std::string output;     // %n document name, %j job number; relative to the cwd
     bool ready = true;
 };
 
-struct PrinterEntry {
+struct TP_EXPORT PrinterEntry {
     std::string name;
     std::string driver;  // never holds a comma: "name,driver,port" must split back
     std::string port;
@@ -30,23 +32,23 @@ struct PrinterEntry {
 inline constexpr const char* kBuiltInPrinter = "PDF";
 
 // printers.ini: $TAGPRINT_PRINTERS, else printers.ini in the system directory.
-std::string VirtualPrintersFile();
-std::vector<PrinterEntry> EnumPrinters();
-std::optional<PrinterEntry> FindPrinter(const std::string& name);  // exact name
-std::string SpoolerDefaultPrinter();  // "" when the spooler has none
+TP_EXPORT std::string VirtualPrintersFile();
+TP_EXPORT std::vector<PrinterEntry> EnumPrinters();
+TP_EXPORT std::optional<PrinterEntry> FindPrinter(const std::string& name);  // exact name
+TP_EXPORT std::string SpoolerDefaultPrinter();  // "" when the spooler has none
 
 // Whether the spooler queue `name` exists and can print now: not stopped, and none of its state
 // reasons is an error. Asks the spooler each time, never a kept list.
-bool SpoolerQueueReady(const std::string& name);
+TP_EXPORT bool SpoolerQueueReady(const std::string& name);
 // Whether printer-state-reasons (comma-separated keywords) let a queue print: "none", empty, or
 // only reasons ending in "-report" or "-warning".
-bool StateReasonsAllowPrinting(const std::string& reasons);
+TP_EXPORT bool StateReasonsAllowPrinting(const std::string& reasons);
 
 // The virtual printers a printers.ini text defines, in its order; `builtIn`, when given, tells
 // whether the text keeps the built-in printer. Figures out of range are said on stderr.
-std::vector<PrinterEntry> VirtualPrintersOf(const std::string& text, bool* builtIn = nullptr);
+TP_EXPORT std::vector<PrinterEntry> VirtualPrintersOf(const std::string& text, bool* builtIn = nullptr);
 
 // Expands a virtual printer's output pattern for one document.
-std::string VirtualOutputPath(const std::string& pattern, const std::string& documentName);
+TP_EXPORT std::string VirtualOutputPath(const std::string& pattern, const std::string& documentName);
 
 }  // namespace tp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@ namespace tp {
 // One column of a report: title lines, data lines per record, a running total, and the column's
 // own drawing of its cells, underlines and separator rules. Its width is a count of characters
 // times the width of the report's measuring pattern, never the width of the actual text.
-class TRColumn {
+class TP_EXPORT TRColumn {
   public:
     // Unset title, data or picture lists take one line giving "" (one empty picture); an empty
     // list stays empty. cAlign unset: "RIGHT" when the first data value is a number now, else

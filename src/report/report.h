@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,7 +35,7 @@ using FontCallback = std::function<int()>;
 //
 // Sizes and positions are device pixels of the report's device (characters and lines on the
 // text file); lists are addressed from 1 in every operation that takes a number.
-class TReport {
+class TP_EXPORT TReport {
   public:
     using ReportCallback = std::function<void(TReport&)>;
     using GroupCallback = std::function<void(TRGroup&)>;

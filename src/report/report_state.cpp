@@ -5,7 +5,7 @@
 
 #include "report_devices/report_device.h"
 #include "report/report_layout_p.h"
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

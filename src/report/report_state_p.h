@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the toolkit: not part of its API.
 
 #include <memory>
 #include <string>

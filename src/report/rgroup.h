@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <string>
 #include <vector>
 
@@ -9,7 +11,7 @@ namespace tp {
 
 // A group of consecutive records with the same group value: a header before them, a footer with
 // the group's totals after them, optionally a new page after the footer.
-class TRGroup {
+class TP_EXPORT TRGroup {
   public:
     // Defaults: group value "", no header, footer "Total...", font 1, no eject.
     static std::shared_ptr<TRGroup> New(DataCallback bGroup = {}, TextCallback bHeader = {},

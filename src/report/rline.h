@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@ namespace tp {
 // footer of a report. Each line's text comes from a callback and may change from page to page;
 // the block's rows are fixed when the report is laid out. A block whose first line gives ""
 // is empty and prints nothing.
-class TRLine {
+class TP_EXPORT TRLine {
   public:
     // nPad: alignment code of every line (1 left, 2 right of the body, 3 centred on the body).
     static std::unique_ptr<TRLine> New(TextLines aLine, TReport* oReport, int nPad = 1);

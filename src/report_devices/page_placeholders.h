@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,7 +16,7 @@ namespace tp {
 inline constexpr std::string_view kPagesPlaceholder = "{pages}";
 
 // What a page's furniture may name.
-struct PageFacts {
+struct TP_EXPORT PageFacts {
     int page = 0;
     Date date;
     int hour = 0;
@@ -23,11 +25,11 @@ struct PageFacts {
 };
 
 // The facts of a page printed now.
-PageFacts PageFactsNow(int page, std::string file);
+TP_EXPORT PageFacts PageFactsNow(int page, std::string file);
 
 // `text` with its placeholders put in: "{page}" or "%p" the page number, "{date}" the date in
 // the current date format, "{time}" the time as HH:MM, "{file}" the file name, "%%" a "%".
 // "{pages}" and "%P" become kPagesPlaceholder, for the device to fill in; anything else stays.
-std::string ExpandPlaceholders(std::string_view text, const PageFacts& facts);
+TP_EXPORT std::string ExpandPlaceholders(std::string_view text, const PageFacts& facts);
 
 }  // namespace tp

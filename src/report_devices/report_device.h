@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <QSize>
 #include <array>
 #include <memory>
@@ -17,7 +19,7 @@ class TPrinter;
 // What a report draws on: a printer device (printing or recording preview pages) or the
 // text-file device. The report needs only this narrow set of operations; positions are the
 // device's pixels (characters for the text file), row before column, as on TPrinter.
-class ReportDevice {
+class TP_EXPORT ReportDevice {
   public:
     virtual ~ReportDevice() = default;
 
@@ -70,27 +72,27 @@ class ReportDevice {
     virtual int GetOrientation() const = 0;  // 1 portrait, 2 landscape
     virtual void SetLandscape() {}
     // The text file's page width follows the report; printers keep their paper.
-    virtual void SetWidth(int nChars) {}
+    virtual void SetWidth(int /*nChars*/) {}
     // The context fonts are made for (null for the text file).
     virtual const DeviceContext* Context() const { return nullptr; }
 
     // --- conversions from the paper's top-left corner ---
-    virtual std::array<double, 2> Inch2Pix(double nRow, double nCol) { return {0, 0}; }
-    virtual std::array<double, 2> Cmtr2Pix(double nRow, double nCol) { return {0, 0}; }
+    virtual std::array<double, 2> Inch2Pix(double /*nRow*/, double /*nCol*/) { return {0, 0}; }
+    virtual std::array<double, 2> Cmtr2Pix(double /*nRow*/, double /*nCol*/) { return {0, 0}; }
 
     // --- shapes and pictures; the text file draws none of them ---
-    virtual void Line(double nTop, double nLeft, double nBottom, double nRight,
-                      const std::shared_ptr<TPen>& oPen) {}
-    virtual void Box(double nTop, double nLeft, double nBottom, double nRight,
-                     const std::shared_ptr<TPen>& oPen) {}
-    virtual void FillRect(const std::array<double, 4>& aRect,
-                          const std::shared_ptr<TBrush>& oBrush) {}
-    virtual void SayBitmap(double nRow, double nCol, const std::string& cBitmap, double nWidth,
-                           double nHeight) {}
+    virtual void Line(double /*nTop*/, double /*nLeft*/, double /*nBottom*/, double /*nRight*/,
+                      const std::shared_ptr<TPen>& /*oPen*/) {}
+    virtual void Box(double /*nTop*/, double /*nLeft*/, double /*nBottom*/, double /*nRight*/,
+                     const std::shared_ptr<TPen>& /*oPen*/) {}
+    virtual void FillRect(const std::array<double, 4>& /*aRect*/,
+                          const std::shared_ptr<TBrush>& /*oBrush*/) {}
+    virtual void SayBitmap(double /*nRow*/, double /*nCol*/, const std::string& /*cBitmap*/,
+                           double /*nWidth*/, double /*nHeight*/) {}
     virtual void SetTransparent() {}  // background mode of the output surface
 };
 
 // The report's view of a TPrinter.
-std::shared_ptr<ReportDevice> AsReportDevice(std::shared_ptr<TPrinter> printer);
+TP_EXPORT std::shared_ptr<ReportDevice> AsReportDevice(std::shared_ptr<TPrinter> printer);
 
 }  // namespace tp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,7 +24,7 @@ enum class TextFileEncoding {
 // is as wide as its number of characters and one line high. Each page ends as 64 lines ended by
 // CR LF and a form feed; a page holding a line wider than the page starts with the printer's
 // compression control byte.
-class TRFile final : public ReportDevice {
+class TP_EXPORT TRFile final : public ReportDevice {
   public:
     static constexpr int kPageWidth = 80;
     static constexpr int kPageLines = 64;
@@ -100,6 +102,6 @@ class TRFile final : public ReportDevice {
 
 // Text (UTF-8, or ANSI bytes) in the OEM code page (TAGPRINT_OEM_CP, CP437 by default);
 // characters without an OEM form become "?" so that columns keep their places.
-std::string AnsiToOem(const std::string& ansi);
+TP_EXPORT std::string AnsiToOem(const std::string& ansi);
 
 }  // namespace tp

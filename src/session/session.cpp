@@ -1,4 +1,4 @@
-#include "session/session.h"
+#include "session/session_p.h"
 
 #include <utility>
 

@@ -8,7 +8,7 @@
 #include "errors/open_tables.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,7 +25,7 @@ enum class FieldType { Unknown, Text, Number, Date, Flag };
 //
 // Every source registers itself as open when it is made and unregisters on Close() or when it is
 // destroyed; the most recently opened (or selected) open source is the current one.
-class RecordSource {
+class TP_EXPORT RecordSource {
   public:
     explicit RecordSource(std::string alias);
     virtual ~RecordSource();
@@ -72,19 +74,19 @@ class RecordSource {
 // Field names as a table shows them: an empty name becomes "FIELDn" (n its position), and a name
 // that stands twice is told apart by its place ("amount", "amount (2)"); names that differ in
 // letter case only are distinct already.
-std::vector<std::string> UniqueFieldNames(std::vector<std::string> names);
+TP_EXPORT std::vector<std::string> UniqueFieldNames(std::vector<std::string> names);
 
 // The value an empty field of a type holds: 0, "", the empty date, false; Value() when unknown.
-Value EmptyValueOf(FieldType type);
+TP_EXPORT Value EmptyValueOf(FieldType type);
 // A text read from a table, marked as long text when it holds a line break or is longer than
 // kLongTextLength characters: such a text is printed over several report lines.
 constexpr std::size_t kLongTextLength = 254;
-Value SourceText(std::string text);
+TP_EXPORT Value SourceText(std::string text);
 // The alias a file's table takes by default: its base name without extension, in upper case.
-std::string AliasOf(const std::string& fileName);
+TP_EXPORT std::string AliasOf(const std::string& fileName);
 
 // What the error report lists of one open source.
-struct OpenSourceInfo {
+struct TP_EXPORT OpenSourceInfo {
     int nArea = 0;  // 1-based place in the order of opening
     std::string cAlias;
     std::string cDriver;
@@ -96,18 +98,18 @@ struct OpenSourceInfo {
 };
 
 // The open sources in the order they were opened.
-std::vector<OpenSourceInfo> OpenSources();
-std::vector<RecordSource*> OpenSourceList();
+TP_EXPORT std::vector<OpenSourceInfo> OpenSources();
+TP_EXPORT std::vector<RecordSource*> OpenSourceList();
 // Closes every open source (the sources themselves stay with their owners).
-void CloseAllSources();
+TP_EXPORT void CloseAllSources();
 // The current source: the one last selected or, failing that, the last opened that is still
 // open; nullptr when none is open.
-RecordSource* CurrentSource();
+TP_EXPORT RecordSource* CurrentSource();
 // Whether `source` is open (a source closed or destroyed is not).
-bool IsOpenSource(const RecordSource* source);
-void SelectSource(RecordSource& source);
+TP_EXPORT bool IsOpenSource(const RecordSource* source);
+TP_EXPORT void SelectSource(RecordSource& source);
 // The end test and move of the report loop: at the end when no source is open.
-bool SourceEof();
-void SourceSkip(long n = 1);
+TP_EXPORT bool SourceEof();
+TP_EXPORT void SourceSkip(long n = 1);
 
 }  // namespace tp

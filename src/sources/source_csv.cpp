@@ -271,7 +271,7 @@ void AppendNumberKey(std::string& key, double n) {
 }  // namespace
 
 // What the first reading learns of each field.
-struct CsvSource::Scan {
+struct TP_HIDDEN CsvSource::Scan {
     bool any = false;
     bool numeric = true;
     int decimals = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,7 +14,7 @@ namespace tp {
 class TextDecoder;
 
 // How a CSV file is written, where it says so itself no more than by its bytes.
-struct CsvFormat {
+struct TP_EXPORT CsvFormat {
     // The encoding of a file without a byte-order mark; empty: UTF-8 when the file is
     // well-formed UTF-8 throughout, else ANSI (CP1252).
     std::string encoding;
@@ -40,7 +42,7 @@ struct CsvFormat {
 // cannot be read twice, is first copied to a private temporary file, which is gone when the
 // source is. A file that cannot be read or is malformed raises ErrorRecord naming the file (and
 // the line, for a malformed one).
-class CsvSource : public TableSource {
+class TP_EXPORT CsvSource : public TableSource {
   public:
     // alias "" takes the file's base name without extension, in upper case ("STDIN" for "-").
     explicit CsvSource(const std::string& fileName, std::string alias = {}, CsvFormat format = {});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <string>
 #include <vector>
 
@@ -9,7 +11,7 @@ namespace tp {
 
 // Records held in memory: field names and rows of values. A field's type is the kind of its
 // first set value.
-class MemorySource : public TableSource {
+class TP_EXPORT MemorySource : public TableSource {
   public:
     MemorySource(std::vector<std::string> fieldNames, std::vector<ValueList> rows,
                  std::string alias = "MEMORY");

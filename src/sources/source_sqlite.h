@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <string>
 #include <vector>
 
@@ -19,7 +21,7 @@ namespace tp {
 // has been reached (-1 before).
 //
 // Errors (no such file, bad SQL, a failed step) raise ErrorRecord with SQLite's own message.
-class SqliteSource : public RecordSource {
+class TP_EXPORT SqliteSource : public RecordSource {
   public:
     // alias "" takes the database file's base name without extension, in upper case.
     SqliteSource(const std::string& dbFile, const std::string& sql, ValueList params = {},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -11,7 +13,7 @@ namespace tp {
 // The navigation of a table whose records can be reached by their number: a table held in
 // memory and a CSV file indexed on disk share it (GoTop, Skip, RecNo, Bof, Eof, Field). A
 // derived table says how many records it has, makes one of them current and gives its fields.
-class TableSource : public RecordSource {
+class TP_EXPORT TableSource : public RecordSource {
   public:
     bool Eof() override;
     bool Bof() override;

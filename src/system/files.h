@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,29 +16,29 @@ namespace tp {
 
 // The system directory (the one the system profile, printers.ini and settings files live in):
 // $TAGPRINT_SYSDIR, else $XDG_CONFIG_HOME/tagprint, else ~/.config/tagprint. Created on demand.
-std::string GetWinDir();
+TP_EXPORT std::string GetWinDir();
 
 // The directory for temporary page files: TEMP, then TMP, then TMPDIR; one trailing "/" or "\"
 // is dropped; an empty value or one that is not an existing directory gives the system directory.
-std::string TempDir();
+TP_EXPORT std::string TempDir();
 
 // Where error reports are copied: $TAGPRINT_TRANSFER, else ~/transfer.
-std::string TransferDir();
+TP_EXPORT std::string TransferDir();
 
-std::string CurDir();
+TP_EXPORT std::string CurDir();
 
-bool FileExists(const std::string& path);  // a regular file (or a link to one)
-bool IsDir(const std::string& path);
+TP_EXPORT bool FileExists(const std::string& path);  // a regular file (or a link to one)
+TP_EXPORT bool IsDir(const std::string& path);
 
 // Why a file could not be read or written: which file, which of the two, and the system's
 // reason (see core/failure.h). The name stays for applications that use it.
 using FileFailure = Failure;
 
 // The whole file; empty when it cannot be read, with why in `failure` when one is given.
-std::optional<std::string> ReadFile(const std::string& path, Failure* failure = nullptr);
+TP_EXPORT std::optional<std::string> ReadFile(const std::string& path, Failure* failure = nullptr);
 
 // A regular file read from start to end in blocks, for files too long to hold whole.
-class InputFile {
+class TP_EXPORT InputFile {
   public:
     // Empty when `path` is no regular file or cannot be opened, with why in `failure` when one
     // is given.
@@ -70,19 +72,19 @@ class InputFile {
 // file behind; a name left by a process killed between those two last steps is removed by the
 // next replacement in that directory. A link is followed: the file it points to is replaced and
 // the link stays. The file keeps its permissions. Empty on success, else what failed.
-std::optional<Failure> ReplaceFile(const std::string& path, std::string_view content);
+TP_EXPORT std::optional<Failure> ReplaceFile(const std::string& path, std::string_view content);
 // The same, telling only whether it worked.
-bool WriteFileAtomic(const std::string& path, std::string_view content);
-bool DeleteFile(const std::string& path);
-bool MakeDir(const std::string& path);  // with parents; true when it exists afterwards
-std::string JoinPath(const std::string& dir, const std::string& name);
+TP_EXPORT bool WriteFileAtomic(const std::string& path, std::string_view content);
+TP_EXPORT bool DeleteFile(const std::string& path);
+TP_EXPORT bool MakeDir(const std::string& path);  // with parents; true when it exists afterwards
+TP_EXPORT std::string JoinPath(const std::string& dir, const std::string& name);
 // DirName and BaseName come with core/paths.h.
 // Writes all of `data` to `fd`, resuming after interruptions and short writes.
-bool WriteAll(int fd, std::string_view data);
+TP_EXPORT bool WriteAll(int fd, std::string_view data);
 
 // Directories searched for resource bundles: $TAGPRINT_RESOURCES (several, separated by ':'),
 // then the data folder of the installation the library belongs to (share/tagprint beside its
 // lib folder), then the program's own folder and the data folder beside it.
-std::vector<std::string> ResourcePath();
+TP_EXPORT std::vector<std::string> ResourcePath();
 
 }  // namespace tp

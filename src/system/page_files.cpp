@@ -15,7 +15,7 @@
 #include <mutex>
 #include <vector>
 
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

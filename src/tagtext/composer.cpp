@@ -8,7 +8,7 @@
 #include "kit/kit.h"
 #include "core/numtext.h"
 #include "core/text.h"
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace tp {
 

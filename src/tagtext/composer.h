@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <optional>
 #include <string>
 
@@ -15,15 +17,15 @@ namespace tp {
 // number of 0 or more, or a command without a comma after its row, places nothing and is shown
 // in an alert. A command without "SAY" ("Say", "say") still moves to its row, then places
 // nothing and is shown in an alert.
-void ToText(const std::string& cCommand, const std::string& cValue);
+TP_EXPORT void ToText(const std::string& cCommand, const std::string& cValue);
 
 // The composed document with its current line, every line ended by CR LF. The composer then
 // starts a new document: no text and row 0, so the next document counts rows from its own top.
-std::string GetText();
+TP_EXPORT std::string GetText();
 
 // The completed lines composed so far, without taking them; unset until the first ToText or
 // GetText.
-std::optional<std::string> GetText2();
+TP_EXPORT std::optional<std::string> GetText2();
 
 // The next line of a text wrapped to the span nLeft..nRight. A non-empty cText starts a new
 // text (soft line breaks dropped, trailing blanks and CR LF pairs removed); an empty one takes
@@ -31,10 +33,10 @@ std::optional<std::string> GetText2();
 // of a window of nRight - nLeft + 2 characters (a longer word is cut at the window's width).
 // *nRest, when given, receives the number of characters still to be cut: call again with "" until
 // it is 0.
-std::string MemWrap(const std::string& cText, int nLeft = 1, int nRight = 70,
+TP_EXPORT std::string MemWrap(const std::string& cText, int nLeft = 1, int nRight = 70,
                     long* nRest = nullptr);
 
 // Forgets everything composed and the rest of the wrapped text, as at program start.
-void ResetComposer();
+TP_EXPORT void ResetComposer();
 
 }  // namespace tp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <string>
 #include <vector>
 
@@ -7,7 +9,7 @@
 // are chosen in the text by the font tag selectors "1" to "6".
 namespace tp {
 
-struct FontEntry {
+struct TP_EXPORT FontEntry {
     std::string face;   // "" stands for the default font
     double width = 0;   // points; 0 lets the font derive its width
     double height = 0;  // points; negative is a character height
@@ -18,16 +20,16 @@ using FontTable = std::vector<FontEntry>;
 inline constexpr int kFontTableEntries = 6;
 
 // Six entries whose values are all empty.
-FontTable DefaultFontTable();
+TP_EXPORT FontTable DefaultFontTable();
 // The table the demonstration program hands to its jobs.
-FontTable DemoFontTable();
+TP_EXPORT FontTable DemoFontTable();
 
 // A table of fewer than six entries gets two empty entries appended (four become six); a table
 // that is shorter still is filled up to six, so that every selector names an entry.
-void CompleteFontTable(FontTable& table);
+TP_EXPORT void CompleteFontTable(FontTable& table);
 
 // A font as the job creates it.
-struct FontChoice {
+struct TP_EXPORT FontChoice {
     std::string face;
     double width = 0;
     double height = 0;
@@ -41,10 +43,10 @@ struct FontChoice {
 // An entry with an empty face is "COURIER NEW", width 0, height -12 (12 points), its other
 // values not looked at. The style chooses one attribute: the first of BOLD, ITALIC, UNDERLINE
 // the style text begins with (compared exactly).
-FontChoice ResolveFontEntry(const FontEntry& entry);
+TP_EXPORT FontChoice ResolveFontEntry(const FontEntry& entry);
 
 // The base font (report font 1): "COURIER NEW" when the printer's name holds "DESKJET" in any
 // letter case or the settings ask for it, else "COURIER"; 12 points either way.
-FontChoice BaseFont(const std::string& printerName, bool printFontN);
+TP_EXPORT FontChoice BaseFont(const std::string& printerName, bool printFontN);
 
 }  // namespace tp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <deque>
 #include <functional>
 #include <optional>
@@ -15,7 +17,7 @@ namespace tp::tagtext {
 
 // One graphic, as read from its tag. Positions are inches: `left` and `right` from the paper's
 // left edge, `top` and `bottom` relative to the tag's line.
-struct GraphicSpec {
+struct TP_EXPORT GraphicSpec {
     int page = 0;      // from 1; 0 only in the empty spec
     int line = 0;      // line of the tag within its page, from 1
     std::string kind;  // "b" box, "c" shaded box, "s" shading, "l" line, "g" bitmap; "" empty
@@ -33,16 +35,16 @@ struct GraphicSpec {
 // The fields of a graphic tag, from its "<" on: the kind letter, one separator, then seven
 // comma-separated fields within the 55 characters after "<" (all empty when no ">" lies within
 // them).
-GraphicSpec ParseGraphicTag(std::string_view tag);
+TP_EXPORT GraphicSpec ParseGraphicTag(std::string_view tag);
 
 // Whether `text` holds a graphic tag ("<b", "<c", "<e>", "<h>", "<s", "<g", "<l").
-bool HasGraphicTag(std::string_view text);
+TP_EXPORT bool HasGraphicTag(std::string_view text);
 
 // The graphics of a text, read as its pages are printed: page after page, each given out once
 // no later line can change it (a box's or line's end point moves with every "<e>" or "<h>" until
 // the next box or line), so the graphics of a long text are never all held at once. The rules
 // are ReadGraphicSpecs'.
-class GraphicPages {
+class TP_EXPORT GraphicPages {
   public:
     // `step` runs after every tag and every line.
     explicit GraphicPages(TextPieces text, std::function<void()> step = {});
@@ -88,12 +90,13 @@ class GraphicPages {
 // is not read. Pages are counted by "Page No." lines, the first line always beginning page 1.
 // The list always holds at least one spec: the empty spec alone when there are no graphics.
 // `step` runs after every tag and every line (the job keeps its windows responsive there).
-std::vector<GraphicSpec> ReadGraphicSpecs(std::string_view text,
+TP_EXPORT std::vector<GraphicSpec> ReadGraphicSpecs(std::string_view text,
                                           const std::function<void()>& step = {});
-std::vector<GraphicSpec> ReadGraphicSpecs(TextPieces text, const std::function<void()>& step = {});
+TP_EXPORT std::vector<GraphicSpec> ReadGraphicSpecs(TextPieces text,
+                                                    const std::function<void()>& step = {});
 
 // How one graphic is drawn, in inches from the paper's top-left corner.
-struct DrawStep {
+struct TP_EXPORT DrawStep {
     enum class Op { Box, Line, Fill, Bitmap };
     Op op = Op::Box;
     double top = 0;
@@ -110,11 +113,11 @@ struct DrawStep {
 // (positive) or down, `boxCorH` right (positive) or left. Outlines and lines name a pen of the
 // report, which has `penCount` pens: a higher number draws with pen 1, and a graphic without a
 // pen (0, as an empty or unreadable field gives) draws no outline.
-std::vector<DrawStep> PageGraphics(const std::vector<GraphicSpec>& specs, int page, double boxCor,
+TP_EXPORT std::vector<DrawStep> PageGraphics(const std::vector<GraphicSpec>& specs, int page, double boxCor,
                                    double boxCorH, int penCount = 1);
 
 // Where the bitmap file a graphic names is, or why none is used.
-struct BitmapFile {
+struct TP_EXPORT BitmapFile {
     std::string path;      // the file found, readable as an image; empty when none
     std::string problem;   // why none, for a warning: "not found ...", "cannot be read ..."
     bool refused = false;  // the name may not be used at all (not merely not found)
@@ -125,6 +128,6 @@ struct BitmapFile {
 // names are upper-cased and the systems texts come from ignore case; "\" separates like "/".
 // A name that is absolute or climbs out with ".." is not looked for unless `anyPath`: a text
 // reaches the files beside it, not the rest of the disk.
-BitmapFile FindBitmapFile(const std::string& name, const std::string& textDir, bool anyPath);
+TP_EXPORT BitmapFile FindBitmapFile(const std::string& name, const std::string& textDir, bool anyPath);
 
 }  // namespace tp::tagtext

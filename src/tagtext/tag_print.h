@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,7 +26,7 @@ class ReportDevice;
 // the application's calibration settings (point multiplier, graphics corrections, printer).
 //
 // Created with New, activated once, dropped.
-class TTagPrint {
+class TP_EXPORT TTagPrint {
   public:
     // cTextfile: a tagged text file (OEM code page unless cEncoding or a byte-order mark says
     // otherwise), read as it prints, never held whole;
@@ -171,6 +173,6 @@ class TTagPrint {
 // The directory name a job derives from a current directory: without its leading "/", and when
 // a "/" remains, the part after the last one, cut to 10 characters and trimmed
 // ("/apps/reports/quarterlysums" gives "quarterlys").
-std::string JobDirName(const std::string& currentDir);
+TP_EXPORT std::string JobDirName(const std::string& currentDir);
 
 }  // namespace tp

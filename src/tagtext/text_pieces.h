@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export.h"
+
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -20,9 +22,9 @@ namespace tp::tagtext {
 
 // The encoding a tagged text file is read in: its byte-order mark, else `requested` when it names
 // a known encoding, else the OEM code page (TAGPRINT_OEM_CP, CP437).
-std::string TaggedTextEncoding(const std::string& requested);
+TP_EXPORT std::string TaggedTextEncoding(const std::string& requested);
 
-class TextPieces {
+class TP_EXPORT TextPieces {
   public:
     static constexpr std::size_t kPieceSize = 256 * 1024;
     // A line longer than this is given in several pieces.
@@ -78,7 +80,7 @@ class TextPieces {
 };
 
 // What a tagged text's printing needs to know of the whole text before its first line.
-struct TextSurvey {
+struct TP_EXPORT TextSurvey {
     std::size_t size = 0;   // bytes
     bool fontTags = false;  // "<f" somewhere: lines are cut at 250 characters, else at 76
     bool graphics = false;  // "<t>" and a graphic tag somewhere: the graphics are read
@@ -89,14 +91,14 @@ struct TextSurvey {
     int Width() const;
 };
 // Reads the text through and rewinds it.
-TextSurvey Survey(TextPieces& pieces);
+TP_EXPORT TextSurvey Survey(TextPieces& pieces);
 // The same without the line count (left 0), which costs a cutting of the whole text.
-TextSurvey SurveyTags(TextPieces& pieces);
+TP_EXPORT TextSurvey SurveyTags(TextPieces& pieces);
 
 // The memo lines of a text given in pieces, cut piece by piece as they are asked for. Lines are
 // numbered from 1 across the whole text; asking for a line cuts the pieces up to it, and Forget
 // lets go of the pieces before a line, so a long text costs the memory of a few pieces.
-class MemoLineWindow {
+class TP_EXPORT MemoLineWindow {
   public:
     MemoLineWindow(TextPieces pieces, int width);
     MemoLineWindow(const MemoLineWindow&) = delete;

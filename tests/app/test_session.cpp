@@ -22,7 +22,7 @@
 #include "printer/printer.h"
 #include "printer/printer_selection.h"
 #include "report/report_state_p.h"
-#include "session/session.h"
+#include "session/session_p.h"
 #include "sources/record_source.h"
 #include "sources/source_memory.h"
 #include "support/scoped_env.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "errortrap/error_trap.h"
-#include "session/session.h"
+#include "session/session_p.h"
 #include "system/page_files_p.h"
 #include "trap_fixture.h"
 

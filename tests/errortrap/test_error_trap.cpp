@@ -9,7 +9,7 @@
 #include "errortrap/error_dialog_p.h"
 #include "errortrap/error_trap.h"
 #include "errortrap/system_facts_p.h"
-#include "session/session.h"
+#include "session/session_p.h"
 #include "sources/source_memory.h"
 #include "trap_fixture.h"
 

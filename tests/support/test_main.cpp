@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "session/session.h"
+#include "session/session_p.h"
 
 namespace {
 
