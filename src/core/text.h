@@ -69,4 +69,12 @@ TP_EXPORT std::string_view CharPrefix(std::string_view text, std::size_t chars);
 // `text` cut or padded with blanks to exactly `chars` characters.
 TP_EXPORT std::string FitToChars(std::string_view text, std::size_t chars);
 
+// Paths as texts, without asking the file system. The directory part of `path`: what stands
+// before its last "/", "/" when that is the first character, "." when there is none.
+TP_EXPORT std::string DirName(std::string_view path);
+// The part of `path` after its last separator, the whole path when it has none. Names that
+// applications give (library names, data files) may be written with "\" as well: pass "/\\" for
+// them.
+TP_EXPORT std::string BaseName(std::string_view path, std::string_view separators = "/");
+
 }  // namespace tp

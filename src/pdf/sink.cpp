@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/paths.h"
+#include "core/text.h"
 
 namespace tp::pdf {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "errors/open_tables.h"
-#include "core/paths.h"
+#include "core/text.h"
 #include "core/text.h"
 #include "session/session_p.h"
 

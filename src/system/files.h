@@ -9,7 +9,7 @@
 
 #include "core/environment.h"
 #include "core/failure.h"
-#include "core/paths.h"
+#include "core/text.h"
 
 // File and environment services. Paths use "/"; there is no drive letter.
 namespace tp {
@@ -78,7 +78,7 @@ TP_EXPORT bool WriteFileAtomic(const std::string& path, std::string_view content
 TP_EXPORT bool DeleteFile(const std::string& path);
 TP_EXPORT bool MakeDir(const std::string& path);  // with parents; true when it exists afterwards
 TP_EXPORT std::string JoinPath(const std::string& dir, const std::string& name);
-// DirName and BaseName come with core/paths.h.
+// DirName and BaseName come with core/text.h.
 // Writes all of `data` to `fd`, resuming after interruptions and short writes.
 TP_EXPORT bool WriteAll(int fd, std::string_view data);
 

@@ -239,7 +239,6 @@ int Report(const Options& options) {
     RefuseConflictingOptions(options);
     const bool preview = options.has("preview");
     JobSetUp setup = ReadJobOptions(options);
-    if (preview) InstallPreview();
 
     std::unique_ptr<RecordSource> source = OpenSource(options);
     const TableReportOptions table = TableOptionsOf(options);
