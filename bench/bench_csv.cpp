@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "system/files.h"
+#include "builder/table_report_p.h"
 #include "kit/kit.h"
 #include "report/report.h"
 #include "report_devices/rfile.h"
 #include "sources/source_csv.h"
-#include "builder/table_report_p.h"
+#include "system/files.h"
 
 namespace {
 

@@ -17,16 +17,16 @@
 
 #include "device/dc.h"
 #include "device/drawing_objects.h"
-#include "system/files.h"
 #include "kit/kit.h"
-#include "recording/recording_p.h"
-#include "printer/printer_selection.h"
 #include "pages/page_text_p.h"
-#include "preview_widgets/page_view_p.h"
 #include "preview/preview.h"
 #include "preview/preview_window_p.h"
 #include "preview_bench_env.h"
+#include "preview_widgets/page_view_p.h"
 #include "printer/printer.h"
+#include "printer/printer_selection.h"
+#include "recording/recording_p.h"
+#include "system/files.h"
 
 int main(int argc, char** argv) {
     const int pages = argc > 1 ? std::max(4, std::atoi(argv[1])) : 10000;

@@ -12,14 +12,14 @@
 #include <string>
 
 #include "device/drawing_objects.h"
-#include "system/files.h"
 #include "kit/kit.h"
-#include "printer/printer_selection.h"
-#include "preview_widgets/page_view_p.h"
 #include "preview/preview.h"
 #include "preview/preview_window_p.h"
 #include "preview_bench_env.h"
+#include "preview_widgets/page_view_p.h"
 #include "printer/printer.h"
+#include "printer/printer_selection.h"
+#include "system/files.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "system/files.h"
+#include "builder/table_report_p.h"
 #include "kit/kit.h"
-#include "printers/printer_list.h"
-#include "printer/printer_selection.h"
 #include "printer/printer.h"
+#include "printer/printer_selection.h"
+#include "printers/printer_list.h"
 #include "report/report.h"
 #include "report_devices/rfile.h"
 #include "sources/source_sqlite.h"
-#include "builder/table_report_p.h"
+#include "system/files.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "system/files.h"
 #include "kit/kit.h"
-#include "printer/printer_selection.h"
 #include "printer/print_functions.h"
 #include "printer/printer.h"
+#include "printer/printer_selection.h"
+#include "system/files.h"
 #include "tagtext/tag_print.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "device/drawing_objects.h"
-#include "system/files.h"
-#include "printer/printer_selection.h"
 #include "preview/preview.h"
 #include "preview/preview_window_p.h"
 #include "printer/printer.h"
+#include "printer/printer_selection.h"
+#include "system/files.h"
 
 // What the preview benchmarks share: a private system directory with a 600-per-inch virtual
 // printer "Laser600", page files in a private temporary directory, no person to ask; a long job

@@ -14,12 +14,12 @@
 #include <cstdio>
 #include <string>
 
+#include "builder/report_builder.h"
 #include "calibration/host.h"
 #include "calibration/print_adj.h"
 #include "calibration_ui/prn_len.h"
 #include "errortrap/error_trap.h"
 #include "errortrap/trap_application.h"
-#include "builder/report_builder.h"
 #include "sources/source_sqlite.h"
 #include "tagtext/tag_print.h"
 

@@ -17,10 +17,10 @@
 #include <optional>
 #include <vector>
 
-#include "system/files.h"
+#include "core/encoding.h"
 #include "kit/kit.h"
 #include "kit/resources_p.h"
-#include "core/encoding.h"
+#include "system/files.h"
 
 namespace tp {
 

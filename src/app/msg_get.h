@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <memory>
 #include <string>
 
+#include "core/export.h"
 #include "data/value.h"
 
 class QDialog;
@@ -25,19 +24,20 @@ namespace tp {
 // opens: the next scripted answer decides (Ok confirms the value unchanged; anything else, or no
 // answer, cancels).
 TP_EXPORT bool MsgGet(const std::string& cTitle, const std::string& cPrompt, Value& uValue,
-            const std::string& cBmpFile = {}, const std::string& cResName = {});
+                      const std::string& cBmpFile = {}, const std::string& cResName = {});
 
 // What MsgGet does with a person at the screen, whatever the mode: shows the dialog modal,
 // waits for it to close and replaces uValue when it closed with Ok.
 TP_EXPORT bool ExecMsgGet(const std::string& cTitle, const std::string& cPrompt, Value& uValue,
-                const std::string& cBmpFile = {}, const std::string& cResName = {});
+                          const std::string& cBmpFile = {}, const std::string& cResName = {});
 
 // The dialog's window, not yet shown. Its field starts from uValue; Ok writes the field into
 // uValue (which must outlive the dialog) and accepts, unless the field does not hold a valid
 // value: then it beeps and keeps the dialog open. Cancel, Escape or closing the window reject
 // and leave uValue alone.
-TP_EXPORT std::unique_ptr<QDialog> MakeMsgGetDialog(const std::string& cTitle, const std::string& cPrompt,
-                                          Value& uValue, const std::string& cBmpFile = {},
-                                          const std::string& cResName = {});
+TP_EXPORT std::unique_ptr<QDialog> MakeMsgGetDialog(const std::string& cTitle,
+                                                    const std::string& cPrompt, Value& uValue,
+                                                    const std::string& cBmpFile = {},
+                                                    const std::string& cResName = {});
 
 }  // namespace tp

@@ -1,5 +1,3 @@
-#include "app/tag_demo_p.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QDate>
@@ -16,9 +14,10 @@
 #include <QToolButton>
 #include <functional>
 
-#include "calibration_ui/prn_len.h"
+#include "app/tag_demo_p.h"
 #include "calibration/host.h"
 #include "calibration/print_adj.h"
+#include "calibration_ui/prn_len.h"
 #include "kit/kit.h"
 #include "kit/launch_p.h"
 #include "tagtext/font_table.h"

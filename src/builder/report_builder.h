@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "report/rcolumn.h"
 #include "report/report.h"
 #include "report/rgroup.h"
@@ -38,8 +37,8 @@ TP_EXPORT std::shared_ptr<TRColumn> RptAddColumn(
 
 // The five arguments of TRGroup::New. Raises ErrorRecord when no report is open.
 TP_EXPORT std::shared_ptr<TRGroup> RptAddGroup(DataCallback bGroup = {}, TextCallback bHeader = {},
-                                     TextCallback bFooter = {}, FontCallback bFont = {},
-                                     bool lEject = false);
+                                               TextCallback bFooter = {}, FontCallback bFont = {},
+                                               bool lEject = false);
 
 // Adds the pending columns, then the pending groups, closes the declaration and returns the
 // report. Raises ErrorRecord when no report is open.

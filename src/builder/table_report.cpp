@@ -1,16 +1,15 @@
-#include "builder/table_report_p.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "errors/error_record.h"
+#include "builder/report_builder.h"
+#include "builder/table_report_p.h"
 #include "core/numtext.h"
 #include "core/text.h"
-#include "report_devices/page_placeholders.h"
 #include "data/picture.h"
+#include "errors/error_record.h"
 #include "report/rcolumn.h"
-#include "builder/report_builder.h"
+#include "report_devices/page_placeholders.h"
 
 namespace tp {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sources/record_source.h"
 #include "report/report.h"
+#include "sources/record_source.h"
 
 // A banded report of a whole record source, declared from a short description: which fields
 // become columns (with a picture and whether they total), which fields group the records, and

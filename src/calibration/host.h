@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "core/export.h"
 
 // The host application's side of the tagged-text job and the calibration functions. An
 // application registers its own functions once at start-up; any function it leaves unset, and

@@ -5,10 +5,10 @@
 
 #include "calibration/host.h"
 #include "calibration/settings_file.h"
-#include "device/dc.h"
 #include "core/geometry.h"
-#include "printer/printer_selection.h"
+#include "device/dc.h"
 #include "printer/print_functions.h"
+#include "printer/printer_selection.h"
 
 namespace tp {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <optional>
 #include <string>
+
+#include "core/export.h"
 
 namespace tp {
 

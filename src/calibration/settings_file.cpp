@@ -1,11 +1,11 @@
 #include "calibration/settings_file.h"
 
-#include "errors/error_record.h"
-#include "system/files.h"
-#include "system/ini_text_p.h"
 #include "core/numtext.h"
-#include "system/ini_file_p.h"
+#include "errors/error_record.h"
 #include "session/session_p.h"
+#include "system/files.h"
+#include "system/ini_file_p.h"
+#include "system/ini_text_p.h"
 
 namespace tp {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/export.h"
 
 // The calibration settings file of an application: an INI file named after its settings name,
 // with one section of that name. It lives in the system directory when a file of that name

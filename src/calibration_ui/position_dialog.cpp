@@ -1,5 +1,3 @@
-#include "calibration_ui/position_dialog_p.h"
-
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDialog>
@@ -10,14 +8,15 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
+#include "calibration_ui/position_dialog_p.h"
 #include "calibration_ui/prn_len.h"
-#include "system/files.h"
+#include "core/numtext.h"
+#include "core/text.h"
 #include "kit/kit.h"
 #include "kit/launch_p.h"
-#include "core/numtext.h"
 #include "kit/resources_p.h"
 #include "printer/printer_selection.h"
-#include "core/text.h"
+#include "system/files.h"
 #include "tagtext/font_table.h"
 #include "tagtext/tag_print.h"
 

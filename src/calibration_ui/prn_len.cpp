@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "calibration_ui/position_dialog_p.h"
 #include "calibration/host.h"
 #include "calibration/print_adj.h"
 #include "calibration/settings_file.h"
+#include "calibration_ui/position_dialog_p.h"
 #include "kit/kit.h"
 #include "kit/launch_p.h"
 #include "kit/resources_p.h"
-#include "printer/printer_selection.h"
 #include "printer/print_functions.h"
+#include "printer/printer_selection.h"
 #include "sources/record_source.h"
 
 namespace tp {

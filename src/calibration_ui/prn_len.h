@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <string>
+
+#include "core/export.h"
 
 class QWidget;
 
@@ -20,7 +20,7 @@ namespace tp {
 // While the dialog is open, the calibrated printer is the default printer; afterwards the
 // previous one is again.
 TP_EXPORT void PrnLen(int nLineAdj = 0, QWidget* oWnd = nullptr, const std::string& cMode = "Q",
-            bool lDialog = true, const std::string& cFix = "");
+                      bool lDialog = true, const std::string& cFix = "");
 
 // Applies a change of nCount lines: nDirection 1 removes lines, 2 adds them, anything else grows
 // the correction in its present direction. A correction that turns negative turns its polarity.
@@ -29,14 +29,15 @@ TP_EXPORT void PrnLen(int nLineAdj = 0, QWidget* oWnd = nullptr, const std::stri
 // (24 per line, negative for added lines) to the host; nLineAdj, cPolarity and nCorrection
 // receive the new values.
 TP_EXPORT void PrnAdjust(int& nLineAdj, const std::string& cMode, int nDirection, int nCount,
-               std::string& cPolarity, double& nCorrection, const std::string& cCorrection,
-               double nMultPoint, double nBoxCor, int nBoxButton);
+                         std::string& cPolarity, double& nCorrection,
+                         const std::string& cCorrection, double nMultPoint, double nBoxCor,
+                         int nBoxButton);
 
 // Calibrates the printer now selected afresh: stores it as the application's printer, runs the
 // automatic calibration forced, and reads back every value it wrote.
 TP_EXPORT void PrinterSpecs(int& nLineAdj, std::string& cPolarity, double& nCorrection,
-                  std::string& cCorrection, double& nMultPoint, std::string& cPrinter,
-                  double& nBoxCor, int& nBoxButton);
+                            std::string& cCorrection, double& nMultPoint, std::string& cPrinter,
+                            double& nBoxCor, int& nBoxButton);
 
 // The line adjustment of a correction: 24 per line, negative when lines are added ("+").
 TP_EXPORT int LineAdjustment(double correction, const std::string& polarity);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/export.h"
 
 // Texts arrive in many encodings: tagged texts in an OEM code page, CSV files mostly in UTF-8,
 // files with a byte-order mark in UTF-16. Inside, text is UTF-8; these decode input into it and
@@ -68,7 +68,8 @@ class TP_EXPORT TextDecoder {
 };
 
 // Decodes a whole text; an unknown encoding gives std::nullopt.
-TP_EXPORT std::optional<std::string> DecodeText(std::string_view bytes, const std::string& encoding);
+TP_EXPORT std::optional<std::string> DecodeText(std::string_view bytes,
+                                                const std::string& encoding);
 
 // A code page of one byte per character, for writing text files: each character is one byte,
 // "?" for a character the code page lacks.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <string>
+
+#include "core/export.h"
 
 // The process environment, read the same way everywhere.
 namespace tp {

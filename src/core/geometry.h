@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <cstdint>
+
+#include "core/export.h"
 
 namespace tp {
 
@@ -11,9 +11,15 @@ using Color = std::uint32_t;
 constexpr Color nRGB(int r, int g, int b) {
     return static_cast<Color>((r & 0xff) | ((g & 0xff) << 8) | ((b & 0xff) << 16));
 }
-constexpr int RedOf(Color c) { return c & 0xff; }
-constexpr int GreenOf(Color c) { return (c >> 8) & 0xff; }
-constexpr int BlueOf(Color c) { return (c >> 16) & 0xff; }
+constexpr int RedOf(Color c) {
+    return c & 0xff;
+}
+constexpr int GreenOf(Color c) {
+    return (c >> 8) & 0xff;
+}
+constexpr int BlueOf(Color c) {
+    return (c >> 16) & 0xff;
+}
 
 enum class Orientation { Portrait = 1, Landscape = 2 };
 
@@ -46,10 +52,10 @@ TP_EXPORT double AlignedLeft(TextAlign align, CellSpan cell, double textWidth, H
 
 // Device capability indexes, with the numbers applications pass.
 enum DeviceCap : int {
-    HORZSIZE = 4,   // printable width, millimetres (exact, fractional)
-    VERTSIZE = 6,   // printable height, millimetres
-    HORZRES = 8,    // printable width, pixels
-    VERTRES = 10,   // printable height, pixels
+    HORZSIZE = 4,  // printable width, millimetres (exact, fractional)
+    VERTSIZE = 6,  // printable height, millimetres
+    HORZRES = 8,   // printable width, pixels
+    VERTRES = 10,  // printable height, pixels
     LOGPIXELSX = 88,
     LOGPIXELSY = 90,
     PHYSICALWIDTH = 110,
@@ -73,13 +79,13 @@ struct TP_EXPORT PageGeometry {
     double marginRightMm = 0;
     double marginBottomMm = 0;
 
-    int physicalWidth() const;   // pixels
+    int physicalWidth() const;  // pixels
     int physicalHeight() const;
-    int offsetX() const;         // printable area from the paper's left edge, pixels
+    int offsetX() const;  // printable area from the paper's left edge, pixels
     int offsetY() const;
-    int horzRes() const;         // printable area, pixels
+    int horzRes() const;  // printable area, pixels
     int vertRes() const;
-    double horzSizeMm() const;   // horzRes in millimetres, exact
+    double horzSizeMm() const;  // horzRes in millimetres, exact
     double vertSizeMm() const;
 
     // The same paper turned a quarter: width and height, and the margins with them, exchange.

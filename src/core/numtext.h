@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/export.h"
 
 namespace tp {
 
@@ -39,7 +39,7 @@ struct TP_EXPORT InputNumber {
     bool ok() const { return status == NumberStatus::Ok; }
 };
 TP_EXPORT InputNumber ReadInputNumber(std::string_view text, double min, double max,
-                            Exponent exponent = Exponent::Read);
+                                      Exponent exponent = Exponent::Read);
 // What is wrong with a field that did not read, for a message: "is not a number", "is out of
 // range (1 to 9600)"; "" when it read.
 TP_EXPORT std::string InputNumberProblem(const InputNumber& number, double min, double max);

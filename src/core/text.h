@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <string>
 #include <string_view>
+
+#include "core/export.h"
 
 // Small text rules every area shares. Only the letters A to Z change case, whatever the locale,
 // so that a name compares the same on every machine.

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/export.h"
 
 namespace tp {
 
@@ -83,8 +83,8 @@ class TP_EXPORT MemoCutter {
 // width is cut between two characters where it fills the line (each line takes at least one
 // character). CR LF and LF end a line. The blanks at the end of a line are kept off it. Used for
 // the cells of a table that fits its page, whose columns are as wide as their fonts draw them.
-TP_EXPORT std::vector<std::string> WrapByWidth(std::string_view text, double width,
-                                     const std::function<double(std::string_view)>& measure);
+TP_EXPORT std::vector<std::string> WrapByWidth(
+    std::string_view text, double width, const std::function<double(std::string_view)>& measure);
 
 // Conveniences for a single question; they cut the whole text each time, so loops over the lines
 // of one text use MemoLines.

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <string>
 
+#include "core/export.h"
 #include "data/value.h"
 
 namespace tp {

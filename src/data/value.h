@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <concepts>
 #include <functional>
 #include <string>
@@ -9,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/export.h"
 #include "core/numtext.h"
 
 namespace tp {

@@ -5,10 +5,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "device/drawing_objects.h"
-#include "recording/recording_p.h"
 #include "core/text.h"
+#include "device/drawing_objects.h"
 #include "draw/text_measure_p.h"
+#include "recording/recording_p.h"
 
 namespace tp {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <QBrush>
 #include <QFont>
 #include <QImage>
@@ -15,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "draw/canvas.h"
+#include "core/export.h"
 #include "core/failure.h"
 #include "core/geometry.h"
+#include "draw/canvas.h"
 
 class QPaintDevice;
 
@@ -201,15 +200,15 @@ TP_EXPORT HDC CreateSurfaceDC(QPaintDevice* device, const PageGeometry& geometry
 // with the other pages recorded on that context. CloseEnhMetaFile writes the page and releases
 // the context; the file stays.
 TP_EXPORT HDC CreateEnhMetaFile(const HDC& reference, const std::string& path,
-                      const std::string& description);
+                                const std::string& description);
 TP_EXPORT bool CloseEnhMetaFile(HDC& recording);
 // The page in `path`; null when it cannot be read, with `failure` saying why (the file and what
 // is wrong with it).
 TP_EXPORT std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path,
-                                                               Failure& failure);
+                                                             Failure& failure);
 // The same with why as a sentence ("The page file fwp0102.emf is cut short (at byte 20).").
 TP_EXPORT std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path,
-                                                               std::string& error);
+                                                             std::string& error);
 TP_EXPORT std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path);
 
 // Bitmaps: a .bmp or .png file, or a bundle image (see resources.h).

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "device/dc.h"
-#include "system/files.h"
 #include "kit/resources_p.h"
+#include "system/files.h"
 
 namespace tp {
 

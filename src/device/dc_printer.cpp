@@ -6,14 +6,14 @@
 #include <cmath>
 #include <memory>
 
-#include "pdf/sink.h"
-#include "pdf/writer.h"
+#include "core/text.h"
 #include "device/dc.h"
 #include "draw/pdf_canvas_p.h"
-#include "printers/printer_list.h"
+#include "pdf/sink.h"
+#include "pdf/writer.h"
 #include "printers/device_mode.h"
+#include "printers/printer_list.h"
 #include "printers/spool_job_p.h"
-#include "core/text.h"
 
 namespace tp {
 

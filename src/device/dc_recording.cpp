@@ -2,8 +2,8 @@
 #include <unistd.h>
 
 #include "device/dc.h"
-#include "system/files.h"
 #include "recording/recording_p.h"
+#include "system/files.h"
 
 namespace tp {
 

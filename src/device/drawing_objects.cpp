@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "device/dc.h"
 #include "core/text.h"
+#include "device/dc.h"
 #include "draw/text_measure_p.h"
 
 namespace tp {
@@ -25,7 +25,8 @@ double AverageCharWidth(const QFont& font) {
     FontSpec spec = FontSpecOf(font);
     spec.stretch = 100;
     double sum = 0;
-    for (int i = 0; i < 26; ++i) sum += kLetterWeights[i] * TextWidth(spec, std::string(1, 'a' + i));
+    for (int i = 0; i < 26; ++i)
+        sum += kLetterWeights[i] * TextWidth(spec, std::string(1, 'a' + i));
     sum += kLetterWeights[26] * TextWidth(spec, " ");
     return sum / 1000.0;
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <QBrush>
 #include <QFont>
 #include <QPen>
 #include <memory>
 #include <string>
 
+#include "core/export.h"
 #include "core/geometry.h"
 #include "draw/canvas.h"
 
@@ -21,7 +20,7 @@ class DeviceContext;
 // The object reports its height as positive and, when made with width 0, its width as
 // 0.44 × height.
 class TP_EXPORT TFont {
-public:
+  public:
     struct Options {
         bool fromUser = false;
         bool bold = false;
@@ -38,15 +37,16 @@ public:
     };
 
     static std::shared_ptr<TFont> New(const std::string& face, double width, double height,
-                                      const Options& options, const DeviceContext* device = nullptr);
+                                      const Options& options,
+                                      const DeviceContext* device = nullptr);
     static std::shared_ptr<TFont> New(const std::string& face, double width, double height,
                                       const DeviceContext* device = nullptr) {
         return New(face, width, height, Options{}, device);
     }
 
     std::string cFaceName;
-    double nWidth = 0;    // reported width
-    double nHeight = 0;   // reported height, positive
+    double nWidth = 0;   // reported width
+    double nHeight = 0;  // reported height, positive
     bool lBold = false;
     bool lItalic = false;
     bool lUnderline = false;
@@ -69,7 +69,7 @@ public:
     void DeActivate(DeviceContext& dc);
     void End();  // releases the font; safe to call twice
 
-private:
+  private:
     QFont font_;
     double pixelHeight_ = 0;
     bool valid_ = false;
@@ -78,7 +78,7 @@ private:
 };
 
 class TP_EXPORT TPen {
-public:
+  public:
     // style 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none; width in pixels.
     static std::shared_ptr<TPen> New(int style = 0, int width = 1, Color color = 0);
     int nStyle = 0;
@@ -87,13 +87,14 @@ public:
     const QPen& hPen() const { return pen_; }
     bool IsValid() const { return valid_; }
     void End();
-private:
+
+  private:
     QPen pen_;
     bool valid_ = false;
 };
 
 class TP_EXPORT TBrush {
-public:
+  public:
     // A solid brush of `color`; style "NULL" paints nothing.
     static std::shared_ptr<TBrush> New(const std::string& style, Color color = 0);
     static std::shared_ptr<TBrush> Solid(Color color) { return New("", color); }
@@ -102,7 +103,8 @@ public:
     const QBrush& hBrush() const { return brush_; }
     bool IsValid() const { return valid_; }  // false after End: FillRect then does nothing
     void End();
-private:
+
+  private:
     QBrush brush_;
     bool valid_ = false;
 };

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <QColor>
 #include <QImage>
 #include <QPointF>
@@ -13,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/export.h"
 #include "core/geometry.h"
 
 class QBrush;

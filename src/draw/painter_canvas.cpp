@@ -1,13 +1,12 @@
-#include "draw/painter_canvas_p.h"
-
 #include <QGlyphRun>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
-#include "draw/raw_fonts_p.h"
 #include "core/text.h"
+#include "draw/painter_canvas_p.h"
+#include "draw/raw_fonts_p.h"
 #include "draw/text_measure_p.h"
 
 namespace tp {

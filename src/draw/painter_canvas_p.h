@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "fonts/font_library.h"
 #include "draw/canvas.h"
+#include "fonts/font_library.h"
 
 class QPainter;
 

@@ -1,10 +1,9 @@
-#include "draw/pdf_canvas_p.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "core/text.h"
+#include "draw/pdf_canvas_p.h"
 #include "draw/text_measure_p.h"
 
 namespace tp {

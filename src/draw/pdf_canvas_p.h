@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pdf/writer.h"
 #include "draw/canvas.h"
+#include "pdf/writer.h"
 
 namespace tp {
 

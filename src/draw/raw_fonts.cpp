@@ -1,11 +1,10 @@
-#include "draw/raw_fonts_p.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QTransform>
 #include <map>
 #include <mutex>
 
+#include "draw/raw_fonts_p.h"
 #include "fonts/face.h"
 
 namespace tp {

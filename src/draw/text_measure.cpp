@@ -1,13 +1,12 @@
-#include "draw/text_measure_p.h"
-
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "fonts/font_library.h"
 #include "core/text.h"
+#include "draw/text_measure_p.h"
+#include "fonts/font_library.h"
 
 namespace tp {
 

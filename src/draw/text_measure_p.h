@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fonts/font_library.h"
 #include "draw/canvas.h"
+#include "fonts/font_library.h"
 
 // Text measured one way for everything: the report's layout, the device's text extents, where
 // a recorded page puts aligned text, and the advances every backend draws with, so that what

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "core/failure.h"
 
 namespace tp {
@@ -68,7 +67,7 @@ enum class FailureShown {
 // record's OsCode stays 0: the error trap reads it as the code of the system the records come
 // from, which errno values are not.
 TP_EXPORT ErrorRecord RecordOf(const Failure& failure, std::string subSystem, int subCode,
-                     std::string description = {}, std::string operation = {},
-                     FailureShown shown = FailureShown::ReasonAndPath);
+                               std::string description = {}, std::string operation = {},
+                               FailureShown shown = FailureShown::ReasonAndPath);
 
 }  // namespace tp

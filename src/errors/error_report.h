@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "errors/error_record.h"
 
 // The error report: the diagnostic text the error trap writes to "Error.log" for one error.
@@ -97,7 +96,8 @@ struct TP_EXPORT ErrorReportFacts {
 TP_EXPORT std::vector<std::string> StackCallLines(const std::vector<StackFrame>& stack);
 
 // The Application section: program, time and the error description, with the arguments.
-TP_EXPORT std::string ReportApplicationSection(const ErrorRecord& error, const ErrorReportFacts& facts);
+TP_EXPORT std::string ReportApplicationSection(const ErrorRecord& error,
+                                               const ErrorReportFacts& facts);
 // The whole report, every line ended by CR LF.
 TP_EXPORT std::string ErrorReportText(const ErrorRecord& error, const ErrorReportFacts& facts);
 
@@ -105,8 +105,9 @@ TP_EXPORT std::string ErrorReportText(const ErrorRecord& error, const ErrorRepor
 // something has gone wrong, so no figure in it is ever hidden behind asterisks: a count too
 // wide for its field widens the field, and a size too wide is written in K, M, G ... (1024 each,
 // rounded), the first unit that fits.
-TP_EXPORT std::string NumberIn(long long n, int width);  // right-aligned in `width`, wider when it must
+TP_EXPORT std::string NumberIn(long long n,
+                               int width);  // right-aligned in `width`, wider when it must
 TP_EXPORT std::string SizeIn(long long bytes, int width, bool grouped = false);  // "97656250K"
-TP_EXPORT std::string SizeWithCommas(long long bytes);  // a field of nine: "9,999,999", "  976,563K"
+TP_EXPORT std::string SizeWithCommas(long long bytes);  // a field of nine: "9,999,999", " 976,563K"
 
 }  // namespace tp

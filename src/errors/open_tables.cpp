@@ -10,6 +10,8 @@ void RegisterOpenTables(OpenTables tables) {
     FirstUse(TheSession().openTables) = std::move(tables);
 }
 
-const OpenTables& RegisteredOpenTables() { return FirstUse(TheSession().openTables); }
+const OpenTables& RegisteredOpenTables() {
+    return FirstUse(TheSession().openTables);
+}
 
 }  // namespace tp

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "errors/error_report.h"
 
 namespace tp {

@@ -1,5 +1,3 @@
-#include "errortrap/error_dialog_p.h"
-
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
@@ -12,9 +10,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "system/files.h"
-#include "kit/kit.h"
 #include "core/encoding.h"
+#include "errortrap/error_dialog_p.h"
+#include "kit/kit.h"
+#include "system/files.h"
 
 namespace tp {
 

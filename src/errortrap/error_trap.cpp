@@ -15,11 +15,11 @@
 #include "errortrap/error_dialog_p.h"
 #include "errortrap/fatal_report_p.h"
 #include "errortrap/system_facts_p.h"
-#include "system/files.h"
 #include "kit/kit.h"
-#include "system/page_files_p.h"
 #include "kit/resources_p.h"
 #include "session/session_p.h"
+#include "system/files.h"
+#include "system/page_files_p.h"
 
 namespace tp {
 

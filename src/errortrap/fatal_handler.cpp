@@ -1,5 +1,3 @@
-#include "errortrap/fatal_handler_p.h"
-
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -11,6 +9,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "errortrap/fatal_handler_p.h"
 #include "system/page_files_p.h"
 
 extern char** environ;

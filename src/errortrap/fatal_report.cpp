@@ -1,5 +1,3 @@
-#include "errortrap/fatal_report_p.h"
-
 #include <execinfo.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,9 +12,10 @@
 
 #include "errortrap/error_trap.h"
 #include "errortrap/fatal_handler_p.h"
+#include "errortrap/fatal_report_p.h"
 #include "errortrap/system_facts_p.h"
-#include "system/files.h"
 #include "kit/kit.h"
+#include "system/files.h"
 #include "system/page_files_p.h"
 
 namespace tp::fatal {

@@ -1,5 +1,3 @@
-#include "errortrap/system_facts_p.h"
-
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
@@ -15,9 +13,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "errors/open_tables.h"
-#include "system/files.h"
 #include "core/encoding.h"
+#include "errors/open_tables.h"
+#include "errortrap/system_facts_p.h"
+#include "system/files.h"
 
 namespace tp {
 

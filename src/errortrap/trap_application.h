@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <QApplication>
 
+#include "core/export.h"
 #include "preview/preview.h"
 
 namespace tp {

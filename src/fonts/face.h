@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "core/export.h"
 
 namespace tp::pdf {
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/export.h"
 #include "fonts/face.h"
 
 namespace tp::pdf {

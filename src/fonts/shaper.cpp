@@ -1,5 +1,3 @@
-#include "fonts/shaper_p.h"
-
 #include <hb.h>
 #include <unicode/ubidi.h>
 
@@ -10,6 +8,7 @@
 
 #include "fonts/face_p.h"
 #include "fonts/hb_handles_p.h"
+#include "fonts/shaper_p.h"
 
 namespace tp::pdf {
 

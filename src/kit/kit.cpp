@@ -10,10 +10,10 @@
 #include <deque>
 #include <iostream>
 
-#include "system/files.h"
-#include "core/text.h"
 #include "core/encoding.h"
+#include "core/text.h"
 #include "session/session_p.h"
+#include "system/files.h"
 
 namespace tp {
 

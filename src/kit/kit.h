@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/export.h"
 
 class QString;
 class QWidget;
@@ -42,7 +42,7 @@ TP_EXPORT void MsgAlert(const std::string& text, const std::string& title = "Ale
 TP_EXPORT void MsgInfo(const std::string& text, const std::string& title = "Information");
 // True for Yes. Non-interactive without a scripted answer: `defaultAnswer`.
 TP_EXPORT bool MsgYesNo(const std::string& text, const std::string& title = "Please, select",
-              bool defaultAnswer = false);
+                        bool defaultAnswer = false);
 TP_EXPORT void MsgBeep();
 
 // An ANSI text as windows show it: Unicode, line breaks as plain LF.
@@ -54,9 +54,10 @@ TP_EXPORT void CursorArrow();
 
 TP_EXPORT QWidget* WndMain();  // the main window, or null
 TP_EXPORT void SetWndMain(QWidget* w);
-TP_EXPORT QWidget* ActiveWindow();          // the active window, or null
-TP_EXPORT bool LWRunning();                 // the main event loop runs
-TP_EXPORT void SetLWRunning(bool running);  // the application marks its main event loop running / ended
+TP_EXPORT QWidget* ActiveWindow();  // the active window, or null
+TP_EXPORT bool LWRunning();         // the main event loop runs
+TP_EXPORT void SetLWRunning(
+    bool running);  // the application marks its main event loop running / ended
 
 // The non-modal "Status" window with one line of text, shown while something slow happens.
 class TP_EXPORT StatusWindow {

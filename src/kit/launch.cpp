@@ -1,5 +1,3 @@
-#include "kit/launch_p.h"
-
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStringList>
@@ -9,10 +7,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "system/files.h"
-#include "kit/kit.h"
 #include "core/text.h"
+#include "kit/kit.h"
+#include "kit/launch_p.h"
 #include "session/session_p.h"
+#include "system/files.h"
 
 namespace tp {
 

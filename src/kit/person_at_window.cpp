@@ -1,11 +1,10 @@
-#include "kit/person_at_window_p.h"
-
 #include <QDialog>
 #include <QGuiApplication>
 #include <QWidget>
 
-#include "system/files.h"
 #include "kit/kit.h"
+#include "kit/person_at_window_p.h"
+#include "system/files.h"
 
 namespace tp {
 

@@ -1,15 +1,14 @@
-#include "kit/progress_dialog_p.h"
-
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
-#include "system/files.h"
-#include "kit/kit.h"
-#include "kit/resources_p.h"
 #include "core/encoding.h"
+#include "kit/kit.h"
+#include "kit/progress_dialog_p.h"
+#include "kit/resources_p.h"
+#include "system/files.h"
 
 namespace tp {
 

@@ -1,5 +1,3 @@
-#include "kit/resources_p.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +7,12 @@
 #include <algorithm>
 #include <map>
 
-#include "system/files.h"
-#include "kit/kit.h"
 #include "core/encoding.h"
 #include "core/text.h"
+#include "kit/kit.h"
+#include "kit/resources_p.h"
 #include "session/session_p.h"
+#include "system/files.h"
 
 namespace tp {
 

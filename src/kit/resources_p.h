@@ -19,9 +19,9 @@ namespace tp {
 int SetResources(const std::string& name);
 // Makes an earlier handle current again (0: none).
 void SetResources(int handle);
-int GetResources();  // the current bundle's handle, 0 when none
+int GetResources();                          // the current bundle's handle, 0 when none
 std::string LoadString(int handle, int id);  // "" when missing
-void FreeResources();  // unloads every bundle; the current one becomes none
+void FreeResources();                        // unloads every bundle; the current one becomes none
 
 // Resource root of a bundle (":/tp/<name>"), "" for an unknown handle.
 QString ResourceRoot(int handle);

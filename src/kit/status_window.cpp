@@ -1,5 +1,3 @@
-#include "kit/status_window_p.h"
-
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
@@ -7,9 +5,10 @@
 #include <QPalette>
 #include <QScreen>
 
-#include "system/files.h"
-#include "kit/kit.h"
 #include "core/encoding.h"
+#include "kit/kit.h"
+#include "kit/status_window_p.h"
+#include "system/files.h"
 
 namespace tp {
 

@@ -1,8 +1,7 @@
-#include "pages/page_cache_p.h"
-
 #include <QPainter>
 
 #include "device/dc.h"
+#include "pages/page_cache_p.h"
 #include "recording/recording_p.h"
 
 namespace tp {

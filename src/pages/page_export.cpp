@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/text.h"
+#include "device/dc.h"
+#include "draw/pdf_canvas_p.h"
+#include "pages/page_cache_p.h"
 #include "pdf/sink.h"
 #include "pdf/writer.h"
-#include "device/dc.h"
-#include "system/files.h"
-#include "draw/pdf_canvas_p.h"
-#include "recording/recording_p.h"
-#include "core/text.h"
-#include "pages/page_cache_p.h"
 #include "printer/printer.h"
+#include "recording/recording_p.h"
+#include "system/files.h"
 
 namespace tp {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <QPoint>
 #include <QSize>
 #include <functional>
@@ -9,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "core/export.h"
 
 // Writing a recorded job's pages to files: one PDF document, or an image for each page (PNG at
 // a chosen resolution, or SVG). Each page is replayed from its recording over the printable
@@ -61,7 +61,8 @@ struct TP_EXPORT ExportRequest {
 // not in the job, a page cannot be read, the resolution is out of 10 to 2400, or a file cannot
 // be written; files written before the failure stay, each of them whole.
 TP_EXPORT std::vector<std::string> ExportPages(const std::vector<std::string>& pageFiles,
-                                     const PaperFrame& frame, const ExportRequest& request);
+                                               const PaperFrame& frame,
+                                               const ExportRequest& request);
 
 // The pages from `first` to `last`; an empty list when the range is not within 1 to `count`.
 TP_EXPORT std::vector<int> PagesFromTo(int first, int last, int count);
@@ -77,7 +78,7 @@ struct TP_EXPORT ExportOutcome {
 // each job TPrinter::Preview hands over has the pages `chosen` (every page when it is empty)
 // written as `request` says, then its device is ended, which removes its page files. `outcome`
 // (which must outlive the jobs) tells what became of the last one.
-TP_EXPORT void ExportInsteadOfPreview(const ExportRequest& request, std::function<bool(int page)> chosen,
-                            ExportOutcome& outcome);
+TP_EXPORT void ExportInsteadOfPreview(const ExportRequest& request,
+                                      std::function<bool(int page)> chosen, ExportOutcome& outcome);
 
 }  // namespace tp

@@ -1,5 +1,4 @@
 #include "pages/page_text_p.h"
-
 #include "recording/recording_p.h"
 
 namespace tp::preview {

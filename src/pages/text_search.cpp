@@ -1,6 +1,6 @@
-#include "pages/text_search_p.h"
-
 #include <algorithm>
+
+#include "pages/text_search_p.h"
 
 namespace tp::preview {
 

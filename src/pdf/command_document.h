@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <string>
 #include <string_view>
+
+#include "core/export.h"
 
 namespace tp::pdf {
 
@@ -13,6 +13,6 @@ namespace tp::pdf {
 // byte gives the options: bit 0 leaves the streams uncompressed, bit 1 lets texts hold CJK
 // characters. Returns Close's result; `error` gets the writer's message.
 TP_EXPORT bool WriteCommandDocument(std::string_view commands, std::string& pdf,
-                          std::string* error = nullptr);
+                                    std::string* error = nullptr);
 
 }  // namespace tp::pdf

@@ -1,9 +1,9 @@
-#include "pdf/deflate_p.h"
-
 #include <libdeflate.h>
 
 #include <new>
 #include <utility>
+
+#include "pdf/deflate_p.h"
 
 namespace tp::pdf {
 

@@ -1,5 +1,3 @@
-#include "pdf/embedded_font_p.h"
-
 #include <fcntl.h>
 #include <hb-subset.h>
 #include <hb.h>
@@ -14,6 +12,7 @@
 
 #include "fonts/face_p.h"
 #include "fonts/hb_handles_p.h"
+#include "pdf/embedded_font_p.h"
 #include "pdf/syntax_p.h"
 
 namespace tp::pdf {

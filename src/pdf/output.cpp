@@ -1,7 +1,6 @@
-#include "pdf/output_p.h"
-
 #include <cstdio>
 
+#include "pdf/output_p.h"
 #include "pdf/syntax_p.h"
 
 namespace tp::pdf {

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/export.h"
 #include "core/failure.h"
 
 namespace tp::pdf {

@@ -1,7 +1,7 @@
-#include "pdf/syntax_p.h"
-
 #include <charconv>
 #include <cmath>
+
+#include "pdf/syntax_p.h"
 
 namespace tp::pdf::syntax {
 

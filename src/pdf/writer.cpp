@@ -7,8 +7,8 @@
 #include <functional>
 #include <unordered_map>
 
-#include "pdf/embedded_font_p.h"
 #include "fonts/face_p.h"
+#include "pdf/embedded_font_p.h"
 #include "pdf/output_p.h"
 #include "pdf/syntax_p.h"
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/export.h"
 #include "fonts/face.h"
 #include "fonts/font_library.h"
 #include "pdf/sink.h"

@@ -8,13 +8,13 @@
 #include <QToolButton>
 #include <optional>
 
-#include "system/files.h"
 #include "kit/kit.h"
-#include "kit/resources_p.h"
 #include "kit/person_at_window_p.h"
+#include "kit/resources_p.h"
 #include "preview/preview_window_p.h"
 #include "printer/printer.h"
 #include "session/session_p.h"
+#include "system/files.h"
 
 namespace tp {
 

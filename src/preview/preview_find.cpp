@@ -12,12 +12,12 @@
 
 #include "device/dc.h"
 #include "kit/kit.h"
-#include "recording/recording_p.h"
-#include "preview_widgets/find_bar_p.h"
 #include "pages/page_text_p.h"
-#include "preview_widgets/page_view_p.h"
 #include "preview/preview_window_p.h"
+#include "preview_widgets/find_bar_p.h"
+#include "preview_widgets/page_view_p.h"
 #include "printer/printer.h"
+#include "recording/recording_p.h"
 
 namespace tp {
 

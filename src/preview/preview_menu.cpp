@@ -6,10 +6,10 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "system/files.h"
+#include "core/encoding.h"
 #include "kit/resources_p.h"
 #include "preview/preview_window_p.h"
-#include "core/encoding.h"
+#include "system/files.h"
 
 namespace tp {
 

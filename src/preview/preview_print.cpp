@@ -1,5 +1,3 @@
-#include "preview/preview_print_p.h"
-
 #include <QAbstractButton>
 #include <QDialog>
 #include <QEvent>
@@ -11,10 +9,11 @@
 
 #include "errors/error_record.h"
 #include "kit/kit.h"
-#include "recording/recording_p.h"
-#include "kit/resources_p.h"
 #include "kit/person_at_window_p.h"
+#include "kit/resources_p.h"
+#include "preview/preview_print_p.h"
 #include "printer/printer.h"
+#include "recording/recording_p.h"
 
 namespace tp {
 
@@ -37,8 +36,8 @@ void PlayOnePage(const HDC& dc, const RecordedPage* page, int width, int height,
 }  // namespace
 
 void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
-                       const std::shared_ptr<const RecordedPage>& current, PrintOption option, int first,
-                       int last, QDialog* dialog) {
+                       const std::shared_ptr<const RecordedPage>& current, PrintOption option,
+                       int first, int last, QDialog* dialog) {
     const HDC dc = device.hDC;
     if (!dc) return;
     CursorWait();

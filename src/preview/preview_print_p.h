@@ -26,8 +26,8 @@ class TPrinter;
 // that cannot be read prints as a blank page and is reported afterwards, so the pages that
 // follow keep their places. Closes `dialog` when one is given.
 void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
-                       const std::shared_ptr<const RecordedPage>& current, preview::PrintOption option,
-                       int first, int last, QDialog* dialog = nullptr);
+                       const std::shared_ptr<const RecordedPage>& current,
+                       preview::PrintOption option, int first, int last, QDialog* dialog = nullptr);
 
 // The "PRINT" dialog of the preview library: all pages, the current page or a range, with the
 // range's first and last page. Its controls are found by id: 101 print, 102 close, 103 to 105

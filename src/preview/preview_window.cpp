@@ -1,5 +1,3 @@
-#include "preview/preview_window_p.h"
-
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -11,18 +9,19 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "system/files.h"
+#include "core/encoding.h"
 #include "kit/kit.h"
-#include "kit/resources_p.h"
-#include "preview_widgets/export_dialog_p.h"
-#include "pages/page_cache_p.h"
-#include "preview_widgets/page_view_p.h"
 #include "kit/person_at_window_p.h"
-#include "preview/preview_print_p.h"
 #include "kit/resource_scope_p.h"
+#include "kit/resources_p.h"
+#include "pages/page_cache_p.h"
+#include "preview/preview_print_p.h"
+#include "preview/preview_window_p.h"
+#include "preview_widgets/export_dialog_p.h"
+#include "preview_widgets/page_view_p.h"
 #include "preview_widgets/thumbnail_panel_p.h"
 #include "printer/printer.h"
-#include "core/encoding.h"
+#include "system/files.h"
 
 Q_LOGGING_CATEGORY(lcPreview, "tagprint.preview", QtWarningMsg)
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "pages/text_search_p.h"
 #include "preview_widgets/preview_bar_p.h"
 #include "preview_widgets/preview_logic_p.h"
-#include "pages/text_search_p.h"
 
 class QAction;
 class QComboBox;

@@ -6,9 +6,9 @@
 #include <QSignalBlocker>
 
 #include "kit/kit.h"
-#include "preview_widgets/page_view_p.h"
-#include "preview/preview_window_p.h"
 #include "kit/resource_scope_p.h"
+#include "preview/preview_window_p.h"
+#include "preview_widgets/page_view_p.h"
 #include "printer/printer.h"
 
 namespace tp {

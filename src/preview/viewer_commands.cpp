@@ -6,10 +6,10 @@
 #include <QTimer>
 
 #include "kit/kit.h"
-#include "preview_widgets/find_bar_p.h"
 #include "pages/page_cache_p.h"
-#include "preview_widgets/page_view_p.h"
 #include "preview/preview_window_p.h"
+#include "preview_widgets/find_bar_p.h"
+#include "preview_widgets/page_view_p.h"
 #include "preview_widgets/thumbnail_panel_p.h"
 #include "printer/printer.h"
 

@@ -1,5 +1,3 @@
-#include "preview_widgets/export_dialog_p.h"
-
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -15,10 +13,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "system/files.h"
-#include "kit/kit.h"
 #include "core/text.h"
+#include "kit/kit.h"
 #include "kit/person_at_window_p.h"
+#include "preview_widgets/export_dialog_p.h"
+#include "system/files.h"
 
 namespace tp {
 

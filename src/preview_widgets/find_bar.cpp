@@ -1,5 +1,3 @@
-#include "preview_widgets/find_bar_p.h"
-
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -8,6 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include "preview_widgets/find_bar_p.h"
 
 namespace tp {
 

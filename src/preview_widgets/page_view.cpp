@@ -1,5 +1,3 @@
-#include "preview_widgets/page_view_p.h"
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "recording/recording_p.h"
 #include "pages/page_cache_p.h"
+#include "preview_widgets/page_view_p.h"
 #include "preview_widgets/preview_logic_p.h"
+#include "recording/recording_p.h"
 
 namespace tp {
 

@@ -1,5 +1,3 @@
-#include "preview_widgets/preview_bar_p.h"
-
 #include <QAction>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -11,9 +9,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "system/files.h"
-#include "kit/resources_p.h"
 #include "core/encoding.h"
+#include "kit/resources_p.h"
+#include "preview_widgets/preview_bar_p.h"
+#include "system/files.h"
 
 namespace tp {
 

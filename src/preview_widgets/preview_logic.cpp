@@ -1,9 +1,8 @@
-#include "preview_widgets/preview_logic_p.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "core/text.h"
+#include "preview_widgets/preview_logic_p.h"
 
 namespace tp::preview {
 

@@ -1,5 +1,3 @@
-#include "preview_widgets/thumbnail_panel_p.h"
-
 #include <QAbstractListModel>
 #include <QCache>
 #include <QListView>
@@ -7,6 +5,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "preview_widgets/thumbnail_panel_p.h"
 
 namespace tp {
 

@@ -1,5 +1,3 @@
-#include "printer/print_dialogs_p.h"
-
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,8 +10,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "system/files.h"
 #include "core/encoding.h"
+#include "printer/print_dialogs_p.h"
+#include "system/files.h"
 
 namespace tp {
 

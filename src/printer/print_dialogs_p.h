@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <vector>
 
-#include "printers/printer_list.h"
 #include "printer/printer_selection.h"
+#include "printers/printer_list.h"
 
 class QButtonGroup;
 class QComboBox;

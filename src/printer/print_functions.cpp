@@ -91,18 +91,25 @@ void PrintEnd() {
     current().reset();
 }
 
-std::shared_ptr<TPrinter> CurrentPrintDevice() { return current(); }
+std::shared_ptr<TPrinter> CurrentPrintDevice() {
+    return current();
+}
 
-void ClearCurrentPrintDevice() { current().reset(); }
+void ClearCurrentPrintDevice() {
+    current().reset();
+}
 
-std::vector<std::string> aGetPrinters() { return PrinterNames(); }
+std::vector<std::string> aGetPrinters() {
+    return PrinterNames();
+}
 
 void SetPrintDefault(const std::string& cName) {
     const std::string entry = GetProfString("Devices", cName);
     const size_t comma = entry.find(',');
     const std::string driver = entry.substr(0, comma);
     std::string port;
-    if (comma != std::string::npos) port = entry.substr(comma + 1, entry.find(',', comma + 1) - comma - 1);
+    if (comma != std::string::npos)
+        port = entry.substr(comma + 1, entry.find(',', comma + 1) - comma - 1);
     WriteProfString("Windows", "Device", cName + "," + driver + "," + port);
 }
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "errors/error_record.h"
+#include "printer/print_functions.h"
+#include "printer/printer_selection.h"
+#include "printers/printer_list.h"
+#include "session/session_p.h"
 #include "system/files.h"
 #include "system/page_files_p.h"
-#include "printers/printer_list.h"
-#include "printer/printer_selection.h"
-#include "printer/print_functions.h"
-#include "session/session_p.h"
 
 namespace tp {
 
@@ -28,7 +28,8 @@ bool NameTaken(const std::string& path) {
 }
 
 constexpr int kCreateError = 20;
-constexpr int kMaxPageSuffix = 100000;  // names of one second of page files  // the generic code of a file that cannot be created
+constexpr int kMaxPageSuffix = 100000;  // names of one second of page files  // the generic code of
+                                        // a file that cannot be created
 
 constexpr const char* kNoPrinters =
     "There are no printers installed!\r\nPlease exit this application and install a printer.";
@@ -50,9 +51,13 @@ bool SelectModel(const std::string& model) {
 
 }  // namespace
 
-void SetPreviewHandler(PreviewHandler handler) { previewHandler() = std::move(handler); }
+void SetPreviewHandler(PreviewHandler handler) {
+    previewHandler() = std::move(handler);
+}
 
-PreviewHandler GetPreviewHandler() { return previewHandler(); }
+PreviewHandler GetPreviewHandler() {
+    return previewHandler();
+}
 
 std::shared_ptr<TPrinter> TPrinter::New(const std::string& cDocument, bool lUser, bool lMeta,
                                         const std::optional<std::string>& cModel, bool lModal,
@@ -128,9 +133,13 @@ std::shared_ptr<TPrinter> TPrinter::New(const std::string& cDocument, bool lUser
     return self;
 }
 
-TPrinter::~TPrinter() { End(); }
+TPrinter::~TPrinter() {
+    End();
+}
 
-void TPrinter::ComposeModel() { cModel = GetModel() + "," + GetDriver() + "," + GetPort(); }
+void TPrinter::ComposeModel() {
+    cModel = GetModel() + "," + GetDriver() + "," + GetPort();
+}
 
 void TPrinter::ProcStat() {
     oDlgPS = std::make_unique<StatusWindow>("Status", "Processing...");
@@ -308,11 +317,10 @@ void TPrinter::Say(double nRow, double nCol, const std::string& cText, std::shar
     } else {
         const double x = AnchorIn(align, CellSpan{nCol, nWidth}, Halving::Exact);
         // Without any font the cell is as high as the surface's current font.
-        const double height =
-            font ? font->nHeight : hDCOut->FontHeight(hDCOut->CurrentFont());
+        const double height = font ? font->nHeight : hDCOut->FontHeight(hDCOut->CurrentFont());
         hDCOut->SetTextAlign(align);
-        hDCOut->ExtTextOut(nRow, x, QRectF(QPointF(nCol, nRow), QPointF(nCol + nWidth, nRow + height)),
-                           cText);
+        hDCOut->ExtTextOut(
+            nRow, x, QRectF(QPointF(nCol, nRow), QPointF(nCol + nWidth, nRow + height)), cText);
         hDCOut->SetTextAlign(TextAlign::Left);
     }
     if (font) font->DeActivate(*hDCOut);
@@ -389,10 +397,18 @@ int TPrinter::CharHeight() {
 // ---------------------------------------------------------------------------------------------
 // Capabilities
 
-int TPrinter::nHorzRes() const { return hDC ? static_cast<int>(hDC->GetDeviceCaps(HORZRES)) : 0; }
-int TPrinter::nVertRes() const { return hDC ? static_cast<int>(hDC->GetDeviceCaps(VERTRES)) : 0; }
-double TPrinter::nHorzSize() const { return hDC ? hDC->GetDeviceCaps(HORZSIZE) : 0; }
-double TPrinter::nVertSize() const { return hDC ? hDC->GetDeviceCaps(VERTSIZE) : 0; }
+int TPrinter::nHorzRes() const {
+    return hDC ? static_cast<int>(hDC->GetDeviceCaps(HORZRES)) : 0;
+}
+int TPrinter::nVertRes() const {
+    return hDC ? static_cast<int>(hDC->GetDeviceCaps(VERTRES)) : 0;
+}
+double TPrinter::nHorzSize() const {
+    return hDC ? hDC->GetDeviceCaps(HORZSIZE) : 0;
+}
+double TPrinter::nVertSize() const {
+    return hDC ? hDC->GetDeviceCaps(VERTSIZE) : 0;
+}
 int TPrinter::nLogPixelX() const {
     return hDC ? static_cast<int>(hDC->GetDeviceCaps(LOGPIXELSX)) : 0;
 }
@@ -403,15 +419,41 @@ int TPrinter::nLogPixelY() const {
 // ---------------------------------------------------------------------------------------------
 // Printer settings
 
-int TPrinter::GetOrientation() const { return PrnGetOrientation(); }
-void TPrinter::SetPortrait() { PrnPortrait(); Rebuild(); }
-void TPrinter::SetLandscape() { PrnLandscape(); Rebuild(); }
-void TPrinter::SetCopies(int nCopies) { PrnSetCopies(nCopies); Rebuild(); }
-void TPrinter::SetSize(int nWidth, int nHeight) { PrnSetSize(nWidth, nHeight); Rebuild(); }
-void TPrinter::SetPage(int nPaperSize) { PrnSetPage(nPaperSize); Rebuild(); }
-void TPrinter::SetBin(int nPaperSource) { PrnBinSource(nPaperSource); Rebuild(); }
-void TPrinter::DraftMode(bool lDraft) { tp::DraftMode(lDraft); Rebuild(); }
-void TPrinter::Setup() { PrinterSetup(ActiveWindow()); Rebuild(); }
+int TPrinter::GetOrientation() const {
+    return PrnGetOrientation();
+}
+void TPrinter::SetPortrait() {
+    PrnPortrait();
+    Rebuild();
+}
+void TPrinter::SetLandscape() {
+    PrnLandscape();
+    Rebuild();
+}
+void TPrinter::SetCopies(int nCopies) {
+    PrnSetCopies(nCopies);
+    Rebuild();
+}
+void TPrinter::SetSize(int nWidth, int nHeight) {
+    PrnSetSize(nWidth, nHeight);
+    Rebuild();
+}
+void TPrinter::SetPage(int nPaperSize) {
+    PrnSetPage(nPaperSize);
+    Rebuild();
+}
+void TPrinter::SetBin(int nPaperSource) {
+    PrnBinSource(nPaperSource);
+    Rebuild();
+}
+void TPrinter::DraftMode(bool lDraft) {
+    tp::DraftMode(lDraft);
+    Rebuild();
+}
+void TPrinter::Setup() {
+    PrinterSetup(ActiveWindow());
+    Rebuild();
+}
 
 void TPrinter::DocFailed() {
     lDocFailed = true;
@@ -433,8 +475,14 @@ void TPrinter::ResetDC() {
     if (hDC) hDC->ResetDC(CurrentSelection());
 }
 
-std::string TPrinter::GetModel() const { return PrnGetName(); }
-std::string TPrinter::GetDriver() const { return PrnGetDrive(); }
-std::string TPrinter::GetPort() const { return PrnGetPort(); }
+std::string TPrinter::GetModel() const {
+    return PrnGetName();
+}
+std::string TPrinter::GetDriver() const {
+    return PrnGetDrive();
+}
+std::string TPrinter::GetPort() const {
+    return PrnGetPort();
+}
 
 }  // namespace tp

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <QImage>
 #include <QRectF>
 #include <array>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "device/dc.h"
 #include "device/drawing_objects.h"
 #include "kit/kit.h"
@@ -25,7 +24,7 @@ class PageDirectory;
 // Positions are device pixels from the printable area's top-left corner, row before column.
 // A device whose hDC is null is inert: its output operations do nothing.
 class TP_EXPORT TPrinter : public std::enable_shared_from_this<TPrinter> {
-public:
+  public:
     static constexpr const char* kDefaultDocument = "ZozaDev Report";
 
     // cModel names a printer as "name,driver,port". lUser asks the user in the print dialog
@@ -46,14 +45,14 @@ public:
     HDC hDCOut;
     std::optional<std::vector<std::string>> aMeta;  // recording jobs: page files in page order
     std::function<void()> bOnClose;
-    std::optional<std::string> cDir;                 // recording jobs: the page directory
+    std::optional<std::string> cDir;  // recording jobs: the page directory
     std::string cDocument;
     std::optional<std::string> cModel;
     int nPage = 0;
     int nXOffset = 0;
     int nYOffset = 0;
-    int nPad = 0;                   // default alignment of Say: 0 left, 1 right, 2 centred
-    std::optional<int> nOrient;     // orientation when made (1 portrait, 2 landscape)
+    int nPad = 0;                // default alignment of Say: 0 left, 1 right, 2 centred
+    std::optional<int> nOrient;  // orientation when made (1 portrait, 2 landscape)
     bool lMeta = false;
     bool lStarted = false;
     bool lModified = false;
@@ -67,8 +66,8 @@ public:
     // --- page lifecycle ---
     void StartPage();
     void EndPage();
-    void End();       // ends the job, deletes page files, restores the orientation; idempotent
-    void Preview();   // hands a recording job to the preview window, or ends the device
+    void End();      // ends the job, deletes page files, restores the orientation; idempotent
+    void Preview();  // hands a recording job to the preview window, or ends the device
     void ProcStat();
 
     // --- text ---
@@ -138,7 +137,7 @@ public:
     void Pie(double nTop, double nLeft, double nBottom, double nRight, double nYStart,
              double nXStart, double nYEnd, double nXEnd, std::shared_ptr<TPen> oPen = nullptr);
     void GetPixel(double nRow, double nCol, Color nColor);  // paints the pixel (reads nothing)
-    void SetPixel(double nRow, double nCol);                 // paints the pixel black
+    void SetPixel(double nRow, double nCol);                // paints the pixel black
     void FillRect(const std::array<double, 4>& aRect, std::shared_ptr<TBrush> oBrush);
 
     // --- bitmaps and pictures ---
@@ -179,7 +178,7 @@ public:
     std::string GetDriver() const;
     std::string GetPort() const;
 
-private:
+  private:
     TPrinter() = default;
     void DocFailed();  // the document did not end well: lDocFailed and the device's reason
     void ComposeModel();

@@ -2,21 +2,23 @@
 #include <algorithm>
 #include <cmath>
 
-#include "system/files.h"
-#include "recording/recording_p.h"
 #include "kit/resources_p.h"
 #include "printer/printer.h"
+#include "recording/recording_p.h"
+#include "system/files.h"
 
 namespace tp {
 
 namespace {
 
 // Drawing works on whole pixels; conversions keep their fractions until here.
-double Px(double v) { return std::trunc(v); }
+double Px(double v) {
+    return std::trunc(v);
+}
 
 // Selects a pen for one call and puts the previous one back.
 class PenForCall {
-public:
+  public:
     PenForCall(DeviceContext* dc, const std::shared_ptr<TPen>& pen) : dc_(pen ? dc : nullptr) {
         if (dc_) previous_ = dc_->SelectPen(pen->hPen());
     }
@@ -26,7 +28,7 @@ public:
     PenForCall(const PenForCall&) = delete;
     PenForCall& operator=(const PenForCall&) = delete;
 
-private:
+  private:
     DeviceContext* dc_;
     QPen previous_;
 };
@@ -154,8 +156,9 @@ void TPrinter::SetPixel(double nRow, double nCol) {
 
 void TPrinter::FillRect(const std::array<double, 4>& aRect, std::shared_ptr<TBrush> oBrush) {
     if (!hDC || !hDCOut || !oBrush || !oBrush->IsValid()) return;
-    hDCOut->FillRect(QRectF(QPointF(Px(aRect[1]), Px(aRect[0])), QPointF(Px(aRect[3]), Px(aRect[2]))),
-                     oBrush->hBrush());
+    hDCOut->FillRect(
+        QRectF(QPointF(Px(aRect[1]), Px(aRect[0])), QPointF(Px(aRect[3]), Px(aRect[2]))),
+        oBrush->hBrush());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -164,12 +167,12 @@ void TPrinter::FillRect(const std::array<double, 4>& aRect, std::shared_ptr<TBru
 void TPrinter::SayBitmap(double nRow, double nCol, const std::string& xBitmap, double nWidth,
                          double nHeight, std::optional<std::uint32_t> nRaster) {
     if (!hDC || !hDCOut) return;
-    const QImage image = FileExists(xBitmap) ? LoadBitmapFile(xBitmap)
-                                             : LoadResourceImage(GetResources(), xBitmap);
+    const QImage image =
+        FileExists(xBitmap) ? LoadBitmapFile(xBitmap) : LoadResourceImage(GetResources(), xBitmap);
     if (image.isNull()) return;
     const bool natural = nWidth == 0 || nHeight == 0;
-    hDCOut->DrawImage(Px(nRow), Px(nCol), image, natural ? 0 : Px(nWidth), natural ? 0 : Px(nHeight),
-                      nRaster.value_or(0x00CC0020));
+    hDCOut->DrawImage(Px(nRow), Px(nCol), image, natural ? 0 : Px(nWidth),
+                      natural ? 0 : Px(nHeight), nRaster.value_or(0x00CC0020));
 }
 
 void TPrinter::SayImage(double nRow, double nCol, const QImage* oImage, double nWidth,
@@ -182,8 +185,8 @@ void TPrinter::SayImage(double nRow, double nCol, const QImage* oImage, double n
         nHeight = std::trunc(nWidth * oImage->height() / oImage->width());
     }
     const bool natural = nWidth == 0 || nHeight == 0;
-    hDCOut->DrawImage(Px(nRow), Px(nCol), *oImage, natural ? 0 : Px(nWidth), natural ? 0 : Px(nHeight),
-                      nRaster.value_or(0x00CC0020));
+    hDCOut->DrawImage(Px(nRow), Px(nCol), *oImage, natural ? 0 : Px(nWidth),
+                      natural ? 0 : Px(nHeight), nRaster.value_or(0x00CC0020));
 }
 
 void TPrinter::ImportWMF(const std::string& cFile, bool) {
@@ -213,15 +216,33 @@ void TPrinter::ImportRAW(const std::string& cFile) {
 // ---------------------------------------------------------------------------------------------
 // Mapping of the printer context
 
-int TPrinter::SetPixelMode() { return hDC ? hDC->SetMapMode(MM_TEXT) : 0; }
-int TPrinter::SetLoMetricMode() { return hDC ? hDC->SetMapMode(MM_LOMETRIC) : 0; }
-int TPrinter::SetHiMetricMode() { return hDC ? hDC->SetMapMode(MM_HIMETRIC) : 0; }
-int TPrinter::SetLoInchMode() { return hDC ? hDC->SetMapMode(MM_LOINCH) : 0; }
-int TPrinter::SetHiInchMode() { return hDC ? hDC->SetMapMode(MM_HIENGLISH) : 0; }
-int TPrinter::SetTwipsMode() { return hDC ? hDC->SetMapMode(MM_TWIPS) : 0; }
-int TPrinter::SetIsotropicMode() { return hDC ? hDC->SetMapMode(MM_ISOTROPIC) : 0; }
-int TPrinter::SetAnisotropicMode() { return hDC ? hDC->SetMapMode(MM_ANISOTROPIC) : 0; }
-QSize TPrinter::SetWindowExt(int nX, int nY) { return hDC ? hDC->SetWindowExt(nX, nY) : QSize(); }
+int TPrinter::SetPixelMode() {
+    return hDC ? hDC->SetMapMode(MM_TEXT) : 0;
+}
+int TPrinter::SetLoMetricMode() {
+    return hDC ? hDC->SetMapMode(MM_LOMETRIC) : 0;
+}
+int TPrinter::SetHiMetricMode() {
+    return hDC ? hDC->SetMapMode(MM_HIMETRIC) : 0;
+}
+int TPrinter::SetLoInchMode() {
+    return hDC ? hDC->SetMapMode(MM_LOINCH) : 0;
+}
+int TPrinter::SetHiInchMode() {
+    return hDC ? hDC->SetMapMode(MM_HIENGLISH) : 0;
+}
+int TPrinter::SetTwipsMode() {
+    return hDC ? hDC->SetMapMode(MM_TWIPS) : 0;
+}
+int TPrinter::SetIsotropicMode() {
+    return hDC ? hDC->SetMapMode(MM_ISOTROPIC) : 0;
+}
+int TPrinter::SetAnisotropicMode() {
+    return hDC ? hDC->SetMapMode(MM_ANISOTROPIC) : 0;
+}
+QSize TPrinter::SetWindowExt(int nX, int nY) {
+    return hDC ? hDC->SetWindowExt(nX, nY) : QSize();
+}
 QSize TPrinter::SetViewPortExt(int nX, int nY) {
     return hDC ? hDC->SetViewportExt(nX, nY) : QSize();
 }

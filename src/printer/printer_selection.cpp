@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "kit/kit.h"
+#include "printer/print_dialogs_p.h"
 #include "printers/printer_list.h"
 #include "printers/system_profile_p.h"
-#include "printer/print_dialogs_p.h"
 #include "session/session_p.h"
 
 namespace tp {

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/export.h"
 #include "device/dc.h"
 #include "printers/device_mode.h"
 
@@ -50,7 +49,7 @@ TP_EXPORT std::string ModelPrinterName(const std::string& model);
 
 TP_EXPORT PrinterSelection& CurrentSelection();  // filled from the default printer on first use
 TP_EXPORT bool HasSelection();                   // a printer could be selected
-TP_EXPORT void PrinterInit();                    // discard; the next use re-reads the default printer
+TP_EXPORT void PrinterInit();  // discard; the next use re-reads the default printer
 
 TP_EXPORT HDC GetPrintDefault();  // a context for the selection; null when there is no printer
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/export.h"
 #include "core/geometry.h"
 
 // What a printer is asked to print with: pages, paper, orientation, copies, two-sided printing,
@@ -40,7 +39,8 @@ struct TP_EXPORT DeviceMode {
 // Page ranges as people write them: "2-5,9", "7-" (to the last page), "3". None when the text is
 // not such a list (a page 0, a range that runs backwards, anything else).
 TP_EXPORT std::optional<std::vector<PageRange>> ParsePageRanges(std::string_view text);
-TP_EXPORT bool PageSelected(const std::vector<PageRange>& pages, int page);  // every page when empty
+TP_EXPORT bool PageSelected(const std::vector<PageRange>& pages,
+                            int page);  // every page when empty
 // A paper by name, "A4", "Letter" or "Legal" in any letter case, or a size "WIDTHxHEIGHTmm"
 // ("210x297mm", decimals allowed), put into `mode`. False, `mode` unchanged, for anything else.
 TP_EXPORT bool SetPaper(DeviceMode& mode, std::string_view text);

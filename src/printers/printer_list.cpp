@@ -12,12 +12,12 @@
 #include <optional>
 #include <string_view>
 
-#include "system/files.h"
 #include "core/failure.h"
 #include "core/geometry.h"
 #include "core/numtext.h"
 #include "core/text.h"
 #include "session/session_p.h"
+#include "system/files.h"
 
 namespace tp {
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "core/geometry.h"
 
 // The printer list: spooler (CUPS) destinations, virtual printers from printers.ini, and the
@@ -46,9 +45,11 @@ TP_EXPORT bool StateReasonsAllowPrinting(const std::string& reasons);
 
 // The virtual printers a printers.ini text defines, in its order; `builtIn`, when given, tells
 // whether the text keeps the built-in printer. Figures out of range are said on stderr.
-TP_EXPORT std::vector<PrinterEntry> VirtualPrintersOf(const std::string& text, bool* builtIn = nullptr);
+TP_EXPORT std::vector<PrinterEntry> VirtualPrintersOf(const std::string& text,
+                                                      bool* builtIn = nullptr);
 
 // Expands a virtual printer's output pattern for one document.
-TP_EXPORT std::string VirtualOutputPath(const std::string& pattern, const std::string& documentName);
+TP_EXPORT std::string VirtualOutputPath(const std::string& pattern,
+                                        const std::string& documentName);
 
 }  // namespace tp

@@ -1,5 +1,3 @@
-#include "printers/spool_job_p.h"
-
 #include <cups/cups.h>
 #include <cups/pwg.h>
 
@@ -8,6 +6,7 @@
 #include <utility>
 
 #include "printers/device_mode.h"
+#include "printers/spool_job_p.h"
 
 namespace tp {
 

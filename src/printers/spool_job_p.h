@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "pdf/sink.h"
 #include "core/geometry.h"
+#include "pdf/sink.h"
 
 namespace tp {
 

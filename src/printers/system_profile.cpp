@@ -1,8 +1,7 @@
+#include "printers/printer_list.h"
 #include "printers/system_profile_p.h"
-
 #include "system/files.h"
 #include "system/ini_text_p.h"
-#include "printers/printer_list.h"
 
 // The system profile: win.ini in the system directory, except for the printer entries. The
 // "Devices" section is always the printer list as it is now, never a stale copy in the file; the

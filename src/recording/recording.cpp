@@ -1,5 +1,3 @@
-#include "recording/recording_p.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,11 +8,12 @@
 #include <mutex>
 #include <numbers>
 
-#include "system/files.h"
-#include "draw/painter_canvas_p.h"
-#include "recording/recording_format_p.h"
 #include "core/text.h"
+#include "draw/painter_canvas_p.h"
 #include "draw/text_measure_p.h"
+#include "recording/recording_format_p.h"
+#include "recording/recording_p.h"
+#include "system/files.h"
 
 namespace tp {
 

@@ -1,9 +1,9 @@
-#include "recording/recording_format_p.h"
-
 #include <QByteArray>
 #include <bit>
 #include <cmath>
 #include <cstring>
+
+#include "recording/recording_format_p.h"
 
 namespace tp::recording {
 

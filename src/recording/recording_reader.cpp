@@ -9,12 +9,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "system/files.h"
-#include "draw/painter_canvas_p.h"
-#include "recording/recording_p.h"
-#include "recording/recording_format_p.h"
 #include "core/text.h"
+#include "draw/painter_canvas_p.h"
 #include "draw/text_measure_p.h"
+#include "recording/recording_format_p.h"
+#include "recording/recording_p.h"
+#include "system/files.h"
 
 // Reading recorded pages back: every record is checked before anything is drawn from it.
 namespace tp {

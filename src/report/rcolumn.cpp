@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "kit/kit.h"
 #include "core/text.h"
 #include "data/picture.h"
+#include "kit/kit.h"
 #include "report/report_layout_p.h"
 
 namespace tp {

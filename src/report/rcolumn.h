@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "data/memo.h"
 #include "report/report.h"
 

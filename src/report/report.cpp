@@ -1,17 +1,17 @@
 #include "report/report.h"
-#include "report/report_state_p.h"
 
 #include <algorithm>
 
 #include "kit/kit.h"
+#include "kit/progress_dialog_p.h"
 #include "kit/resources_p.h"
 #include "printer/printer.h"
-#include "kit/progress_dialog_p.h"
 #include "report/rcolumn.h"
 #include "report/report_layout_p.h"
-#include "report_devices/rfile.h"
+#include "report/report_state_p.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
+#include "report_devices/rfile.h"
 
 namespace tp {
 

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "device/drawing_objects.h"
+#include "core/export.h"
 #include "core/geometry.h"
-#include "report_devices/report_device.h"
 #include "data/value.h"
+#include "device/drawing_objects.h"
+#include "report_devices/report_device.h"
 
 namespace tp {
 

@@ -1,7 +1,7 @@
-#include "report/report_layout_p.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "report/report_layout_p.h"
 
 namespace tp::layout {
 

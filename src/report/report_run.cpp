@@ -2,15 +2,15 @@
 #include <algorithm>
 
 #include "kit/kit.h"
-#include "kit/resources_p.h"
 #include "kit/progress_dialog_p.h"
+#include "kit/resources_p.h"
 #include "report/rcolumn.h"
-#include "sources/record_source.h"
 #include "report/report.h"
 #include "report/report_layout_p.h"
 #include "report/report_state_p.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
+#include "sources/record_source.h"
 
 namespace tp {
 

@@ -1,10 +1,9 @@
-#include "report/report_state_p.h"
-
 #include <array>
 #include <cstddef>
 
-#include "report_devices/report_device.h"
 #include "report/report_layout_p.h"
+#include "report/report_state_p.h"
+#include "report_devices/report_device.h"
 #include "session/session_p.h"
 
 namespace tp {

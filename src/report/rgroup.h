@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "report/report.h"
 
 namespace tp {

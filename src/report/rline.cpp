@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "report_devices/page_placeholders.h"
 #include "report/report_layout_p.h"
+#include "report_devices/page_placeholders.h"
 
 namespace tp {
 

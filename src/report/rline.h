@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "report/report.h"
 
 namespace tp {

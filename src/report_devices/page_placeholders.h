@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <string>
 #include <string_view>
 
+#include "core/export.h"
 #include "data/value.h"
 
 // The texts of page headers, footers and titles may name the page they stand on, the document's

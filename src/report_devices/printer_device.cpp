@@ -1,10 +1,10 @@
 #include <utility>
 
-#include "system/files.h"
+#include "core/encoding.h"
 #include "printer/printer.h"
 #include "report_devices/page_placeholders.h"
 #include "report_devices/report_device.h"
-#include "core/encoding.h"
+#include "system/files.h"
 
 namespace tp {
 

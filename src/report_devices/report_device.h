@@ -1,16 +1,15 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <QSize>
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "core/export.h"
+#include "core/geometry.h"
 #include "device/dc.h"
 #include "device/drawing_objects.h"
-#include "core/geometry.h"
 
 namespace tp {
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "report_devices/report_device.h"
 
 namespace tp {
@@ -42,8 +41,8 @@ class TP_EXPORT TRFile final : public ReportDevice {
     int nWidth = kPageWidth;   // page width, characters
     int nHeight = kPageLines;  // page length, lines
     std::string cCompress = std::string(1, kCompress);
-    bool lPrint = true;               // write the control bytes (compression, form feed)
-    int nPage = 0;                    // pages started
+    bool lPrint = true;                  // write the control bytes (compression, form feed)
+    int nPage = 0;                       // pages started
     std::vector<std::u32string> aLines;  // the page being built, one text per line
     bool lWriteError = false;            // a write to the file failed
     TextFileEncoding encoding = TextFileEncoding::Oem;

@@ -1,6 +1,6 @@
-#include "session/session_p.h"
-
 #include <utility>
+
+#include "session/session_p.h"
 
 namespace tp {
 

@@ -5,9 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/text.h"
 #include "errors/open_tables.h"
-#include "core/text.h"
-#include "core/text.h"
 #include "session/session_p.h"
 
 namespace tp {

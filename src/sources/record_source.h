@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "data/value.h"
 
 namespace tp {

@@ -12,12 +12,12 @@
 #include <numeric>
 #include <utility>
 
-#include "errors/error_record.h"
 #include "core/encoding.h"
 #include "core/failure.h"
-#include "system/files.h"
 #include "core/numtext.h"
 #include "core/text.h"
+#include "errors/error_record.h"
+#include "system/files.h"
 
 namespace tp {
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "sources/source_table.h"
 
 namespace tp {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "sources/source_table.h"
 
 namespace tp {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/text.h"
 #include "errors/error_record.h"
 #include "system/files.h"
-#include "core/text.h"
 
 namespace tp {
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "sources/record_source.h"
 
 namespace tp {

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/environment.h"
+#include "core/export.h"
 #include "core/failure.h"
 #include "core/text.h"
 

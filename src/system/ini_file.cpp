@@ -1,8 +1,8 @@
 #include <cerrno>
 
 #include "system/files.h"
-#include "system/ini_text_p.h"
 #include "system/ini_file_p.h"
+#include "system/ini_text_p.h"
 
 // Private profiles: named INI files. Kept apart from the system profile, whose printer entries
 // come from the printer list, so that programs reading only their own settings do not need it.

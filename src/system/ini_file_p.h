@@ -8,10 +8,10 @@
 
 #include "system/files.h"
 
-// INI profiles: private settings files, and the rules the system profile (printers/system_profile_p.h)
-// shares with them.
-// Section and key names match without regard to letter case; values are at most 1023 characters;
-// a missing file, section or key gives the default.
+// INI profiles: private settings files, and the rules the system profile
+// (printers/system_profile_p.h) shares with them. Section and key names match without regard to
+// letter case; values are at most 1023 characters; a missing file, section or key gives the
+// default.
 namespace tp {
 
 inline constexpr std::size_t kProfileValueMax = 1023;

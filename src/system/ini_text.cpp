@@ -1,6 +1,5 @@
-#include "system/ini_text_p.h"
-
 #include "system/ini_file_p.h"
+#include "system/ini_text_p.h"
 
 namespace tp::ini {
 

@@ -1,5 +1,3 @@
-#include "system/page_files_p.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "session/session_p.h"
+#include "system/page_files_p.h"
 
 namespace tp {
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "kit/kit.h"
 #include "core/numtext.h"
 #include "core/text.h"
+#include "kit/kit.h"
 #include "session/session_p.h"
 
 namespace tp {

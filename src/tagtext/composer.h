@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <optional>
 #include <string>
+
+#include "core/export.h"
 
 // The composer: turns row-and-column output commands ("@ row, column SAY value") into the plain
 // text, CR LF lines, that a tagged-text job prints, and cuts long texts into lines for such
@@ -34,7 +34,7 @@ TP_EXPORT std::optional<std::string> GetText2();
 // *nRest, when given, receives the number of characters still to be cut: call again with "" until
 // it is 0.
 TP_EXPORT std::string MemWrap(const std::string& cText, int nLeft = 1, int nRight = 70,
-                    long* nRest = nullptr);
+                              long* nRest = nullptr);
 
 // Forgets everything composed and the rest of the wrapped text, as at program start.
 TP_EXPORT void ResetComposer();

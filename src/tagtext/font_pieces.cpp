@@ -1,10 +1,9 @@
-#include "tagtext/font_pieces_p.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "core/numtext.h"
 #include "core/text.h"
+#include "tagtext/font_pieces_p.h"
 
 namespace tp::tagtext {
 

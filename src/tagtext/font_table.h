@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <string>
 #include <vector>
+
+#include "core/export.h"
 
 // The font table of a tagged-text job: up to six entries that become report fonts 2 to 7 and
 // are chosen in the text by the font tag selectors "1" to "6".

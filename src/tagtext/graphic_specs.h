@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <deque>
 #include <functional>
 #include <optional>
@@ -9,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/export.h"
 #include "tagtext/text_pieces.h"
 
 // The page graphics of a tagged text: boxes, shaded boxes, shadings, lines and bitmaps described
@@ -91,7 +90,7 @@ class TP_EXPORT GraphicPages {
 // The list always holds at least one spec: the empty spec alone when there are no graphics.
 // `step` runs after every tag and every line (the job keeps its windows responsive there).
 TP_EXPORT std::vector<GraphicSpec> ReadGraphicSpecs(std::string_view text,
-                                          const std::function<void()>& step = {});
+                                                    const std::function<void()>& step = {});
 TP_EXPORT std::vector<GraphicSpec> ReadGraphicSpecs(TextPieces text,
                                                     const std::function<void()>& step = {});
 
@@ -113,8 +112,8 @@ struct TP_EXPORT DrawStep {
 // (positive) or down, `boxCorH` right (positive) or left. Outlines and lines name a pen of the
 // report, which has `penCount` pens: a higher number draws with pen 1, and a graphic without a
 // pen (0, as an empty or unreadable field gives) draws no outline.
-TP_EXPORT std::vector<DrawStep> PageGraphics(const std::vector<GraphicSpec>& specs, int page, double boxCor,
-                                   double boxCorH, int penCount = 1);
+TP_EXPORT std::vector<DrawStep> PageGraphics(const std::vector<GraphicSpec>& specs, int page,
+                                             double boxCor, double boxCorH, int penCount = 1);
 
 // Where the bitmap file a graphic names is, or why none is used.
 struct TP_EXPORT BitmapFile {
@@ -128,6 +127,7 @@ struct TP_EXPORT BitmapFile {
 // names are upper-cased and the systems texts come from ignore case; "\" separates like "/".
 // A name that is absolute or climbs out with ".." is not looked for unless `anyPath`: a text
 // reaches the files beside it, not the rest of the disk.
-TP_EXPORT BitmapFile FindBitmapFile(const std::string& name, const std::string& textDir, bool anyPath);
+TP_EXPORT BitmapFile FindBitmapFile(const std::string& name, const std::string& textDir,
+                                    bool anyPath);
 
 }  // namespace tp::tagtext

@@ -6,23 +6,23 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "builder/report_builder.h"
 #include "calibration/host.h"
 #include "calibration/settings_file.h"
-#include "errors/error_record.h"
-#include "device/drawing_objects.h"
-#include "system/files.h"
-#include "kit/kit.h"
 #include "core/numtext.h"
-#include "system/ini_file_p.h"
-#include "kit/resources_p.h"
-#include "printer/printer_selection.h"
 #include "core/text.h"
+#include "device/drawing_objects.h"
+#include "errors/error_record.h"
+#include "kit/kit.h"
+#include "kit/progress_dialog_p.h"
+#include "kit/resources_p.h"
 #include "printer/print_functions.h"
 #include "printer/printer.h"
-#include "kit/progress_dialog_p.h"
-#include "sources/record_source.h"
+#include "printer/printer_selection.h"
 #include "report/report.h"
-#include "builder/report_builder.h"
+#include "sources/record_source.h"
+#include "system/files.h"
+#include "system/ini_file_p.h"
 #include "tagtext/font_pieces_p.h"
 #include "tagtext/tag_text_p.h"
 #include "tagtext/text_pieces.h"
@@ -371,7 +371,7 @@ struct TTagPrint::MemoRun {
     double multPoint = 1;              // dots to device pixels
     const char* unreadable = nullptr;  // the alert for a text that cannot be read
     tagtext::LineState state;
-    int pageLine = 0;     // lines printed on the page so far
+    int pageLine = 0;       // lines printed on the page so far
     std::size_t spool = 0;  // the spool file being printed, from 1; 0: the job's own text
 };
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "core/failure.h"
 #include "device/dc.h"
 #include "tagtext/font_table.h"

@@ -1,9 +1,8 @@
-#include "tagtext/tag_text_p.h"
-
 #include <algorithm>
 #include <array>
 
 #include "core/text.h"
+#include "tagtext/tag_text_p.h"
 #include "tagtext/text_pieces.h"
 
 namespace tp::tagtext {

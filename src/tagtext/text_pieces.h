@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/export.h"
-
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -10,8 +8,9 @@
 #include <string_view>
 
 #include "core/encoding.h"
-#include "system/files.h"
+#include "core/export.h"
 #include "data/memo.h"
+#include "system/files.h"
 
 // A tagged text read piece by piece, so that a text of many thousand pages is never held whole.
 // Every piece but the last ends just after a CR LF, unless a line is longer than the longest

@@ -12,8 +12,8 @@
 #include "calibration/private_env.h"
 #include "calibration/settings_file.h"
 #include "kit/launch_p.h"
-#include "printer/printer_selection.h"
 #include "printer/printer.h"
+#include "printer/printer_selection.h"
 
 namespace tp {
 namespace {

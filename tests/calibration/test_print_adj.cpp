@@ -6,8 +6,8 @@
 #include "calibration/print_adj.h"
 #include "calibration/private_env.h"
 #include "calibration/settings_file.h"
-#include "printer/printer_selection.h"
 #include "printer/print_functions.h"
+#include "printer/printer_selection.h"
 
 namespace tp {
 namespace {

@@ -15,9 +15,9 @@
 #include "calibration_ui/prn_len.h"
 #include "kit/launch_p.h"
 #include "kit/resources_p.h"
-#include "printer/printer_selection.h"
 #include "printer/print_functions.h"
 #include "printer/printer.h"
+#include "printer/printer_selection.h"
 
 namespace tp {
 namespace {

@@ -8,8 +8,8 @@
 #include "calibration/private_env.h"
 #include "calibration/settings_file.h"
 #include "errors/error_record.h"
-#include "system/ini_file_p.h"
 #include "support/other_user.h"
+#include "system/ini_file_p.h"
 
 namespace tp {
 namespace {

@@ -119,8 +119,8 @@ TEST(TextRules, CharacterClassesAreAsciiWhateverTheLocale) {
         EXPECT_EQ(IsDigit(c), ascii && b >= '0' && b <= '9');
         EXPECT_EQ(IsLetter(c), ascii && ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')));
         EXPECT_EQ(IsLetterOrDigit(c), IsLetter(c) || IsDigit(c));
-        EXPECT_EQ(IsSpace(c), b == ' ' || b == '\t' || b == '\n' || b == '\v' || b == '\f' ||
-                                  b == '\r');
+        EXPECT_EQ(IsSpace(c),
+                  b == ' ' || b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r');
         EXPECT_EQ(UpperChar(c), ascii && IsLetter(c) ? (b & ~0x20) : c);
         EXPECT_EQ(LowerChar(c), ascii && IsLetter(c) ? (b | 0x20) : c);
     }

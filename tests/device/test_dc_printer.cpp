@@ -13,8 +13,8 @@
 
 #include "device/dc.h"
 #include "device/drawing_objects.h"
-#include "printers/printer_list.h"
 #include "printer/printer_selection.h"
+#include "printers/printer_list.h"
 #include "support/scoped_env.h"
 
 namespace tp {

@@ -186,9 +186,9 @@ TEST(TextPixels, FlattenedTextIsDrawn) {
     std::string text;
     for (char c = ' '; c < 0x7F; ++c) text += c;
     text += "\xC2\xA0\xC3\xA9\xC3\x9F\xE2\x80\x94";
-    for (const QTransform& squeeze : {QTransform(10.5, 0, 0, 0.0044, 29251, 0.98),
-                                      QTransform(0.0044, 0, 0, 10.5, 0.98, 29251),
-                                      QTransform(0, 0.0044, 10.5, 0, 0, 0)}) {
+    for (const QTransform& squeeze :
+         {QTransform(10.5, 0, 0, 0.0044, 29251, 0.98), QTransform(0.0044, 0, 0, 10.5, 0.98, 29251),
+          QTransform(0, 0.0044, 10.5, 0, 0, 0)}) {
         SCOPED_TRACE(testing::Message() << "squeezed " << squeeze.m11() << " " << squeeze.m12()
                                         << " " << squeeze.m21() << " " << squeeze.m22());
         // Centred on the image's middle, as a preview with smoothing shows it: however thin, the

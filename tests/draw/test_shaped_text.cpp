@@ -4,9 +4,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "fonts/font_library.h"
 #include "device/dc.h"
 #include "device/drawing_objects.h"
+#include "fonts/font_library.h"
 
 namespace tp {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "errortrap/error_trap.h"
-#include "system/files.h"
 #include "kit/kit.h"
+#include "system/files.h"
 
 namespace tp::testing {
 

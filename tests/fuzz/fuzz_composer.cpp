@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/text.h"
 #include "fuzz_check.h"
 #include "kit/kit.h"
-#include "core/text.h"
 #include "tagtext/composer.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "fonts/hb_handles_p.h"
 #include "fuzz_check.h"
 #include "pdf/command_document.h"
-#include "fonts/hb_handles_p.h"
 
 namespace {
 

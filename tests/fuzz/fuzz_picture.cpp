@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_check.h"
 #include "core/numtext.h"
 #include "data/picture.h"
 #include "data/value.h"
+#include "fuzz_check.h"
 
 namespace {
 

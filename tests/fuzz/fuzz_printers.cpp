@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_check.h"
 #include "core/geometry.h"
+#include "fuzz_check.h"
 #include "printers/printer_list.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

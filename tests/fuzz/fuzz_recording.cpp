@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_check.h"
 #include "draw/canvas.h"
+#include "fuzz_check.h"
 #include "recording/recording_p.h"
 
 namespace {

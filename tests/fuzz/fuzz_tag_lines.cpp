@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_check.h"
 #include "data/memo.h"
+#include "fuzz_check.h"
 #include "tagtext/font_pieces_p.h"
 #include "tagtext/tag_text_p.h"
 

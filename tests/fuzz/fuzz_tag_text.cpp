@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "data/memo.h"
 #include "fuzz_check.h"
 #include "fuzz_tag_pieces.h"
-#include "data/memo.h"
 #include "tagtext/tag_text_p.h"
 
 namespace tp::fuzz {

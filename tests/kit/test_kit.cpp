@@ -8,9 +8,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "support/base_env.h"
 #include "kit/kit.h"
 #include "kit/status_window_p.h"
+#include "support/base_env.h"
 
 namespace tp {
 namespace {

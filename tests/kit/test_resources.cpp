@@ -6,11 +6,11 @@
 #include <QRadioButton>
 #include <QWidget>
 
+#include "kit/kit.h"
+#include "kit/resources_p.h"
 #include "support/base_env.h"
 #include "support/scoped_locale.h"
 #include "system/files.h"
-#include "kit/kit.h"
-#include "kit/resources_p.h"
 
 namespace tp {
 namespace {

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "device/drawing_objects.h"
-#include "system/files.h"
 #include "kit/kit.h"
 #include "kit/resources_p.h"
-#include "printer/printer_selection.h"
 #include "preview/preview.h"
 #include "preview/preview_window_p.h"
 #include "printer/printer.h"
+#include "printer/printer_selection.h"
 #include "support/scoped_env.h"
+#include "system/files.h"
 
 namespace tp::test {
 

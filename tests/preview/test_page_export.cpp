@@ -11,10 +11,10 @@
 #include <QTest>
 #include <filesystem>
 
-#include "preview_widgets/export_dialog_p.h"
 #include "pages/page_export.h"
 #include "preview/preview_print_p.h"
 #include "preview_fixture.h"
+#include "preview_widgets/export_dialog_p.h"
 #include "support/page_images.h"
 
 namespace tp::test {

@@ -2,8 +2,8 @@
 #include <QTest>
 
 #include "pages/page_cache_p.h"
-#include "preview_widgets/page_view_p.h"
 #include "preview_fixture.h"
+#include "preview_widgets/page_view_p.h"
 
 namespace tp::test {
 namespace {

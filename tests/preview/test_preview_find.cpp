@@ -8,9 +8,9 @@
 #include <QTest>
 
 #include "device/drawing_objects.h"
+#include "preview_fixture.h"
 #include "preview_widgets/find_bar_p.h"
 #include "preview_widgets/page_view_p.h"
-#include "preview_fixture.h"
 
 namespace tp::test {
 namespace {

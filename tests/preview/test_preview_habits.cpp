@@ -10,10 +10,10 @@
 #include <QWheelEvent>
 #include <filesystem>
 
-#include "preview_widgets/page_view_p.h"
 #include "kit/person_at_window_p.h"
-#include "preview_widgets/thumbnail_panel_p.h"
 #include "preview_fixture.h"
+#include "preview_widgets/page_view_p.h"
+#include "preview_widgets/thumbnail_panel_p.h"
 
 namespace tp::test {
 namespace {

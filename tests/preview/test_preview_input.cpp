@@ -4,9 +4,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "preview_widgets/page_view_p.h"
-#include "preview_fixture.h"
 #include "core/encoding.h"
+#include "preview_fixture.h"
+#include "preview_widgets/page_view_p.h"
 
 // Keys, the wheel, the scroll bars and double-clicks of the preview window.
 namespace tp::test {

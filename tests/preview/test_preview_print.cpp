@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "errors/error_record.h"
-#include "preview_widgets/page_view_p.h"
 #include "preview/preview_print_p.h"
 #include "preview_fixture.h"
+#include "preview_widgets/page_view_p.h"
 
 namespace tp::test {
 namespace {

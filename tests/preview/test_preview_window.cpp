@@ -5,9 +5,9 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "preview_widgets/page_view_p.h"
-#include "preview_fixture.h"
 #include "core/encoding.h"
+#include "preview_fixture.h"
+#include "preview_widgets/page_view_p.h"
 
 namespace tp::test {
 namespace {

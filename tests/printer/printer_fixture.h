@@ -1,22 +1,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
-#include "system/files.h"
 #include "kit/kit.h"
 #include "printer/printer_selection.h"
+#include "system/files.h"
 
 namespace tp::test {
 
 // A private system directory with two virtual printers and no spooler, and page files going to
 // a private temporary directory.
 class PrinterFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureApplication();
         ASSERT_TRUE(dir_.isValid());
@@ -54,7 +54,7 @@ protected:
     std::string root;
     std::string temp;
 
-private:
+  private:
     QTemporaryDir dir_;
     std::string previousDir_;
 };

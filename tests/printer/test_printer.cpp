@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
-#include "printers/system_profile_p.h"
-#include "printer/printer_selection.h"
-#include "printer/print_functions.h"
 #include "errors/error_record.h"
+#include "printer/print_functions.h"
 #include "printer/printer.h"
+#include "printer/printer_selection.h"
 #include "printer_fixture.h"
+#include "printers/system_profile_p.h"
 
 namespace tp {
 namespace {
@@ -331,8 +331,12 @@ TEST_F(PrintFunctions, ChoosingPrintersByPositionAndName) {
         const char* model;  // "" : the print dialog is shown (and cancelled here)
     };
     const Case cases[] = {
-        {2, "Jet300"},     {std::string("laser"), "Laser600"}, {std::string("JET"), "Jet300"},
-        {0, ""},           {-1, ""},                           {4, ""},
+        {2, "Jet300"},
+        {std::string("laser"), "Laser600"},
+        {std::string("JET"), "Jet300"},
+        {0, ""},
+        {-1, ""},
+        {4, ""},
         {std::string("inkjet"), ""},
     };
     for (const Case& c : cases) {

@@ -13,7 +13,7 @@ namespace tp {
 namespace {
 
 class PrinterOutput : public test::PrinterFixture {
-protected:
+  protected:
     void SetUp() override {
         PrinterFixture::SetUp();
         device = TPrinter::New("Doc", false, false, std::string("Jet300,PDF,virtual:Jet300"));
@@ -143,7 +143,7 @@ TEST_F(PrinterOutput, PixelsImagesAndClippingOnAnImage) {
     device->hDCOut = CreateSurfaceDC(&page, g);
 
     device->GetPixel(5, 5, nRGB(0, 0, 255));  // paints the colour it is given
-    device->SetPixel(5, 8);                    // always black
+    device->SetPixel(5, 8);                   // always black
 
     QImage wide(200, 50, QImage::Format_RGB32);
     wide.fill(QColor(0, 128, 0));
@@ -160,7 +160,8 @@ TEST_F(PrinterOutput, PixelsImagesAndClippingOnAnImage) {
     EXPECT_EQ(page.pixelColor(1200, 205), QColor(Qt::white));
     bool inked = false;
     for (int x = 100; x < 250 && !inked; ++x)
-        for (int y = 250; y < 300 && !inked; ++y) inked = page.pixelColor(x, y) != QColor(Qt::white);
+        for (int y = 250; y < 300 && !inked; ++y)
+            inked = page.pixelColor(x, y) != QColor(Qt::white);
     EXPECT_TRUE(inked);
     for (int x = 252; x < 700; ++x)
         for (int y = 250; y < 300; ++y)

@@ -11,10 +11,10 @@
 
 #include "device/dc.h"
 #include "kit/kit.h"
+#include "printer/print_dialogs_p.h"
+#include "printer/printer_selection.h"
 #include "printers/printer_list.h"
 #include "printers/system_profile_p.h"
-#include "printer/printer_selection.h"
-#include "printer/print_dialogs_p.h"
 #include "support/printer_test_env.h"
 
 namespace tp {

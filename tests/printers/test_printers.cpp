@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "printer/printer_selection.h"
 #include "printers/printer_list.h"
 #include "printers/system_profile_p.h"
-#include "printer/printer_selection.h"
 #include "support/printer_test_env.h"
 
 namespace tp {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "printers/system_profile_p.h"
 #include "support/base_env.h"
 #include "system/files.h"
 #include "system/ini_text_p.h"
-#include "printers/system_profile_p.h"
 
 namespace tp {
 namespace {

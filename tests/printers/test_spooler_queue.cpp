@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "printers/printer_list.h"
 #include "printer/printer_selection.h"
+#include "printers/printer_list.h"
 #include "support/printer_test_env.h"
 
 // The printer list and the printer-ready test against a real spooler: a private cupsd with one

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "builder/report_builder.h"
 #include "fake_device.h"
 #include "kit/kit.h"
 #include "kit/resources_p.h"
 #include "report/rcolumn.h"
-#include "sources/record_source.h"
 #include "report/report.h"
-#include "builder/report_builder.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
+#include "sources/record_source.h"
 
 namespace tp::test {
 

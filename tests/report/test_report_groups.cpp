@@ -1,6 +1,6 @@
 // The record loop: records, totals, groups with their headers, footers and ejects, cancelling.
-#include "sources/source_memory.h"
 #include "report_fixture.h"
+#include "sources/source_memory.h"
 
 namespace tp::test {
 namespace {

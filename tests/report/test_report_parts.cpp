@@ -1,6 +1,6 @@
 // Columns and line sets of a report.
-#include "sources/source_memory.h"
 #include "report_fixture.h"
+#include "sources/source_memory.h"
 
 namespace tp::test {
 namespace {

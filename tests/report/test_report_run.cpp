@@ -2,9 +2,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "system/files.h"
-
 #include "report_fixture.h"
+#include "system/files.h"
 
 namespace tp::test {
 namespace {

@@ -1,10 +1,10 @@
 // A whole report written to the text-file device, checked byte by byte.
 #include <QTemporaryDir>
 
-#include "system/files.h"
 #include "report_devices/rfile.h"
-#include "sources/source_memory.h"
 #include "report_fixture.h"
+#include "sources/source_memory.h"
+#include "system/files.h"
 
 namespace tp::test {
 namespace {

@@ -2,12 +2,12 @@
 // fills in when the document has ended.
 #include <QTemporaryDir>
 
-#include "system/files.h"
+#include "builder/table_report_p.h"
+#include "report/report_fixture.h"
 #include "report_devices/page_placeholders.h"
 #include "report_devices/rfile.h"
 #include "sources/source_memory.h"
-#include "builder/table_report_p.h"
-#include "report/report_fixture.h"
+#include "system/files.h"
 
 namespace tp::test {
 namespace {

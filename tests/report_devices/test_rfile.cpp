@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "system/files.h"
 #include "report_devices/rfile.h"
+#include "system/files.h"
 
 namespace tp {
 namespace {

@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <string>
 
+#include "builder/table_report_p.h"
 #include "errors/error_record.h"
-#include "system/files.h"
+#include "report/report_fixture.h"
 #include "report_devices/rfile.h"
 #include "sources/source_csv.h"
 #include "sources/source_memory.h"
-#include "builder/table_report_p.h"
-#include "report/report_fixture.h"
 #include "support/scoped_env.h"
+#include "system/files.h"
 
 namespace tp::test {
 namespace {

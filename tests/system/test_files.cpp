@@ -6,10 +6,10 @@
 #include <csignal>
 #include <filesystem>
 
-#include "support/base_env.h"
-#include "system/files.h"
-#include "support/other_user.h"
 #include "core/encoding.h"
+#include "support/base_env.h"
+#include "support/other_user.h"
+#include "system/files.h"
 
 namespace tp {
 namespace {

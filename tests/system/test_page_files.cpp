@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "support/base_env.h"
-#include "system/page_files_p.h"
 #include "support/other_user.h"
+#include "system/page_files_p.h"
 
 namespace tp {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry.h"
 #include "device/dc.h"
 #include "device/drawing_objects.h"
-#include "core/geometry.h"
 #include "report_devices/report_device.h"
 #include "support/recording_surface.h"
 

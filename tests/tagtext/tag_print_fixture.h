@@ -8,8 +8,8 @@
 #include "calibration/host.h"
 #include "calibration/private_env.h"
 #include "kit/kit.h"
-#include "printer/printer_selection.h"
 #include "printer/print_functions.h"
+#include "printer/printer_selection.h"
 #include "tagtext/surface_device.h"
 #include "tagtext/tag_print.h"
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "device/dc.h"
-#include "system/files.h"
 #include "pages/page_cache_p.h"
 #include "printer/printer.h"
 #include "support/page_images.h"
+#include "system/files.h"
 #include "tagtext/tag_print_fixture.h"
 
 // The three sample texts, printed through the tagged-text job, rendered at 100 dots per inch

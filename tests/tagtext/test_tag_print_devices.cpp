@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "system/files.h"
 #include "printer/printer.h"
+#include "system/files.h"
 #include "tagtext/tag_print_fixture.h"
 
 namespace tp::testing {

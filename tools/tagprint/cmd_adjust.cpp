@@ -8,13 +8,13 @@
 #include "calibration_ui/position_dialog_p.h"
 #include "calibration_ui/prn_len.h"
 #include "command.h"
-#include "system/files.h"
+#include "core/encoding.h"
 #include "core/numtext.h"
 #include "printer/printer_selection.h"
 #include "printer_for_run.h"
 #include "run_settings.h"
 #include "shared_options.h"
-#include "core/encoding.h"
+#include "system/files.h"
 
 namespace tp::cli {
 

@@ -5,10 +5,10 @@
 #include "calibration/print_adj.h"
 #include "calibration/settings_file.h"
 #include "command.h"
-#include "system/files.h"
+#include "core/encoding.h"
 #include "run_settings.h"
 #include "shared_options.h"
-#include "core/encoding.h"
+#include "system/files.h"
 
 namespace tp::cli {
 

@@ -8,11 +8,11 @@
 #include "command.h"
 #include "core/geometry.h"
 #include "core/numtext.h"
+#include "printer/print_functions.h"
+#include "printer/printer_selection.h"
+#include "printer_for_run.h"
 #include "printers/printer_list.h"
 #include "printers/system_profile_p.h"
-#include "printer/printer_selection.h"
-#include "printer/print_functions.h"
-#include "printer_for_run.h"
 #include "shared_options.h"
 
 namespace tp::cli {

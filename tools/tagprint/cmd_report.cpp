@@ -2,23 +2,23 @@
 #include <iostream>
 #include <memory>
 
+#include "builder/table_report_p.h"
 #include "command.h"
+#include "core/encoding.h"
 #include "errors/error_record.h"
 #include "job_options.h"
-#include "core/encoding.h"
-#include "system/files.h"
 #include "kit/kit.h"
-#include "printers/printer_list.h"
-#include "printer/printer_selection.h"
 #include "preview/preview.h"
 #include "printer/printer.h"
+#include "printer/printer_selection.h"
 #include "printer_for_run.h"
+#include "printers/printer_list.h"
 #include "report_devices/rfile.h"
-#include "sources/source_csv.h"
-#include "sources/source_sqlite.h"
-#include "builder/table_report_p.h"
 #include "run_settings.h"
 #include "shared_options.h"
+#include "sources/source_csv.h"
+#include "sources/source_sqlite.h"
+#include "system/files.h"
 
 namespace tp::cli {
 
@@ -106,9 +106,10 @@ TableReportOptions TableOptionsOf(const Options& options) {
     table.file = input == "-" ? "stdin" : BaseName(input);
     table.autoLandscape = options.has("auto-landscape");
     table.cells = options.has("cells");
-    table.document = table.title.empty() ? DocumentName(options.has("csv") ? options.value("csv")
-                                                                           : options.value("sqlite"))
-                                         : table.title;
+    table.document =
+        table.title.empty()
+            ? DocumentName(options.has("csv") ? options.value("csv") : options.value("sqlite"))
+            : table.title;
     return table;
 }
 

@@ -5,10 +5,10 @@
 
 #include "command.h"
 #include "job_options.h"
-#include "printers/printer_list.h"
-#include "printer/printer_selection.h"
 #include "printer/print_functions.h"
+#include "printer/printer_selection.h"
 #include "printer_for_run.h"
+#include "printers/printer_list.h"
 #include "shared_options.h"
 
 namespace tp::cli {

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "system/files.h"
-#include "printers/printer_list.h"
 #include "printer_for_run.h"
+#include "printers/printer_list.h"
+#include "system/files.h"
 
 namespace tp::cli {
 

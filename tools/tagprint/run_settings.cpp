@@ -6,9 +6,9 @@
 #include "calibration/host.h"
 #include "calibration/print_adj.h"
 #include "calibration/settings_file.h"
-#include "system/files.h"
-#include "printer/printer_selection.h"
 #include "core/text.h"
+#include "printer/printer_selection.h"
+#include "system/files.h"
 
 namespace tp::cli {
 
