@@ -1,4 +1,6 @@
 #pragma once
+// The app/ area: the demonstration program's window and the value entry dialog (MsgGet). It may
+// use: builder, calibration_ui, preview. The map of all areas is docs/architecture.md.
 
 #include <memory>
 #include <string>

@@ -1,4 +1,6 @@
 #pragma once
+// The builder/ area: reports built by calls: RptBegin … RptEnd, and the command line's generic
+// table. It may use: report. The map of all areas is docs/architecture.md.
 
 #include <memory>
 #include <optional>

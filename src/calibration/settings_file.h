@@ -1,4 +1,6 @@
 #pragma once
+// The calibration/ area: calibration settings files and automatic calibration (PrintAdj). It may
+// use: printer. The map of all areas is docs/architecture.md.
 
 #include <string>
 #include <utility>

@@ -1,4 +1,6 @@
 #pragma once
+// The calibration_ui/ area: the position adjustment dialog (PrnLen), which prints its test grid as
+// a tagged text. It may use: tagtext. The map of all areas is docs/architecture.md.
 
 #include <string>
 

@@ -1,4 +1,7 @@
 #pragma once
+// The core/ area: Qt-free rules every area shares: text and case folding, encodings and code
+// pages, numbers as text, geometry, units and text alignment, the environment. It may use:
+// nothing. The map of all areas is docs/architecture.md.
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,6 @@
 #pragma once
+// The data/ area: values, pictures ("999,999.99"), memo lines. It may use: session, core. The map
+// of all areas is docs/architecture.md.
 
 #include <concepts>
 #include <functional>

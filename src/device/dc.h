@@ -1,4 +1,6 @@
 #pragma once
+// The device/ area: device contexts over printers and recordings; fonts, pens and brushes made for
+// a device. It may use: recording, printers, kit. The map of all areas is docs/architecture.md.
 
 #include <QBrush>
 #include <QFont>

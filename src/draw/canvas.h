@@ -1,4 +1,6 @@
 #pragma once
+// The draw/ area: canvases: where drawing ends, on a Qt painter or a PDF page; text measured the
+// same for both. It may use: pdf, core. The map of all areas is docs/architecture.md.
 
 #include <QColor>
 #include <QImage>

@@ -1,4 +1,6 @@
 #pragma once
+// The errors/ area: the runtime error record and the error report's text; the hook that lists open
+// tables. It may use: session, core. The map of all areas is docs/architecture.md.
 
 #include <exception>
 #include <optional>

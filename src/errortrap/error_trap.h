@@ -1,4 +1,7 @@
 #pragma once
+// The errortrap/ area: the error trap, its dialog, the error report files and the fatal-signal
+// path; the application object, which registers the preview. It may use: preview, errors. The
+// map of all areas is docs/architecture.md.
 
 #include <functional>
 #include <string>

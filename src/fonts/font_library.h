@@ -1,4 +1,6 @@
 #pragma once
+// The fonts/ area: font faces found through fontconfig, their metrics, fallback and shaping
+// (HarfBuzz, ICU); Qt-free. It may use: core. The map of all areas is docs/architecture.md.
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,7 @@
 #pragma once
+// The kit/ area: the windowing kit: the application object, message boxes and scripted answers,
+// resource bundles, the status and progress dialogs, starting programs and help. It may use:
+// system. The map of all areas is docs/architecture.md.
 
 #include <optional>
 #include <string>

@@ -1,4 +1,6 @@
 #pragma once
+// The pages/ area: recorded pages as the preview uses them: cached, their text searched, exported
+// to PDF, PNG or SVG. It may use: printer. The map of all areas is docs/architecture.md.
 
 #include <QPoint>
 #include <QSize>

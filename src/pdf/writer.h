@@ -1,4 +1,6 @@
 #pragma once
+// The pdf/ area: the streaming PDF writer: objects, content streams, compression, embedded font
+// subsets; Qt-free. It may use: fonts. The map of all areas is docs/architecture.md.
 
 #include <cstdint>
 #include <memory>

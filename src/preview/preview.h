@@ -1,4 +1,6 @@
 #pragma once
+// The preview/ area: the preview window (RPreview) and its registration as the handler of preview
+// jobs. It may use: preview_widgets. The map of all areas is docs/architecture.md.
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,8 @@
 #pragma once
 // Internal to the toolkit: not part of its API.
+// The preview_widgets/ area: the preview window's parts: page view, button bar, find bar,
+// thumbnails, export dialog, and the window's rules as pure functions. It may use: pages. The map
+// of all areas is docs/architecture.md.
 
 #include <QColor>
 #include <QRect>

@@ -1,4 +1,7 @@
 #pragma once
+// The printer/ area: TPrinter, the print functions, the process-wide printer selection and the
+// print and setup dialogs. It may use: device, errors. The map of all areas is
+// docs/architecture.md.
 
 #include <QImage>
 #include <QRectF>

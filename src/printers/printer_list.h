@@ -1,4 +1,7 @@
 #pragma once
+// The printers/ area: the printer list (spooler queues, virtual printers, the built-in PDF
+// printer), the system profile, device modes, spooler jobs. It may use: pdf, system. The map of
+// all areas is docs/architecture.md.
 
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 // Internal to the toolkit: not part of its API.
+// The recording/ area: page recordings: the display list a preview job writes and the preview
+// replays. It may use: draw, system. The map of all areas is docs/architecture.md.
 
 #include <QRectF>
 #include <QSizeF>

@@ -1,4 +1,6 @@
 #pragma once
+// The report/ area: the report engine: TReport, its columns, lines and groups, its run, flow and
+// drawing. It may use: report_devices, sources. The map of all areas is docs/architecture.md.
 
 #include <functional>
 #include <memory>

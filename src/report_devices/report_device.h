@@ -1,4 +1,7 @@
 #pragma once
+// The report_devices/ area: what a report draws on: the printer device and the text-file device,
+// and the page placeholders they fill. It may use: printer, data. The map of all areas is
+// docs/architecture.md.
 
 #include <QSize>
 #include <array>

@@ -1,5 +1,7 @@
 #pragma once
 // Internal to the toolkit: not part of its API.
+// The session/ area: the process-wide state of the toolkit, in one header, and the one call that
+// resets it. It may use: nothing. The map of all areas is docs/architecture.md.
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,6 @@
 #pragma once
+// The sources/ area: record sources a report iterates: rows in memory, CSV files, SQLite queries.
+// It may use: data, errors, system. The map of all areas is docs/architecture.md.
 
 #include <cstddef>
 #include <cstdint>

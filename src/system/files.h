@@ -1,4 +1,6 @@
 #pragma once
+// The system/ area: files written safely, page files, INI files, the system, temporary and
+// transfer directories. It may use: session, core. The map of all areas is docs/architecture.md.
 
 #include <optional>
 #include <string>

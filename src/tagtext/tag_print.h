@@ -1,4 +1,6 @@
 #pragma once
+// The tagtext/ area: the tagged-text job (TTagPrint), its format, graphics and font tables, and
+// the composer. It may use: builder, calibration. The map of all areas is docs/architecture.md.
 
 #include <map>
 #include <memory>
