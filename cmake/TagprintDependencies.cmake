@@ -17,3 +17,10 @@ if(NOT TARGET PkgConfig::TagprintPdfDeps)
   pkg_check_modules(TagprintPdfDeps REQUIRED IMPORTED_TARGET
     fontconfig freetype2 harfbuzz harfbuzz-subset libdeflate icu-uc)
 endif()
+# SQL servers: MariaDB and MySQL through their client library (Qt SQL serves the others); JSON
+# and JSON Lines files.
+if(NOT TARGET PkgConfig::TagprintMariaDb)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(TagprintMariaDb REQUIRED IMPORTED_TARGET libmariadb)
+endif()
+find_package(simdjson REQUIRED)
