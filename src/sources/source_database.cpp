@@ -109,7 +109,12 @@ bool ServerDate(std::string_view text, Date& date) {
 
 void RaiseServerError(const DatabaseUrl& url, int code, const std::string& what,
                       const std::string& operation, const std::string& sql) {
-    ErrorRecord e(DriverName(url.kind), code, Trim(what, " \t\r\n"), operation, ShownUrl(url));
+    // Servers explain over several lines (the statement, a caret under the place, the code):
+    // the message is one line, the server's first.
+    std::string message = Trim(what, " \t\r\n");
+    message = Trim(message.substr(0, message.find('\n')), " \t\r");
+    if (message.starts_with("ERROR:")) message = Trim(message.substr(6), " ");
+    ErrorRecord e(DriverName(url.kind), code, message, operation, ShownUrl(url));
     if (operation == "connect") e.GenCode = ErrorRecord::kOpenError;
     e.Args = {sql};
     throw e;

@@ -13,6 +13,7 @@
 #include "printer/printer_selection.h"
 #include "printer_for_run.h"
 #include "printers/printer_list.h"
+#include "report_sources.h"
 #include "report_devices/rfile.h"
 #include "run_settings.h"
 #include "shared_options.h"
@@ -45,10 +46,13 @@ char DelimiterOf(const std::string& given) {
 }
 
 std::unique_ptr<RecordSource> OpenSource(const Options& options) {
+    if (UsesServerOrJson(options)) return OpenServerOrJsonSource(options);
     const bool csv = options.has("csv");
     const bool sqlite = options.has("sqlite");
     if (csv == sqlite)
-        throw Failure{"give either --csv FILE or --sqlite DB --query SQL", kExitUsage};
+        throw Failure{"give one of --csv FILE, --sqlite DB --query SQL, --db URL --query SQL and "
+                      "--json FILE",
+                      kExitUsage};
     if (csv && (options.has("query") || options.has("param")))
         throw Failure{"--query and --param go with --sqlite", kExitUsage};
     if (sqlite && (options.has("encoding") || options.has("delimiter")))
@@ -102,13 +106,15 @@ TableReportOptions TableOptionsOf(const Options& options) {
     table.title = options.value("title");
     table.header = options.value("header");
     if (options.has("footer")) table.footer = options.value("footer");
-    const std::string input = options.has("csv") ? options.value("csv") : options.value("sqlite");
+    const std::string input = options.has("csv")      ? options.value("csv")
+                              : options.has("sqlite") ? options.value("sqlite")
+                                                      : ServerOrJsonInput(options);
     table.file = input == "-" ? "stdin" : BaseName(input);
     table.autoLandscape = options.has("auto-landscape");
     table.cells = options.has("cells");
     table.document =
         table.title.empty()
-            ? DocumentName(options.has("csv") ? options.value("csv") : options.value("sqlite"))
+            ? DocumentName(input)
             : table.title;
     return table;
 }
@@ -117,6 +123,7 @@ TableReportOptions TableOptionsOf(const Options& options) {
 // query's records come in its own order.
 void SortForGroups(RecordSource& source, const std::vector<std::string>& groups) {
     if (auto* csv = dynamic_cast<CsvSource*>(&source); csv && !groups.empty()) csv->SortBy(groups);
+    PrepareServerOrJsonGroups(source, groups);
 }
 
 // Where the report goes: a text file, or a printer (the preview's when `preview`).
@@ -269,11 +276,12 @@ int Report(const Options& options) {
 
 TP_COMMAND(
     "report",
-    {.summary = "print a CSV file or an SQLite query as a banded report",
+    {.summary = "print a CSV or JSON file or a database query as a banded report",
      .description =
-         "Prints the records of a CSV file (the first row names the fields) or of an SQLite "
-         "query as a banded report: column titles between double rules, one line per record, "
-         "page totals and the grand total. Give either --csv FILE or --sqlite DB --query SQL.",
+         "Prints the records of a CSV file (the first row names the fields), a JSON file, or a "
+         "query on SQLite, PostgreSQL, MariaDB or an ODBC data source as a banded report: column "
+         "titles between double rules, one line per record, page totals and the grand total. "
+         "Give one of --csv FILE, --sqlite DB --query SQL, --db URL --query SQL and --json FILE.",
      .options = Joined(
          {{
               {{"--csv"},
@@ -292,9 +300,12 @@ TP_COMMAND(
               {{"--sqlite"}, "DB", "the SQLite database, opened read-only", Completion::File},
               {{"--query"},
                "SQL",
-               "the query, which may only read; --param values are bound to its placeholders in "
-               "order, as text, never pasted into the SQL"},
+               "the query (--sqlite or --db), which may only read; --param values are bound to its "
+               "placeholders in order, as text, never pasted into the SQL"},
               {{"--param"}, "VALUE", "a value for the query's next placeholder", {}, {}, true},
+          },
+          ServerAndJsonOptions(),
+          {
               {{"--columns"},
                "LIST",
                "field[:word]...,... (default: every field in order). Words: text or number (the "
