@@ -10,6 +10,9 @@
 #   export PRIVATE_PG_SOCKET=<dir>/sock    the socket directory (libpq's host)
 #   export PRIVATE_PG_USER=tagprint        a superuser that needs no password on the socket
 #   export PRIVATE_PG_DB=tagprint          an empty database owned by it
+#   export PRIVATE_PG_READER=reader        a user that must give its password (scram-sha-256)
+#   export PRIVATE_PG_READER_PASSWORD=<random>   that password, made for this cluster
+#   export PRIVATE_PG_BIN=<dir>            the server's programs (pg_ctl, psql ...)
 #
 # PostgreSQL refuses to run as root: under root the cluster belongs to "nobody", in a directory
 # that user owns. Clients of any user reach the socket (trust on local connections, nothing else
@@ -49,6 +52,8 @@ start() {
         cat "$dir/initdb.log" >&2
         exit 1
     fi
+    # The reader gives a password; every other user of the socket is trusted.
+    sed -i '1i local all reader scram-sha-256' "$dir/data/pg_hba.conf"
     if ! as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
         -o "-c listen_addresses='' -k $dir/sock -c fsync=off -c full_page_writes=off" \
         start >"$dir/pg_ctl.log" 2>&1; then
@@ -57,10 +62,17 @@ start() {
         exit 1
     fi
     as_owner "$bin/createdb" -h "$dir/sock" -U tagprint tagprint >/dev/null
+    local password
+    password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+    as_owner "$bin/psql" -q -h "$dir/sock" -U tagprint -d tagprint \
+        -c "create role reader login password '$password'" \
+        -c "grant pg_read_all_data to reader" >/dev/null
     echo "export PRIVATE_PG_DIR=$dir"
     echo "export PRIVATE_PG_SOCKET=$dir/sock"
     echo "export PRIVATE_PG_USER=tagprint"
     echo "export PRIVATE_PG_DB=tagprint"
+    echo "export PRIVATE_PG_READER=reader"
+    echo "export PRIVATE_PG_READER_PASSWORD=$password"
     echo "export PRIVATE_PG_BIN=$bin"
 }
 
