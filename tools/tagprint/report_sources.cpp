@@ -71,6 +71,9 @@ std::unique_ptr<RecordSource> OpenServerOrJsonSource(const Options& options) {
     if (options.has("json-records") || options.has("json-unnest"))
         throw Failure{"--json-records and --json-unnest go with --json", kExitUsage};
     if (!options.has("query")) throw Failure{"--db needs --query SQL", kExitUsage};
+    // A URL that cannot be used (one with a password above all) is a wrong command line.
+    std::string problem;
+    if (!ParseDatabaseUrl(options.value("db"), problem)) throw Failure{"--db: " + problem, kExitUsage};
     ValueList params;
     for (const auto& p : options.values("param")) params.push_back(Value(p));
     DatabaseOptions connect;
