@@ -39,15 +39,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::array<const char*, 12> kRegions = {"North",  "South",  "East",   "West",
-                                              "Север",  "Юг",     "Восток", "Запад",
-                                              "北部",   "南部",   "東部",   "西部"};
+const std::array<const char*, 12> kRegions = {"North",  "South", "East", "West", "Север", "Юг",
+                                              "Восток", "Запад", "北部", "南部", "東部",  "西部"};
 
 std::string Shell(const std::string& command) {
     std::string out;
     if (std::FILE* p = ::popen(command.c_str(), "r")) {
         char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+            out.append(buffer, n);
         ::pclose(p);
     }
     return out;
@@ -259,12 +259,12 @@ int main(int argc, char** argv) {
         if (!r.ok) return 1;
         const double rate = static_cast<double>(records) / r.seconds;
         if (!qt) oursRate = rate;
-        std::printf("%-22s %10.2f %12.0f %9.1f%s\n", qt ? "QSQLITE (Qt SQL)" : "SqliteSource (ours)",
-                    r.seconds, rate, static_cast<double>(r.peakKb) / 1024,
-                    qt ? ("   " + std::to_string(static_cast<int>(100 * rate / oursRate)) +
-                          "% of ours")
-                             .c_str()
-                       : "");
+        std::printf(
+            "%-22s %10.2f %12.0f %9.1f%s\n", qt ? "QSQLITE (Qt SQL)" : "SqliteSource (ours)",
+            r.seconds, rate, static_cast<double>(r.peakKb) / 1024,
+            qt ? ("   " + std::to_string(static_cast<int>(100 * rate / oursRate)) + "% of ours")
+                     .c_str()
+               : "");
     }
 
     std::printf("\nGrouped, totalled report of the rows\n");
@@ -285,8 +285,9 @@ int main(int argc, char** argv) {
                 if (pdf) {
                     const auto entry = tp::FindPrinter("Bench600");
                     if (!entry) return {0, 0};
-                    auto printer = tp::TPrinter::New(
-                        "bench", false, false, entry->name + "," + entry->driver + "," + entry->port);
+                    auto printer =
+                        tp::TPrinter::New("bench", false, false,
+                                          entry->name + "," + entry->driver + "," + entry->port);
                     if (!printer->hDC) return {0, 0};
                     device = tp::AsReportDevice(printer);
                 } else {

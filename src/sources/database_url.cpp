@@ -10,10 +10,16 @@ namespace tp {
 
 namespace {
 
-constexpr std::array kPostgresSettings = {
-    "host",        "port",           "sslmode",          "sslrootcert",
-    "sslcert",     "sslkey",         "connect_timeout",  "application_name",
-    "service",     "target_session_attrs"};
+constexpr std::array kPostgresSettings = {"host",
+                                          "port",
+                                          "sslmode",
+                                          "sslrootcert",
+                                          "sslcert",
+                                          "sslkey",
+                                          "connect_timeout",
+                                          "application_name",
+                                          "service",
+                                          "target_session_attrs"};
 constexpr std::array kMariaDbSettings = {"socket", "connect_timeout", "ssl_ca", "ssl_cert",
                                          "ssl_key"};
 
@@ -48,8 +54,8 @@ std::string Encoded(const std::string& text, bool keepSlash) {
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
         const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
-                           (u >= '0' && u <= '9') || c == '-' || c == '.' || c == '_' ||
-                           c == '~' || (keepSlash && c == '/') || u >= 0x80;
+                           (u >= '0' && u <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           (keepSlash && c == '/') || u >= 0x80;
         if (plain) {
             out += c;
         } else {
@@ -78,7 +84,8 @@ std::string PasswordRefusal(DatabaseKind kind, const std::string& shown) {
 }
 
 std::optional<int> PortOf(const std::string& text) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     const int port = std::stoi(text);
     if (port < 1 || port > 65535) return std::nullopt;
@@ -191,8 +198,8 @@ std::optional<DatabaseUrl> ParseServerUrl(DatabaseKind kind, std::string_view re
         if (*key == "port") {
             url.port = PortOf(*value);
             if (!url.port) {
-                problem = "the port \"" + *value + "\" in " + whole +
-                          " is not a number from 1 to 65535";
+                problem =
+                    "the port \"" + *value + "\" in " + whole + " is not a number from 1 to 65535";
                 return std::nullopt;
             }
             continue;
@@ -231,8 +238,8 @@ std::optional<DatabaseUrl> ParseDatabaseUrl(const std::string& url, std::string&
     problem.clear();
     const std::string_view text = url;
     auto starts = [&](std::string_view scheme) {
-        return text.size() >= scheme.size() && Lower(std::string(text.substr(0, scheme.size()))) ==
-                                                    std::string(scheme);
+        return text.size() >= scheme.size() &&
+               Lower(std::string(text.substr(0, scheme.size()))) == std::string(scheme);
     };
     if (starts("postgresql://"))
         return ParseServerUrl(DatabaseKind::Postgres, text.substr(13), url, problem);
@@ -251,9 +258,10 @@ std::optional<DatabaseUrl> ParseDatabaseUrl(const std::string& url, std::string&
             return std::nullopt;
         }
         if (NamesPassword(odbc.database)) {
-            problem = "a password does not belong in the connection string (a command line shows "
-                      "in the process list and the shell's history): " +
-                      PasswordPlaces(DatabaseKind::Odbc);
+            problem =
+                "a password does not belong in the connection string (a command line shows "
+                "in the process list and the shell's history): " +
+                PasswordPlaces(DatabaseKind::Odbc);
             return std::nullopt;
         }
         return odbc;

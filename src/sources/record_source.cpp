@@ -26,7 +26,9 @@ SourceRegistry& Sources() {
     std::shared_ptr<SourceRegistry>& registry = TheSession().sources;
     if (!registry) {
         // From the first source on, the error trap can list and close them.
-        RegisterOpenTables({{"MEMORY", "CSV", "SQLITE", "QPSQL", "MARIADB", "QODBC", "JSON"}, OpenTablesForReport, CloseAllSources});
+        RegisterOpenTables({{"MEMORY", "CSV", "SQLITE", "QPSQL", "MARIADB", "QODBC", "JSON"},
+                            OpenTablesForReport,
+                            CloseAllSources});
         registry = std::make_shared<SourceRegistry>();
     }
     return *registry;

@@ -1,5 +1,6 @@
 #pragma once
-// The sources/ area: record sources a report iterates: rows in memory, CSV files, SQLite queries.
+// The sources/ area: record sources a report iterates: rows in memory, CSV and JSON files, SQLite
+// queries, queries on SQL servers.
 // It may use: data, errors, system. The map of all areas is docs/architecture.md.
 
 #include <cstddef>
@@ -51,7 +52,8 @@ class TP_EXPORT RecordSource {
     // finds that field first ("AMOUNT" and "amount" are two fields when both are there), else
     // one that differs in letter case only. Found in constant time, however many fields.
     int FieldPos(const std::string& name);
-    // Short name of the kind of source: "MEMORY", "CSV", "SQLITE".
+    // Short name of the kind of source: "MEMORY", "CSV", "SQLITE", "JSON", "QPSQL", "MARIADB",
+    // "QODBC".
     virtual std::string Driver() const = 0;
 
     const std::string& Alias() const { return cAlias_; }

@@ -137,8 +137,7 @@ struct DatabaseSource::Impl {
 
 DatabaseSource::DatabaseSource(const std::string& url, const std::string& sql, ValueList params,
                                DatabaseOptions options)
-    : RecordSource(AliasFor(url, options)),
-      d_(std::make_unique<Impl>()) {
+    : RecordSource(AliasFor(url, options)), d_(std::make_unique<Impl>()) {
     try {
         d_->url = ParsedOrRaise(url);
         d_->shown = ShownUrl(d_->url);

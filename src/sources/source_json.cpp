@@ -1,15 +1,15 @@
 #include "sources/source_json.h"
 
 #include <fcntl.h>
+#include <simdjson.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <functional>
 #include <cstring>
-#include <simdjson.h>
+#include <functional>
 #include <unordered_map>
 
 #include "core/text.h"
@@ -131,7 +131,8 @@ class Flattener {
         for (auto member : obj) {
             std::string_view key;
             if (auto e = member.unescaped_key().get(key)) return e;
-            const std::string path = prefix.empty() ? std::string(key) : prefix + "." + std::string(key);
+            const std::string path =
+                prefix.empty() ? std::string(key) : prefix + "." + std::string(key);
             sj::value v;
             if (auto e = member.value().get(v)) return e;
             if (auto e = Field(v, path)) return e;

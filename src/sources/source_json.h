@@ -88,7 +88,7 @@ class TP_EXPORT JsonSource : public TableSource {
     JsonOptions options_;
     int fd_ = -1;
     bool lines_ = false;
-    std::vector<Place> places_;      // in the order of the file
+    std::vector<Place> places_;         // in the order of the file
     std::vector<std::uint32_t> order_;  // the records' order: indexes into places_
     std::vector<std::string> names_;
     std::unordered_map<std::string, std::size_t> positions_;  // by name

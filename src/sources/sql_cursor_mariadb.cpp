@@ -152,11 +152,13 @@ class MariaDbCursor : public SqlCursor {
             return it == url_.settings.end() ? nullptr : it->second.c_str();
         };
         if (const char* timeout = setting("connect_timeout")) {
-            const unsigned int seconds = static_cast<unsigned int>(std::strtoul(timeout, nullptr, 10));
+            const unsigned int seconds =
+                static_cast<unsigned int>(std::strtoul(timeout, nullptr, 10));
             mysql_optionsv(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
         }
         if (const char* ca = setting("ssl_ca")) mysql_optionsv(mysql_, MYSQL_OPT_SSL_CA, ca);
-        if (const char* cert = setting("ssl_cert")) mysql_optionsv(mysql_, MYSQL_OPT_SSL_CERT, cert);
+        if (const char* cert = setting("ssl_cert"))
+            mysql_optionsv(mysql_, MYSQL_OPT_SSL_CERT, cert);
         if (const char* key = setting("ssl_key")) mysql_optionsv(mysql_, MYSQL_OPT_SSL_KEY, key);
         auto orNull = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
         if (mysql_real_connect(mysql_, orNull(url_.host), orNull(url_.user),
@@ -166,10 +168,9 @@ class MariaDbCursor : public SqlCursor {
             Fail("connect", mysql_errno(mysql_), mysql_error(mysql_));
         }
         // Nothing in this session writes; one snapshot serves every pass over the rows.
-        for (const char* statement :
-             {"SET SESSION TRANSACTION READ ONLY",
-              "SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ",
-              "START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"}) {
+        for (const char* statement : {"SET SESSION TRANSACTION READ ONLY",
+                                      "SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ",
+                                      "START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"}) {
             if (mysql_query(mysql_, statement) != 0)
                 Fail("make the session read-only", mysql_errno(mysql_), mysql_error(mysql_));
         }
@@ -189,12 +190,14 @@ class MariaDbCursor : public SqlCursor {
         }
         params_.resize(values.size());
         paramBinds_.assign(values.size(), MYSQL_BIND{});
-        for (std::size_t k = 0; k < values.size(); ++k) BindParam(values[k], params_[k], paramBinds_[k]);
+        for (std::size_t k = 0; k < values.size(); ++k)
+            BindParam(values[k], params_[k], paramBinds_[k]);
         if (!values.empty() && mysql_stmt_bind_param(stmt_, paramBinds_.data()) != 0)
             Fail("bind the parameters");
 
         meta_ = mysql_stmt_result_metadata(stmt_);
-        if (meta_ == nullptr) RaiseServerError(url_, 0, "the statement gives no rows", "prepare", sql_);
+        if (meta_ == nullptr)
+            RaiseServerError(url_, 0, "the statement gives no rows", "prepare", sql_);
         const unsigned int count = mysql_num_fields(meta_);
         const MYSQL_FIELD* fields = mysql_fetch_fields(meta_);
         slots_.resize(count);
@@ -204,7 +207,8 @@ class MariaDbCursor : public SqlCursor {
             columns_.push_back({std::string(f.name, f.name_length), TypeOf(f)});
             Slot& s = slots_[k];
             MYSQL_BIND& b = binds_[k];
-            if (IsInteger(f.type) && !((f.flags & UNSIGNED_FLAG) && f.type == MYSQL_TYPE_LONGLONG)) {
+            if (IsInteger(f.type) &&
+                !((f.flags & UNSIGNED_FLAG) && f.type == MYSQL_TYPE_LONGLONG)) {
                 s.type = MYSQL_TYPE_LONGLONG;
                 b.buffer = &s.integer;
             } else if (IsFloating(f.type)) {

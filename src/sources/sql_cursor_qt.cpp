@@ -125,7 +125,8 @@ class QtSqlCursor : public SqlCursor {
         if (columns_.empty()) {
             const QSqlRecord record = query_->record();
             for (int k = 0; k < record.count(); ++k)
-                columns_.push_back({record.fieldName(k).toStdString(), TypeOfField(record.field(k))});
+                columns_.push_back(
+                    {record.fieldName(k).toStdString(), TypeOfField(record.field(k))});
         }
     }
 

@@ -68,8 +68,8 @@ Lexed Lex(std::string_view s, SqlDialect dialect) {
         }
         // -- comments (MariaDB: only when a blank follows), # comments.
         if (c == '-' && k + 1 < s.size() && s[k + 1] == '-' &&
-            (!my || k + 2 >= s.size() || s[k + 2] == ' ' || s[k + 2] == '\t' ||
-             s[k + 2] == '\n' || s[k + 2] == '\r')) {
+            (!my || k + 2 >= s.size() || s[k + 2] == ' ' || s[k + 2] == '\t' || s[k + 2] == '\n' ||
+             s[k + 2] == '\r')) {
             while (k < s.size() && s[k] != '\n') ++k;
             continue;
         }
@@ -121,7 +121,8 @@ Lexed Lex(std::string_view s, SqlDialect dialect) {
             // $tag$ ... $tag$ quoting; a $1 parameter is a symbol.
             std::size_t t = k + 1;
             while (t < s.size() && WordChar(s[t]) && s[t] != '$') ++t;
-            if (t < s.size() && s[t] == '$' && (t == k + 1 || !(s[k + 1] >= '0' && s[k + 1] <= '9'))) {
+            if (t < s.size() && s[t] == '$' &&
+                (t == k + 1 || !(s[k + 1] >= '0' && s[k + 1] <= '9'))) {
                 const std::string_view tag = s.substr(k, t - k + 1);
                 const std::size_t end = s.find(tag, t + 1);
                 if (end == std::string_view::npos)
@@ -146,13 +147,32 @@ Lexed Lex(std::string_view s, SqlDialect dialect) {
 
 // Functions that act outside the query, which a read-only transaction does not stop. Names are
 // compared in lower case; an entry ending in "*" stands for every name it begins.
-constexpr std::array kPostgresFunctions = {
-    "pg_terminate_backend", "pg_cancel_backend", "pg_reload_conf", "pg_rotate_logfile",
-    "pg_promote", "pg_switch_wal", "pg_create_restore_point", "pg_backup_*", "pg_start_backup",
-    "pg_stop_backup", "pg_wal_replay_*", "pg_log_backend_memory_contexts", "set_config",
-    "pg_advisory_*", "pg_try_advisory_*", "lo_*", "pg_file_*", "dblink*", "pg_create_*",
-    "pg_drop_replication_slot", "pg_replication_*", "pg_copy_*_replication_slot",
-    "pg_stat_reset*", "pg_notify", "pg_import_system_collations", "pg_logical_emit_message"};
+constexpr std::array kPostgresFunctions = {"pg_terminate_backend",
+                                           "pg_cancel_backend",
+                                           "pg_reload_conf",
+                                           "pg_rotate_logfile",
+                                           "pg_promote",
+                                           "pg_switch_wal",
+                                           "pg_create_restore_point",
+                                           "pg_backup_*",
+                                           "pg_start_backup",
+                                           "pg_stop_backup",
+                                           "pg_wal_replay_*",
+                                           "pg_log_backend_memory_contexts",
+                                           "set_config",
+                                           "pg_advisory_*",
+                                           "pg_try_advisory_*",
+                                           "lo_*",
+                                           "pg_file_*",
+                                           "dblink*",
+                                           "pg_create_*",
+                                           "pg_drop_replication_slot",
+                                           "pg_replication_*",
+                                           "pg_copy_*_replication_slot",
+                                           "pg_stat_reset*",
+                                           "pg_notify",
+                                           "pg_import_system_collations",
+                                           "pg_logical_emit_message"};
 constexpr std::array kMariaDbFunctions = {"get_lock", "release_lock", "release_all_locks",
                                           "sys_exec", "sys_eval"};
 constexpr std::array kWritingWords = {"insert", "update", "delete", "merge", "into"};
@@ -173,7 +193,8 @@ std::string RefusedStatement(std::string_view sql, SqlDialect dialect) {
     if (!lexed.problem.empty()) return lexed.problem;
     const std::vector<Token>& t = lexed.tokens;
     std::size_t first = 0;
-    while (first < t.size() && t[first].kind == Token::Kind::Symbol && t[first].text == "(") ++first;
+    while (first < t.size() && t[first].kind == Token::Kind::Symbol && t[first].text == "(")
+        ++first;
     if (first == t.size()) return "the query holds no SQL statement";
     const std::string& lead = t[first].text;
     if (t[first].kind != Token::Kind::Word ||
@@ -189,9 +210,8 @@ std::string RefusedStatement(std::string_view sql, SqlDialect dialect) {
                     return "the query holds more than one SQL statement";
             break;
         }
-        if (token.kind == Token::Kind::Word &&
-            std::find(kWritingWords.begin(), kWritingWords.end(), token.text) !=
-                kWritingWords.end()) {
+        if (token.kind == Token::Kind::Word && std::find(kWritingWords.begin(), kWritingWords.end(),
+                                                         token.text) != kWritingWords.end()) {
             return "the query may only read: " + Upper(token.text) + " is refused";
         }
         const bool call = k + 1 < t.size() && t[k + 1].kind == Token::Kind::Symbol &&

@@ -88,8 +88,8 @@ inline bool RunSql(PrivateServer& server, const std::string& sql, bool postgres)
                   "' >/dev/null 2>&1";
     } else {
         command = "mariadb --no-defaults -S '" + server.Get("PRIVATE_MARIADB_SOCKET") +
-                  "' -utagprint -p'" + server.Get("PRIVATE_MARIADB_PASSWORD") +
-                  "' tagprint < '" + file + "' >/dev/null 2>&1";
+                  "' -utagprint -p'" + server.Get("PRIVATE_MARIADB_PASSWORD") + "' tagprint < '" +
+                  file + "' >/dev/null 2>&1";
     }
     const bool ok = std::system(command.c_str()) == 0;
     std::remove(file.c_str());

@@ -62,8 +62,8 @@ Server* Prepared(bool postgres) {
         if (postgres) {
             server->url = "postgresql://tagprint@/tagprint?host=" + s.Get("PRIVATE_PG_SOCKET");
         } else {
-            server->url = "mariadb://tagprint@localhost/tagprint?socket=" +
-                          s.Get("PRIVATE_MARIADB_SOCKET");
+            server->url =
+                "mariadb://tagprint@localhost/tagprint?socket=" + s.Get("PRIVATE_MARIADB_SOCKET");
             server->options.password = s.Get("PRIVATE_MARIADB_PASSWORD");
         }
         std::string extra = postgres
@@ -144,8 +144,9 @@ TEST_P(ServerSources, GiveTypedValuesAsTheServerDeclaresThem) {
 }
 
 TEST_P(ServerSources, NullNumbersAreNothingAndAnEmptyResultIsAtItsEnd) {
-    DatabaseSource s = Open("select c.id, o.amount from customers c left join orders o on "
-                            "o.customer_id = c.id where c.id = 4");
+    DatabaseSource s = Open(
+        "select c.id, o.amount from customers c left join orders o on "
+        "o.customer_id = c.id where c.id = 4");
     EXPECT_TRUE(s.Field("amount").IsNone());
     DatabaseSource none = Open("select id from orders where id > 100");
     EXPECT_TRUE(none.Eof());
@@ -156,11 +157,11 @@ TEST_P(ServerSources, NullNumbersAreNothingAndAnEmptyResultIsAtItsEnd) {
 TEST_P(ServerSources, BindParametersNeverPasteThem) {
     DatabaseSource quoted = Open("select id from customers where name = ?", {"O'Brien"});
     EXPECT_EQ(quoted.Field(1).AsNumber(), 3);
-    DatabaseSource injected =
-        Open("select id from customers where name = ?", {"x' or '1'='1"});
+    DatabaseSource injected = Open("select id from customers where name = ?", {"x' or '1'='1"});
     EXPECT_TRUE(injected.Eof());
-    DatabaseSource typed = Open("select id from orders where amount > ? and ordered >= ? order by id",
-                                {Value::Number(0.5, 2), Value(Date{2024, 1, 1})});
+    DatabaseSource typed =
+        Open("select id from orders where amount > ? and ordered >= ? order by id",
+             {Value::Number(0.5, 2), Value(Date{2024, 1, 1})});
     EXPECT_EQ(typed.Field(1).AsNumber(), 1);
     typed.Skip(1);
     EXPECT_TRUE(typed.Eof());
@@ -282,13 +283,13 @@ TEST(MariaDbPasswords, ComeFromTheOptionFileOrAPasswordFile) {
     if (!maria.Up()) GTEST_SKIP() << "the private server did not start: " << maria.Why();
     QTemporaryDir dir;
     const std::string home = dir.path().toStdString();
-    const std::string url = "mysql://tagprint@localhost/tagprint?socket=" +
-                            maria.Get("PRIVATE_MARIADB_SOCKET");
+    const std::string url =
+        "mysql://tagprint@localhost/tagprint?socket=" + maria.Get("PRIVATE_MARIADB_SOCKET");
     testing::ScopedEnv env;
     env.Set("HOME", home);
     EXPECT_THROW(DatabaseSource(url, "select 1"), ErrorRecord);
-    std::ofstream(home + "/.my.cnf") << "[client]\npassword=" << maria.Get("PRIVATE_MARIADB_PASSWORD")
-                                     << "\n";
+    std::ofstream(home + "/.my.cnf")
+        << "[client]\npassword=" << maria.Get("PRIVATE_MARIADB_PASSWORD") << "\n";
     ::chmod((home + "/.my.cnf").c_str(), 0600);
     EXPECT_EQ(DatabaseSource(url, "select 1 as x").Field(1).AsNumber(), 1);
     std::remove((home + "/.my.cnf").c_str());
@@ -313,10 +314,10 @@ TEST(OdbcSources, ReadDataSourcesOfBothDrivers) {
                  nullptr, nullptr, nullptr);
     sqlite3_close(lite);
     PrivateServer& pg = testing::Postgres();
-    std::ofstream(root + "/odbc.ini") << "[ShopLite]\nDriver=SQLite3\nDatabase=" << db
-                                      << "\n\n[ShopPg]\nDriver=PostgreSQL Unicode\nServername="
-                                      << pg.Get("PRIVATE_PG_SOCKET")
-                                      << "\nDatabase=tagprint\nUsername=tagprint\nPort=5432\n";
+    std::ofstream(root + "/odbc.ini")
+        << "[ShopLite]\nDriver=SQLite3\nDatabase=" << db
+        << "\n\n[ShopPg]\nDriver=PostgreSQL Unicode\nServername=" << pg.Get("PRIVATE_PG_SOCKET")
+        << "\nDatabase=tagprint\nUsername=tagprint\nPort=5432\n";
     testing::ScopedEnv env;
     env.Set("ODBCINI", root + "/odbc.ini");
     try {
@@ -331,8 +332,9 @@ TEST(OdbcSources, ReadDataSourcesOfBothDrivers) {
     }
     EXPECT_THROW(DatabaseSource("odbc:ShopLite", "delete from orders"), ErrorRecord);
     if (!pg.Up() || !Prepared(true)) GTEST_SKIP() << "the private PostgreSQL did not start";
-    DatabaseSource s("odbc:ShopPg", "select name, amount from customers c join orders o on "
-                                    "o.customer_id = c.id where o.id = ?",
+    DatabaseSource s("odbc:ShopPg",
+                     "select name, amount from customers c join orders o on "
+                     "o.customer_id = c.id where o.id = ?",
                      {1});
     EXPECT_EQ(s.Field("name").AsText(), "Анна Петрова");
     EXPECT_EQ(NumberText(s.Field("amount").AsNumber(), s.Field("amount").Decimals()),

@@ -28,10 +28,10 @@ TEST(DatabaseUrl, ReadsTheFormsPeopleWrite) {
          "postgresql://ann@/shop?host=/tmp/pg&port=6000&sslmode=require"},
         {"postgresql://[::1]:5432/shop", DatabaseKind::Postgres, "", "::1", 5432, "shop",
          "postgresql://[::1]:5432/shop"},
-        {"mysql://bob@localhost/shop?socket=/run/mysqld/mysqld.sock", DatabaseKind::MariaDb,
-         "bob", "localhost", 0, "shop", "mysql://bob@localhost/shop?socket=/run/mysqld/mysqld.sock"},
-        {"MariaDB://bob@10.0.0.5:3307/%D0%BC%D0%B0%D0%B3", DatabaseKind::MariaDb, "bob",
-         "10.0.0.5", 3307, "маг", "mysql://bob@10.0.0.5:3307/маг"},
+        {"mysql://bob@localhost/shop?socket=/run/mysqld/mysqld.sock", DatabaseKind::MariaDb, "bob",
+         "localhost", 0, "shop", "mysql://bob@localhost/shop?socket=/run/mysqld/mysqld.sock"},
+        {"MariaDB://bob@10.0.0.5:3307/%D0%BC%D0%B0%D0%B3", DatabaseKind::MariaDb, "bob", "10.0.0.5",
+         3307, "маг", "mysql://bob@10.0.0.5:3307/маг"},
         {"odbc:Shop", DatabaseKind::Odbc, "", "", 0, "Shop", "odbc:Shop"},
         {"odbc:Driver=SQLite3;Database=/srv/shop.db", DatabaseKind::Odbc, "", "", 0,
          "Driver=SQLite3;Database=/srv/shop.db", "odbc:Driver=SQLite3;Database=/srv/shop.db"},
@@ -177,8 +177,8 @@ TEST(SqlGuard, RefusesWhatWouldChangeOrActOutsideTheQuery) {
 
 TEST(SqlGuard, TellsWhetherTheQuerySortsItsRows) {
     EXPECT_TRUE(HasOuterOrderBy("select * from t ORDER  BY region", SqlDialect::Postgres));
-    EXPECT_FALSE(HasOuterOrderBy("select * from (select * from t order by a) s",
-                                 SqlDialect::Postgres));
+    EXPECT_FALSE(
+        HasOuterOrderBy("select * from (select * from t order by a) s", SqlDialect::Postgres));
     EXPECT_FALSE(HasOuterOrderBy("select 'order by' from t -- order by x", SqlDialect::Postgres));
     EXPECT_FALSE(HasOuterOrderBy("select a from t", SqlDialect::MariaDb));
 }

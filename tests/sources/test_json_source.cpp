@@ -21,11 +21,12 @@ class JsonFiles : public ::testing::Test {
 
 // An array of objects and the same records as JSON Lines read the same.
 TEST_F(JsonFiles, ReadArraysAndLinesAlike) {
-    const std::string a = R"({"id": 1, "customer": {"name": "Анна", "city": "Москва"}, "amount": 19.90, "paid": true, "note": null})";
-    const std::string b = R"({"id": 2, "customer": {"name": "王小明"}, "amount": 120.5, "paid": false, "tags": ["x", "y"]})";
-    for (const std::string& path :
-         {Write("orders.json", "[\n  " + a + ",\n  " + b + "\n]\n"),
-          Write("orders.jsonl", a + "\n\n" + b + "\r\n")}) {
+    const std::string a =
+        R"({"id": 1, "customer": {"name": "Анна", "city": "Москва"}, "amount": 19.90, "paid": true, "note": null})";
+    const std::string b =
+        R"({"id": 2, "customer": {"name": "王小明"}, "amount": 120.5, "paid": false, "tags": ["x", "y"]})";
+    for (const std::string& path : {Write("orders.json", "[\n  " + a + ",\n  " + b + "\n]\n"),
+                                    Write("orders.jsonl", a + "\n\n" + b + "\r\n")}) {
         SCOPED_TRACE(path);
         JsonSource s(path);
         EXPECT_EQ(s.IsJsonLines(), path.ends_with(".jsonl"));
@@ -76,9 +77,10 @@ TEST_F(JsonFiles, FindRecordsInsideAnObjectAndUnnestTheirArrays) {
 }
 
 TEST_F(JsonFiles, SortRecordsForGroups) {
-    const std::string path = Write("o.jsonl",
-                                   "{\"c\": \"b\", \"n\": 1}\n{\"c\": \"a\", \"n\": 2}\n"
-                                   "{\"c\": \"b\", \"n\": 3}\n{\"n\": 4}\n{\"c\": \"a\", \"n\": 5}\n");
+    const std::string path =
+        Write("o.jsonl",
+              "{\"c\": \"b\", \"n\": 1}\n{\"c\": \"a\", \"n\": 2}\n"
+              "{\"c\": \"b\", \"n\": 3}\n{\"n\": 4}\n{\"c\": \"a\", \"n\": 5}\n");
     JsonSource s(path);
     s.SortBy({"c"});
     std::string order;

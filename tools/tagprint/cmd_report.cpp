@@ -13,8 +13,8 @@
 #include "printer/printer_selection.h"
 #include "printer_for_run.h"
 #include "printers/printer_list.h"
-#include "report_sources.h"
 #include "report_devices/rfile.h"
+#include "report_sources.h"
 #include "run_settings.h"
 #include "shared_options.h"
 #include "sources/source_csv.h"
@@ -50,9 +50,10 @@ std::unique_ptr<RecordSource> OpenSource(const Options& options) {
     const bool csv = options.has("csv");
     const bool sqlite = options.has("sqlite");
     if (csv == sqlite)
-        throw Failure{"give one of --csv FILE, --sqlite DB --query SQL, --db URL --query SQL and "
-                      "--json FILE",
-                      kExitUsage};
+        throw Failure{
+            "give one of --csv FILE, --sqlite DB --query SQL, --db URL --query SQL and "
+            "--json FILE",
+            kExitUsage};
     if (csv && (options.has("query") || options.has("param")))
         throw Failure{"--query and --param go with --sqlite", kExitUsage};
     if (sqlite && (options.has("encoding") || options.has("delimiter")))
@@ -112,10 +113,7 @@ TableReportOptions TableOptionsOf(const Options& options) {
     table.file = input == "-" ? "stdin" : BaseName(input);
     table.autoLandscape = options.has("auto-landscape");
     table.cells = options.has("cells");
-    table.document =
-        table.title.empty()
-            ? DocumentName(input)
-            : table.title;
+    table.document = table.title.empty() ? DocumentName(input) : table.title;
     return table;
 }
 

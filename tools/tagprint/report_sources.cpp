@@ -73,13 +73,14 @@ std::unique_ptr<RecordSource> OpenServerOrJsonSource(const Options& options) {
     if (!options.has("query")) throw Failure{"--db needs --query SQL", kExitUsage};
     // A URL that cannot be used (one with a password above all) is a wrong command line.
     std::string problem;
-    if (!ParseDatabaseUrl(options.value("db"), problem)) throw Failure{"--db: " + problem, kExitUsage};
+    if (!ParseDatabaseUrl(options.value("db"), problem))
+        throw Failure{"--db: " + problem, kExitUsage};
     ValueList params;
     for (const auto& p : options.values("param")) params.push_back(Value(p));
     DatabaseOptions connect;
     connect.passwordFile = options.value("password-file");
-    auto source = OpenDatabaseSource(options.value("db"), options.value("query"),
-                                     std::move(params), std::move(connect));
+    auto source = OpenDatabaseSource(options.value("db"), options.value("query"), std::move(params),
+                                     std::move(connect));
     // A server's dates print as the server writes them, year first.
     SetDateFormat("YYYY-MM-DD");
     return source;
