@@ -314,8 +314,8 @@ TP_COMMAND(
                "FIELD",
                "a new group whenever the field changes, with a header and, when a column totals, "
                "a \"Total...\" footer holding the group's sums; repeat for inner groups (a CSV "
-               "file's records are sorted by the groups, keeping their order within a group; a "
-               "query's come in its own order: ORDER BY them)",
+               "or JSON file's records are sorted by the groups, keeping their order within a "
+               "group; a query's come in its own order: ORDER BY them)",
                {},
                {},
                true},
