@@ -4,6 +4,8 @@
 // record). Best of three runs each.
 //
 //   bench_json [records]
+#include <simdjson.h>
+
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <simdjson.h>
 #include <string>
 #include <vector>
 
