@@ -28,7 +28,8 @@ pg_bin() {
 
 as_owner() {
     if [ "$(id -u)" -eq 0 ]; then
-        setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/ "$@"
+        # From "/": the caller's directory may be closed to that user.
+        (cd / && setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/ "$@")
     else
         "$@"
     fi
