@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <filesystem>
 
 #include "core/encoding.h"
 #include "errors/trap_runner_p.h"
@@ -228,7 +229,9 @@ void PreviewWindow::changeEvent(QEvent* event) {
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == area_ && event->type() == QEvent::Resize) PaintMeta();
-    if (watched == bar_->pageBox() &&
+    // Only the page box is a line edit watched here; its bar is its parent, so alive with it.
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && box == bar_->pageBox() &&
         (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         // Esc in the page box leaves the box, as in viewers: what was typed goes, the box shows
         // the page shown again, and the keys are the page's once more. The window's own Esc
@@ -380,7 +383,15 @@ void PreviewWindow::Export() {
     const PersonAtWindow person(*this);
     const std::unique_ptr<ExportDialog> dialog = MakeExportDialog();
     dialog->Exec();
-    if (!dialog->written().empty()) ShowStatus(preview::ExportedStatusText(dialog->written()));
+    if (dialog->written().empty()) return;
+    // Named in full: a name the dialog took as typed says nothing of the folder it is in.
+    std::vector<std::string> files;
+    for (const std::string& file : dialog->written()) {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(file, ec);
+        files.push_back(ec ? file : full.lexically_normal().string());
+    }
+    ShowStatus(preview::ExportedStatusText(files));
 }
 
 void PreviewWindow::PrintPrv(QDialog* dialog, preview::PrintOption option, int first, int last) {
