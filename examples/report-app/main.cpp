@@ -103,6 +103,11 @@ class MainWindow : public QMainWindow {
 int main(int argc, char** argv) {
     tp::ErrorSys();                       // the error trap first: anything later may fail
     tp::TrapApplication app(argc, argv);  // errors in event handlers reach the trap too
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (argc != 1 && mode != "--batch" && mode != "--preview") {
+        std::fputs("usage: report-app [--batch DIR | --preview DIR]\n", stderr);
+        return 2;
+    }
 
     tp::HostFunctions host;  // the settings name the toolkit files calibration under
     host.getIniNam = [] { return std::string(kSettingsName); };
@@ -110,11 +115,6 @@ int main(int argc, char** argv) {
     tp::SetSettingsDirectory(tp::GetWinDir());  // wherever the program is started from
     tp::PrintAdj(kSettingsName);                // measures the printer on the first start only
 
-    const std::string mode = argc == 3 ? argv[1] : "";
-    if (argc != 1 && mode != "--batch" && mode != "--preview") {
-        std::fputs("usage: report-app [--batch DIR | --preview DIR]\n", stderr);
-        return 2;
-    }
     const std::string dir = !mode.empty() ? argv[2] : QDir::tempPath().toStdString();
     const std::string database = MakeDatabase(dir);
     if (mode == "--batch") {
