@@ -3,7 +3,10 @@
 // and runs under the error trap.
 //
 //   report-app                 the window
-//   report-app --batch DIR     no window: prints both documents to PDF files in DIR and ends
+//   report-app --batch DIR     no window: prints both documents to files in DIR and ends; needs
+//                              no display
+//   report-app --preview DIR   the sales report in the preview window alone; ends when the
+//                              preview is closed (at once where nothing can be seen)
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -17,10 +20,13 @@
 #include "builder/report_builder.h"
 #include "calibration/host.h"
 #include "calibration/print_adj.h"
+#include "calibration/settings_file.h"
 #include "calibration_ui/prn_len.h"
 #include "errortrap/error_trap.h"
 #include "errortrap/trap_application.h"
+#include "preview/preview.h"
 #include "sources/source_sqlite.h"
+#include "system/files.h"
 #include "tagtext/tag_print.h"
 
 namespace {
@@ -97,16 +103,21 @@ class MainWindow : public QMainWindow {
 int main(int argc, char** argv) {
     tp::ErrorSys();                       // the error trap first: anything later may fail
     tp::TrapApplication app(argc, argv);  // errors in event handlers reach the trap too
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (argc != 1 && mode != "--batch" && mode != "--preview") {
+        std::fputs("usage: report-app [--batch DIR | --preview DIR]\n", stderr);
+        return 2;
+    }
 
     tp::HostFunctions host;  // the settings name the toolkit files calibration under
     host.getIniNam = [] { return std::string(kSettingsName); };
     tp::RegisterHost(host);
-    tp::PrintAdj(kSettingsName);  // measures the printer on the first start only
+    tp::SetSettingsDirectory(tp::GetWinDir());  // wherever the program is started from
+    tp::PrintAdj(kSettingsName);                // measures the printer on the first start only
 
-    const bool batch = argc == 3 && std::string(argv[1]) == "--batch";
-    const std::string dir = batch ? argv[2] : QDir::tempPath().toStdString();
+    const std::string dir = !mode.empty() ? argv[2] : QDir::tempPath().toStdString();
     const std::string database = MakeDatabase(dir);
-    if (batch) {
+    if (mode == "--batch") {
         int code = 1;
         tp::RunTrapped([&] {
             PrintSales(database, false, dir + "/sales.txt");  // the text-file device
@@ -114,6 +125,11 @@ int main(int argc, char** argv) {
             code = 0;
         });
         return code;
+    }
+    if (mode == "--preview") {
+        if (!tp::RunTrapped([&] { PrintSales(database, true); })) return 1;
+        tp::WaitForPreview();
+        return 0;
     }
     MainWindow window(database);
     window.show();

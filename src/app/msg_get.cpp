@@ -254,9 +254,8 @@ std::unique_ptr<QDialog> MakeMsgGetDialog(const std::string& cTitle, const std::
     QDialog& dialog = *owned;
     dialog.setModal(true);
     dialog.setWindowTitle(Screen(cTitle));
-    QFont font = dialog.font();
-    font.setPixelSize(10);
-    dialog.setFont(font);
+    // The font is the system's, as in every other window: a fixed pixel size reads small beside
+    // them, and smaller still on a screen of many dots per inch.
 
     // Three rows: the prompt over the field; the picture left of the field; Ok and Cancel.
     auto* grid = new QGridLayout(&dialog);

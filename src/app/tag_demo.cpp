@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -20,8 +21,13 @@
 #include "calibration_ui/prn_len.h"
 #include "kit/kit.h"
 #include "kit/launch_p.h"
+#include "system/samples_p.h"
 #include "tagtext/font_table.h"
 #include "tagtext/tag_print.h"
+
+// What the window's indicators show as they change, for those who watch a window they cannot
+// read: off unless QT_LOGGING_RULES="tagprint.demo.info=true".
+Q_LOGGING_CATEGORY(lcDemo, "tagprint.demo", QtWarningMsg)
 
 namespace tp {
 
@@ -47,10 +53,10 @@ struct MenuItem {
     std::function<void()> action;
 };
 
-// The bitmap of a file in the current directory, or nothing when it is missing: the button then
-// shows its text.
+// The bitmap of a file in the current directory (else the installed sample), or nothing when
+// it is missing: the button then shows its text.
 QIcon FileIcon(const char* file) {
-    QPixmap pixmap(QString::fromLatin1(file));
+    QPixmap pixmap(QString::fromStdString(SampleFile(file)));
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }
 
@@ -63,12 +69,12 @@ DemoWindow* oWnd() {
 void AppSys() {}
 
 void SampleJob(const std::string& file) {
-    auto job = TTagPrint::New(file, "", DemoFontTable(), {}, true);
+    auto job = TTagPrint::New(SampleFile(file), "", DemoFontTable(), {}, true);
     job->Activate();
 }
 
 void ViewTextFile(const std::string& file) {
-    WinExec("EDIT.COM " + file, ShowState::Maximized);
+    WinExec("EDIT.COM " + SampleFile(file), ShowState::Maximized);
 }
 
 void PrintPositionAdjustments() {
@@ -171,11 +177,17 @@ void DemoWindow::ShowKeyboardState(quint32 nativeModifiers) {
     // An indicator whose key is off is greyed.
     caps_->setEnabled(nativeModifiers & kCapsLockMask);
     num_->setEnabled(nativeModifiers & kNumLockMask);
-    insert_->setText(overwrite_ ? QStringLiteral("OVR") : QStringLiteral("INS"));
+    const QString insert = overwrite_ ? QStringLiteral("OVR") : QStringLiteral("INS");
+    if (insert_->text() != insert) qCInfo(lcDemo, "indicator: %s", qPrintable(insert));
+    insert_->setText(insert);
 }
 
 bool DemoWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    // Each key reaches the program's window first and is then handed to the control with the
+    // focus and, unless taken, to the controls around it: the filter sees one press several
+    // times. It counts the press where the window system delivers it, at a window, once.
+    const bool atWindow = watched && watched->isWindowType();
+    if (atWindow && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Insert &&
             !key->isAutoRepeat())

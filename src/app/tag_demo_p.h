@@ -10,7 +10,8 @@ class QMenuBar;
 // The demonstration program: a main window whose menu previews the two sample tagged texts,
 // opens them and the readme in the user's editor, and opens the print position adjustments; a
 // button bar and a message bar. The samples, the readme, the test grid and the bitmaps are read
-// from the current directory.
+// from the current directory; those it does not hold come from the installed samples
+// (share/tagprint/samples), so the program shows its samples wherever it is started.
 namespace tp {
 
 // The program's window. The first time it is shown it runs the automatic calibration of the

@@ -17,6 +17,7 @@
 #include "kit/resources_p.h"
 #include "printer/printer_selection.h"
 #include "system/files.h"
+#include "system/samples_p.h"
 #include "tagtext/font_table.h"
 #include "tagtext/tag_print.h"
 
@@ -172,7 +173,8 @@ PositionValues PositionDialog::values() {
 }
 
 void PositionDialog::PrintTestGrid() {
-    auto job = TTagPrint::New(kTestGrid, "", TestGridFonts(), {}, true);
+    // The grid of the current directory, else the one installed with the toolkit.
+    auto job = TTagPrint::New(SampleFile(kTestGrid), "", TestGridFonts(), {}, true);
     // The dialog has made the calibrated printer the default printer; the job keeps it so.
     job->Activate(true);
 }

@@ -89,6 +89,9 @@ class TP_EXPORT DeviceContext {
     // Where the last document went, once it has ended: a PDF's path, or the spooler's job
     // ("job Queue-12").
     virtual std::string OutputDescription() const { return {}; }
+    // The printer a printer context prints on and the device mode it prints with (copies,
+    // paper, the file it writes to); null for the other contexts.
+    virtual const PrinterSelection* Selection() const { return nullptr; }
     // Why the last document could not be started or written: the output it names and the
     // system's reason; none when it could.
     virtual std::optional<Failure> LastFailure() const { return std::nullopt; }

@@ -200,6 +200,7 @@ class PrinterContext final : public DeviceContext {
     }
 
     std::string OutputDescription() const override { return output_; }
+    const PrinterSelection* Selection() const override { return &selection_; }
     std::optional<Failure> LastFailure() const override { return error_; }
 
   private:

@@ -1,6 +1,7 @@
 #pragma once
-// The errors/ area: the runtime error record and the error report's text; the hook that lists open
-// tables. It may use: session, core. The map of all areas is docs/architecture.md.
+// The errors/ area: the runtime error record and the error report's text; the hooks that list open
+// tables and that hand a window command's errors to the trap. It may use: session, core. The map
+// of all areas is docs/architecture.md.
 
 #include <exception>
 #include <optional>

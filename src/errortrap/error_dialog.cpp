@@ -88,8 +88,10 @@ std::unique_ptr<QDialog> MakeErrorDialog(const ErrorDialogContent& content, Dial
     QDialog& dialog = *owned;
     dialog.setModal(true);
     dialog.setWindowTitle(Screen("Program Error Report"));
-    QFont font("MS Sans Serif");
-    font.setPixelSize(10);
+    // The dialog's face at the system's size, as every other window has it: a fixed pixel size
+    // reads small beside them, and smaller still on a screen of many dots per inch.
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("MS Sans Serif"), font.family()});
     dialog.setFont(font);
     auto* column = new QVBoxLayout(&dialog);
 

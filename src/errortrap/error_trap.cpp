@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "errors/open_tables.h"
+#include "errors/trap_runner_p.h"
 #include "errortrap/error_dialog_p.h"
 #include "errortrap/fatal_report_p.h"
 #include "errortrap/system_facts_p.h"
@@ -164,6 +165,7 @@ void OnTerminate() {
 void ErrorSys() {
     if (State().installed) return;
     State().installed = true;
+    SetTrapRunner(RunTrapped);
     std::set_terminate(OnTerminate);
     // A fatal signal is reported by a fresh process: see fatal_report.h.
     fatal::InstallFatalSignalHandler();

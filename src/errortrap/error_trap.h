@@ -28,7 +28,9 @@ enum class ErrorAction {
 // Makes ErrorDialog the handler of every runtime error that nobody else handles: exceptions that
 // reach std::terminate and fatal signals (segmentation fault, bus error, illegal instruction,
 // arithmetic fault, abort). Errors inside event handling reach it through TrapApplication, errors
-// of the main procedure through RunTrapped. Call once at start-up; calling again does nothing.
+// of the main procedure through RunTrapped, and errors of the commands given at the toolkit's
+// windows (a print from the preview) where they arise, since it registers itself for them too.
+// Call once at start-up; calling again does nothing.
 TP_EXPORT void ErrorSys();
 
 // The handler. An error that arises while the trap is already at work on another (while its

@@ -12,6 +12,7 @@
 
 #include "core/encoding.h"
 #include "core/text.h"
+#include "kit/display_p.h"
 #include "session/session_p.h"
 #include "system/files.h"
 
@@ -106,13 +107,11 @@ QString ToScreen(const std::string& ansi) {
 void EnsureApplication() {
     if (HasWidgets()) return;
     if (QCoreApplication::instance()) return;  // a non-widget application owns the process
-    if (!HasDisplay() && GetEnv("QT_QPA_PLATFORM").empty()) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
     // QApplication keeps references to argc and argv for its whole life.
     static int argc = 1;
     static char name[] = "tagprint";
     static char* argv[] = {name, nullptr};
+    OffscreenWithoutDisplay(argc, argv);
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
 }

@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -246,7 +247,15 @@ std::unique_ptr<QWidget> LoadDialogTemplate(int handle, const std::string& name,
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
     EnsureApplication();
     QUiLoader loader;
-    return std::unique_ptr<QWidget>(loader.load(&file, parent));
+    std::unique_ptr<QWidget> loaded(loader.load(&file, parent));
+    // A template places its controls at fixed positions: its dialog has the template's size
+    // and cannot be resized or maximized into empty space.
+    if (auto* dialog = qobject_cast<QDialog*>(loaded.get()); dialog && !dialog->layout()) {
+        dialog->setFixedSize(dialog->size());
+        dialog->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+        dialog->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+    }
+    return loaded;
 }
 
 }  // namespace tp

@@ -122,6 +122,12 @@ void RPreview(std::shared_ptr<TPrinter> device) {
 
     auto* window = new PreviewWindow(std::move(device), options);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // A preview asked for from a modal dialog (the adjustment dialog's test grid) belongs to it:
+    // a window of its own above the dialog, taking keys and clicks while the dialog stays open,
+    // where any other window would be shut out by the dialog until it closed.
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        window->setParent(dialog, window->windowFlags() | Qt::Window);
+    }
     state.window = window;
     state.finished = false;
     window->onClosed = [] {
@@ -161,7 +167,12 @@ void WaitForPreview() {
         window->close();
         return;
     }
+    // For as long as it waits this is the program's event loop: an error in what the person
+    // does at the window may be retried.
+    const bool wasRunning = LWRunning();
+    SetLWRunning(true);
     while (!State().finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    SetLWRunning(wasRunning);
 }
 
 }  // namespace tp

@@ -125,9 +125,9 @@ void PreviewWindow::BuildViewerMenu(QMenu* file, QMenu* view) {
     SetKeys(items_.zoomIn, {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Plus),
                             QKeySequence(Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     items_.zoomOut =
-        add(view, "Zoom O&ut", "Magnify the page one step less", [this] { ZoomStep(false); });
+        add(view, "Zoo&m Out", "Magnify the page one step less", [this] { ZoomStep(false); });
     SetKeys(items_.zoomOut, {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    items_.fitPage = add(view, "Fit &Page", "Show the whole page", [this] { FitPage(); });
+    items_.fitPage = add(view, "Fit P&age", "Show the whole page", [this] { FitPage(); });
     SetKeys(items_.fitPage, {QKeySequence(Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_0)});
     items_.fitWidth =
         add(view, "Fit &Width", "Make the page as wide as the window", [this] { FitWidth(); });

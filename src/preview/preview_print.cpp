@@ -2,11 +2,13 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
+#include "core/encoding.h"
 #include "errors/error_record.h"
 #include "kit/kit.h"
 #include "kit/person_at_window_p.h"
@@ -33,6 +35,19 @@ void PlayOnePage(const HDC& dc, const RecordedPage* page, int width, int height,
     dc->EndPage();
 }
 
+// A document the printer did not take. The person may mend the cause (the printer's folder, a
+// full disk, a stopped queue) and print again, or give up the print and go on previewing.
+ErrorRecord PrintFailure(const DeviceContext& dc, int subCode, std::string description,
+                         std::string operation) {
+    ErrorRecord error =
+        RecordOf(dc.LastFailure().value_or(Failure{}), "PREVIEW", subCode, std::move(description),
+                 std::move(operation), FailureShown::Message);
+    error.GenCode = ErrorRecord::kOpenError;
+    error.CanRetry = true;
+    error.CanDefault = true;
+    return error;
+}
+
 }  // namespace
 
 void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
@@ -43,11 +58,7 @@ void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
     CursorWait();
     if (!dc->StartDoc(device.cDocument)) {
         CursorArrow();
-        ErrorRecord error =
-            RecordOf(dc->LastFailure().value_or(Failure{}), "PREVIEW", 1,
-                     "The print document could not be started", "StartDoc", FailureShown::Message);
-        error.GenCode = ErrorRecord::kOpenError;
-        throw error;
+        throw PrintFailure(*dc, 1, "The print document could not be started", "StartDoc");
     }
     const int width = device.nHorzRes();
     const int height = device.nVertRes();
@@ -76,14 +87,9 @@ void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
     }
     const bool ended = dc->EndDoc();
     CursorArrow();
+    // The dialog stays while the pages have not gone, so that Retry prints what it shows.
+    if (!ended) throw PrintFailure(*dc, 2, "The print document could not be finished", "EndDoc");
     if (dialog) dialog->accept();
-    if (!ended) {
-        ErrorRecord error =
-            RecordOf(dc->LastFailure().value_or(Failure{}), "PREVIEW", 2,
-                     "The print document could not be finished", "EndDoc", FailureShown::Message);
-        error.GenCode = ErrorRecord::kOpenError;
-        throw error;
-    }
     if (!unreadable.empty()) {
         std::string text = "These pages could not be read and were printed blank:";
         for (const std::string& file : unreadable) text += "\r\n" + file;
@@ -104,6 +110,8 @@ PreviewPrintDialog::PreviewPrintDialog(int library, QWidget* parent, int pageCou
     for (int i = 0; i < 3; ++i) options_[i] = Control<QRadioButton>(dialog, 103 + i);
     first_ = Control<QLineEdit>(dialog, 106);
     last_ = Control<QLineEdit>(dialog, 107);
+    // Where the pages go; a library of another maker's may have no place for it.
+    destination_ = dialog->findChild<QLabel*>(QStringLiteral("destination"));
     if (!print_ || !close_ || !first_ || !last_ || !options_[0] || !options_[1] || !options_[2]) {
         dialog_.reset();
         return;
@@ -131,6 +139,15 @@ PreviewPrintDialog::PreviewPrintDialog(int library, QWidget* parent, int pageCou
 }
 
 PreviewPrintDialog::~PreviewPrintDialog() = default;
+
+void PreviewPrintDialog::SetDestination(const std::string& text) {
+    if (!destination_) return;
+    // A long printer name or path is shortened in its middle; its tooltip holds it whole.
+    const QString whole = QString::fromStdString(AnsiToUtf8(text));
+    destination_->setText(
+        destination_->fontMetrics().elidedText(whole, Qt::ElideMiddle, destination_->width()));
+    destination_->setToolTip(whole);
+}
 
 QRadioButton* PreviewPrintDialog::optionButton(PrintOption option) const {
     return options_[static_cast<int>(option) - 1];
@@ -175,8 +192,12 @@ bool PreviewPrintDialog::eventFilter(QObject* watched, QEvent* event) {
     auto* field = qobject_cast<QLineEdit*>(watched);
     if (!field || (field != first_ && field != last_)) return false;
     if (event->type() == QEvent::FocusIn) {
-        // The first key typed replaces the whole value.
-        QTimer::singleShot(0, field, [field] { field->selectAll(); });
+        // The first key typed replaces the whole value. A field the focus has left again by then
+        // (a refused page number takes it back to the other field) is left alone: selecting in
+        // it would draw its caret beside the one of the field being typed into.
+        QTimer::singleShot(0, field, [field] {
+            if (field->hasFocus()) field->selectAll();
+        });
     } else if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Leaving the dialog for another window is not leaving the field.

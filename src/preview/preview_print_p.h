@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QDialog;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QWidget;
@@ -24,7 +25,9 @@ class TPrinter;
 // after the job: every page (All), the page shown (Current: `current`, the page view's loaded
 // page) or pages `first` to `last` (Range). Each page fills the printable area. A page file
 // that cannot be read prints as a blank page and is reported afterwards, so the pages that
-// follow keep their places. Closes `dialog` when one is given.
+// follow keep their places. Closes `dialog` when one is given, once the document has gone: a
+// document the printer does not take raises an ErrorRecord that may be retried or given up
+// (Default), with the dialog still open.
 void PrintPreviewPages(TPrinter& device, const std::vector<std::string>& pages,
                        const std::shared_ptr<const RecordedPage>& current,
                        preview::PrintOption option, int first, int last, QDialog* dialog = nullptr);
@@ -58,6 +61,9 @@ class PreviewPrintDialog : public QObject {
     QRadioButton* optionButton(preview::PrintOption option) const;
     QLineEdit* firstField() const { return first_; }
     QLineEdit* lastField() const { return last_; }
+    // The line that names the printer and the copies (see preview::PrintDestinationText).
+    void SetDestination(const std::string& text);
+    QLabel* destination() const { return destination_; }
 
     // Checks a page field against the rules; a refused value beeps and keeps the focus there.
     bool CheckField(QLineEdit* field);
@@ -78,6 +84,7 @@ class PreviewPrintDialog : public QObject {
     QRadioButton* options_[3] = {};
     QLineEdit* first_ = nullptr;
     QLineEdit* last_ = nullptr;
+    QLabel* destination_ = nullptr;
 };
 
 }  // namespace tp

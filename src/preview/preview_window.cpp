@@ -2,14 +2,17 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <filesystem>
 
 #include "core/encoding.h"
+#include "errors/trap_runner_p.h"
 #include "kit/kit.h"
 #include "kit/person_at_window_p.h"
 #include "kit/resource_scope_p.h"
@@ -21,6 +24,7 @@
 #include "preview_widgets/page_view_p.h"
 #include "preview_widgets/thumbnail_panel_p.h"
 #include "printer/printer.h"
+#include "printer/printer_selection.h"
 #include "system/files.h"
 
 Q_LOGGING_CATEGORY(lcPreview, "tagprint.preview", QtWarningMsg)
@@ -112,6 +116,7 @@ void PreviewWindow::BuildBar() {
     bar_ = new PreviewBar(this, options_.look, options_.libraryHandle, options_.flatButtons,
                           LargeFonts(*this), options_.font, actions);
     connect(bar_->pageBox(), &QLineEdit::returnPressed, this, [this] { GoToTypedPage(); });
+    bar_->pageBox()->installEventFilter(this);
     connect(bar_->factorBox(), &QComboBox::activated, this, [this](int index) {
         zoomFactor_ = index + 1;
         SetFactor(zoomFactor_);
@@ -224,7 +229,26 @@ void PreviewWindow::changeEvent(QEvent* event) {
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == area_ && event->type() == QEvent::Resize) PaintMeta();
+    // Only the page box is a line edit watched here; its bar is its parent, so alive with it.
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && box == bar_->pageBox() &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        // Esc in the page box leaves the box, as in viewers: what was typed goes, the box shows
+        // the page shown again, and the keys are the page's once more. The window's own Esc
+        // (closing it) is for a second press.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress) LeavePageBox();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void PreviewWindow::LeavePageBox() {
+    UpdatePageLabel();
+    bar_->pageBox()->deselect();
+    view1_->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -307,11 +331,32 @@ void PreviewWindow::TwoPages(bool fromMenu) {
 
 std::unique_ptr<PreviewPrintDialog> PreviewWindow::MakePrintDialog() {
     ResourceScope scope(options_.libraryHandle);
-    return std::make_unique<PreviewPrintDialog>(
+    auto dialog = std::make_unique<PreviewPrintDialog>(
         options_.libraryHandle, this, pageCount(),
         [this](QDialog* dialog, preview::PrintOption option, int first, int last) {
             PrintPrv(dialog, option, first, last);
         });
+    dialog->SetDestination(PrintDestination());
+    return dialog;
+}
+
+std::string PreviewWindow::PrinterName() const {
+    if (!cargo_) return {};
+    if (cargo_->hDC) {
+        if (const PrinterSelection* selection = cargo_->hDC->Selection()) return selection->name;
+    }
+    return ModelPrinterName(cargo_->cModel.value_or(std::string()));
+}
+
+std::string PreviewWindow::PrintDestination() const {
+    const PrinterSelection* selection = cargo_ && cargo_->hDC ? cargo_->hDC->Selection() : nullptr;
+    return preview::PrintDestinationText(PrinterName(), selection ? selection->devMode.copies : 1,
+                                         selection ? selection->outputFile : std::string());
+}
+
+void PreviewWindow::ShowStatus(const std::string& text) {
+    status_->setText(FromAnsi("  " + text));
+    qCInfo(lcPreview, "status: %s", text.c_str());
 }
 
 void PreviewWindow::PrintPage() {
@@ -336,12 +381,30 @@ std::unique_ptr<ExportDialog> PreviewWindow::MakeExportDialog() {
 
 void PreviewWindow::Export() {
     const PersonAtWindow person(*this);
-    MakeExportDialog()->Exec();
+    const std::unique_ptr<ExportDialog> dialog = MakeExportDialog();
+    dialog->Exec();
+    if (dialog->written().empty()) return;
+    // Named in full: a name the dialog took as typed says nothing of the folder it is in.
+    std::vector<std::string> files;
+    for (const std::string& file : dialog->written()) {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(file, ec);
+        files.push_back(ec ? file : full.lexically_normal().string());
+    }
+    ShowStatus(preview::ExportedStatusText(files));
 }
 
 void PreviewWindow::PrintPrv(QDialog* dialog, preview::PrintOption option, int first, int last) {
     if (!cargo_) return;
-    PrintPreviewPages(*cargo_, pages_, view1_->Picture(), option, first, last, dialog);
+    // A document the printer refuses goes to the error trap here, with the dialog still open:
+    // Retry prints again, Default leaves the pages unprinted and the preview as it was.
+    const bool printed = RunUnderTrap([&] {
+        PrintPreviewPages(*cargo_, pages_, view1_->Picture(), option, first, last, dialog);
+    });
+    if (!printed) return;
+    const std::string output = cargo_->hDC ? cargo_->hDC->OutputDescription() : std::string();
+    ShowStatus(preview::PrintedStatusText(preview::PagesPrinted(option, first, last, pageCount()),
+                                          PrinterName(), output));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -84,6 +84,7 @@ class PreviewWindow : public QMainWindow {
     void ZoomStep(bool in);   // + and -, Ctrl+wheel (see preview::StepZoom); beeps at either end
     void GoToPage(int page);  // a typed page number or a thumbnail; beeps outside the job
     void GoToTypedPage();     // the page typed into the bar's page box
+    void LeavePageBox();  // Esc in the page box: what was typed goes, the page view has the keys
     void ShowThumbnails(bool show);
     ThumbnailPanel* thumbnails() const { return thumbnails_; }
     void Quit();    // closes the preview, then the program's main window
@@ -161,6 +162,11 @@ class PreviewWindow : public QMainWindow {
     QScrollBar* verticalScrollBar() const { return vscroll_; }
     QScrollBar* horizontalScrollBar() const { return hscroll_; }
     QString statusText() const;
+    // What the status bar says after a print or an export: where the pages went.
+    void ShowStatus(const std::string& text);
+    // The printer the job's pages print on, and the print dialog's line about it.
+    std::string PrinterName() const;
+    std::string PrintDestination() const;
     // The part of the window the page views are laid out in.
     QWidget* viewArea() const { return area_; }
 

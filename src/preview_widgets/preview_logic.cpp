@@ -241,4 +241,51 @@ int PageFieldValue(const std::string& text) {
     return std::stoi(digits);
 }
 
+int PagesPrinted(PrintOption option, int first, int last, int count) {
+    switch (option) {
+        case PrintOption::All:
+            return std::max(0, count);
+        case PrintOption::Current:
+            return count > 0 ? 1 : 0;
+        case PrintOption::Range:
+            break;
+    }
+    return std::max(0, std::min(last, count) - std::max(1, first) + 1);
+}
+
+namespace {
+
+std::string Counted(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string PrintDestinationText(const std::string& printer, int copies, const std::string& file) {
+    std::string text =
+        "Printer: " + printer + ", " + Counted(std::max(1, copies), "copy", "copies");
+    if (!file.empty()) text += ", to " + file;
+    return text;
+}
+
+std::string PrintedStatusText(int pages, const std::string& printer, const std::string& output) {
+    std::string text = "Printed " + Counted(pages, "page", "pages") + " on " + printer;
+    if (!output.empty()) text += ": " + output;
+    return text;
+}
+
+std::string ExportedStatusText(const std::vector<std::string>& files) {
+    if (files.empty()) return "Nothing was exported";
+    if (files.size() == 1) return "Exported to " + files.front();
+    constexpr std::size_t kNamed = 3;
+    std::string text =
+        "Exported " + Counted(static_cast<int>(files.size()), "file", "files") + ": ";
+    if (files.size() <= kNamed) {
+        for (std::size_t i = 0; i < files.size(); ++i) text += (i ? ", " : "") + files[i];
+    } else {
+        text += files.front() + " ... " + files.back();
+    }
+    return text;
+}
+
 }  // namespace tp::preview

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The preview window's rules as plain functions: paging, two-page mode, the layout of the page
 // views, the scroll bars while zoomed, the key and wheel tables and the print dialog's page
@@ -172,5 +173,22 @@ bool FirstPageAccepted(int first, int last);
 bool LastPageAccepted(int last, int first, int count);
 // A page field's text: digits only, at most five; anything else reads as 0.
 int PageFieldValue(const std::string& text);
+
+// How many pages an option prints of a job of `count` pages (a range is cut to the job).
+int PagesPrinted(PrintOption option, int first, int last, int count);
+
+// What the print dialog says of where the pages go: "Printer: Laser600, 2 copies", with the
+// file when the printer writes one named in advance ("Printer: PDF, 1 copy, to out/a.pdf").
+std::string PrintDestinationText(const std::string& printer, int copies,
+                                 const std::string& file = {});
+
+// The status bar after printing: "Printed 3 pages on Laser600: out/Report-1.pdf" (the
+// output as the printer told it: a PDF's path, or the spooler's job); without an output,
+// the printer alone.
+std::string PrintedStatusText(int pages, const std::string& printer, const std::string& output);
+
+// The status bar after exporting: "Exported to Report.pdf", "Exported 3 files: page-1.png,
+// page-2.png, page-3.png"; many files are named by their first and last.
+std::string ExportedStatusText(const std::vector<std::string>& files);
 
 }  // namespace tp::preview

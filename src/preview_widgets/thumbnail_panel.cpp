@@ -1,10 +1,12 @@
 #include <QAbstractListModel>
 #include <QCache>
 #include <QListView>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "preview_widgets/thumbnail_panel_p.h"
 
@@ -14,6 +16,9 @@ namespace {
 
 constexpr int kThumbnailWidth = 96;
 constexpr int kKeptThumbnails = 64;
+// The panel is grey like the page views' background, and each sheet has a darker edge.
+const QColor kPanel(192, 192, 192);
+const QColor kEdge(96, 96, 96);
 
 }  // namespace
 
@@ -68,6 +73,16 @@ class ThumbnailPanel::Model : public QAbstractListModel {
             image = QImage(pixels, QImage::Format_RGB32);
             image.fill(Qt::white);
         }
+        // The sheet's edge, so that a white page stands out from the panel and from the next.
+        {
+            const int w = std::max(1, static_cast<int>(std::lround(ratio_)));
+            const QRect r = image.rect();
+            QPainter edge(&image);
+            edge.fillRect(QRect(r.left(), r.top(), r.width(), w), kEdge);
+            edge.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), kEdge);
+            edge.fillRect(QRect(r.left(), r.top(), w, r.height()), kEdge);
+            edge.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), kEdge);
+        }
         auto* pixmap = new QPixmap(QPixmap::fromImage(image));
         pixmap->setDevicePixelRatio(ratio_);
         const QPixmap shown = *pixmap;
@@ -104,6 +119,10 @@ ThumbnailPanel::ThumbnailPanel(QWidget* parent, int pageCount, QSizeF pageSize, 
     list_->setIconSize(size);
     list_->setSpacing(6);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    QPalette palette = list_->palette();
+    palette.setColor(QPalette::Base, kPanel);
+    palette.setColor(QPalette::Text, Qt::black);
+    list_->setPalette(palette);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -77,6 +77,9 @@ struct Session {
     // errors (open_tables.cpp): how the error report lists and closes the open data tables,
     // registered by the area that keeps them when its first table opens.
     std::shared_ptr<OpenTables> openTables;
+    // errors (trap_runner.cpp): the error trap, registered from above by the program's start, to
+    // which the commands given at windows hand their errors where they arise.
+    std::function<bool(const std::function<void()>&)> trapRunner;
 
     // printers (printer_list.cpp): the spooler's printer list, kept two seconds; the parsed
     // printers.ini, kept while its text is the same; the spooler server CUPS was last told of.

@@ -1,6 +1,7 @@
 #pragma once
 // The system/ area: files written safely, page files, INI files, the system, temporary and
-// transfer directories. It may use: session, core. The map of all areas is docs/architecture.md.
+// transfer directories, the installed samples. It may use: session, core. The map of all areas is
+// docs/architecture.md.
 
 #include <optional>
 #include <string>

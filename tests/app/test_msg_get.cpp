@@ -136,6 +136,8 @@ TEST_F(MsgGetTest, DialogLayout) {
     dialog->show();
     // As wide as the kit's text cells from column 20 to 59.5, at 8 pixels a column.
     EXPECT_EQ(dialog->width(), 316);
+    // The system's font size, as every other window has it, not a fixed pixel size.
+    EXPECT_EQ(dialog->font().pointSizeF(), QApplication::font().pointSizeF());
 
     auto* prompt = dialog->findChild<QLabel*>("prompt");
     ASSERT_NE(prompt, nullptr);

@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
+#include <filesystem>
 
 #include "app/tag_demo_p.h"
 #include "calibration/host.h"
@@ -14,6 +17,7 @@
 #include "kit/launch_p.h"
 #include "printer/printer.h"
 #include "printer/printer_selection.h"
+#include "support/scoped_env.h"
 
 namespace tp {
 namespace {
@@ -109,6 +113,53 @@ TEST_F(DemoTest, CommandsPreviewAndEdit) {
     const std::string printer = PrnGetName();
     Item(window.menuBar(), "&Print Position Adjustments")->trigger();
     EXPECT_EQ(PrnGetName(), printer);
+}
+
+// Started where the samples are not, the program takes the installed ones: the preview shows the
+// installed sample and the editor opens it; what the current directory holds still comes first.
+TEST_F(DemoTest, SamplesNotHereComeFromTheInstalledOnes) {
+    const std::string installed = env.Root() + "/share";
+    std::filesystem::create_directories(installed + "/samples");
+    PrivateEnv::WriteText(installed + "/samples/SamplPA2.txt",
+                          "<f1>installed\r\n\r\n\r\n\r\nPage No. 2\r\nsecond\r\n");
+    PrivateEnv::WriteText(installed + "/samples/Readme.txt", "installed readme\r\n");
+    PrivateEnv::WriteText(env.WorkDir() + "/Readme.txt", "this directory's readme\r\n");
+    testing::ScopedEnv scoped;
+    scoped.Set("TAGPRINT_RESOURCES", installed);
+    int previewed = 0;
+    SetPreviewHandler([&previewed](std::shared_ptr<TPrinter> device) {
+        previewed = device->aMeta ? static_cast<int>(device->aMeta->size()) : 0;
+        device->End();
+    });
+    DemoWindow window;
+    Item(window.menuBar(), "R&eport With Graphics - Print")->trigger();
+    EXPECT_EQ(previewed, 2);
+    ClearLaunchLog();
+    Item(window.menuBar(), "&Report With Graphics - See textfile")->trigger();
+    window.findChild<QToolBar*>()->actions()[0]->trigger();
+    EXPECT_EQ(LaunchLog(),
+              (std::vector<std::string>{"texteditor --wait " + installed + "/samples/SamplPA2.txt",
+                                        "texteditor --wait Readme.txt"}));
+    SetPreviewHandler({});
+}
+
+// Insert switches the message bar's indicator between INS and OVR, once a press: each key comes
+// from the window system to the program's window first and then to the control with the focus.
+TEST_F(DemoTest, InsertTurnsInsToOvrAndBack) {
+    DemoWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QLabel* insert = nullptr;
+    for (QLabel* label : window.statusBar()->findChildren<QLabel*>()) {
+        if (label->text() == "INS") insert = label;
+    }
+    ASSERT_NE(insert, nullptr);
+    for (const char* expected : {"OVR", "INS", "OVR"}) {
+        QTest::keyClick(window.windowHandle(), Qt::Key_Insert);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(insert->text(), expected);
+    }
+    window.close();
 }
 
 // The first showing of the window calibrates the printer for the settings "MyApp", once.

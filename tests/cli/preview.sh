@@ -8,8 +8,21 @@ printf 'Region,Amount\r\nEast,10.50\r\nWest,20.25\r\n' > sales.csv
 "$TAGPRINT" print --help | grep -q -- '--preview'
 "$TAGPRINT" report --help | grep -q -- '--preview'
 
-# Without a display nobody could close the window: it closes at once, and with it go the page
-# files. Nothing is printed.
+# Without a display nobody could see the window: the command says so in one line and fails, and
+# nothing is recorded or printed.
+for command in "print SamplPA2.txt" "report --csv sales.csv"; do
+  if env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$TAGPRINT" $command --preview \
+       > said.txt 2> err.txt; then
+    echo "$command --preview without a display succeeded"; exit 1
+  fi
+  [ "$(wc -l < err.txt)" -eq 1 ] || { cat err.txt; exit 1; }
+  grep -q ': no display for the preview' err.txt
+  [ ! -s said.txt ]
+  [ -z "$(ls -A "$TEMP")" ]
+done
+
+# On the offscreen platform, chosen on purpose (as here), nobody could close the window: it
+# closes at once, and with it go the page files. Nothing is printed.
 "$TAGPRINT" print SamplPA2.txt --preview > said.txt
 grep -q '^SamplPA2.txt: 3 pages in the preview of Virt300' said.txt
 [ -z "$(ls -A "$TEMP")" ]

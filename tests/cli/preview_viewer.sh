@@ -1,8 +1,11 @@
 # The preview window as a person uses it, on a virtual display with keys typed through the X test
 # extension: printing from it asks which pages; Ctrl+F finds every occurrence the printed
-# document holds, F3 goes through them; File, Export... writes pages as images.
+# document holds, F3 goes through them; File, Export... writes pages as images; Esc in the page
+# box leaves the box; a print the printer refuses reaches the error trap, whose dialog offers
+# Retry, Default and Quit.
 source "$TESTS/support/printers.bash"
 virtual_printer Virt300 300 215.9 279.4 6.35 "Output=out/%n-%j.pdf"
+virtual_printer Blocked 300 215.9 279.4 6.35 "Output=blocked/%n.pdf"
 samples="$TESTS/../../resources/samples"
 cp "$samples"/SamplPA2.txt "$samples"/edit.bmp .
 
@@ -81,6 +84,43 @@ png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); p
 [ ! -e page-1.png ]
 python3 "$x11" close "$preview"
 wait "$pid"
+[ -z "$(ls -A "$TEMP")" ]
+
+# A print the printer refuses (its folder is taken by a file) reaches the error trap while the
+# print dialog is open, and the trap's dialog is on the screen. Default gives the print up and
+# leaves the print dialog; Retry, once the folder is there, prints, and the status bar says
+# where the pages went; Quit ends the command with exit status 1 and the error report.
+touch blocked
+timeout 120 "$TAGPRINT" print SamplPA2.txt --preview -P Blocked > shown.txt 2> shown-err.txt &
+pid=$!
+preview=$(window "Report Preview")
+# Esc in the page box leaves the box; the preview stays.
+python3 "$x11" keys "$preview" ctrl+l 2 Escape
+sleep 0.5
+python3 "$x11" find "Report Preview" > /dev/null
+[ "$(grep '^page' shown-err.txt | tail -1)" = "page 1 of 3" ]
+print=$(keys_until Print "$preview" ctrl+p)
+error=$(keys_until "Program Error Report" "$print" Return)
+python3 "$x11" keys "$error" alt+d
+gone "Program Error Report"
+python3 "$x11" find Print > /dev/null   # the print dialog is still open
+error=$(keys_until "Program Error Report" "$print" Return)
+rm blocked
+mkdir blocked
+python3 "$x11" keys "$error" alt+r
+gone "Program Error Report"
+said "status: Printed 3 pages on Blocked: $PWD/blocked/Text Printout.pdf"
+pdfinfo "blocked/Text Printout.pdf" | grep -q '^Pages: *3$'
+gone Print
+rm -r blocked
+touch blocked
+print=$(keys_until Print "$preview" ctrl+p)
+error=$(keys_until "Program Error Report" "$print" Return)
+python3 "$x11" keys "$error" Return   # Quit, the default button
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 1 ] || { echo "exit status $status after Quit"; cat shown-err.txt; exit 1; }
+grep -q 'Error description: Error PREVIEW/1  The print document could not be started' Error.log
 [ -z "$(ls -A "$TEMP")" ]
 SH
 xvfb-run -a -s "-screen 0 1024x768x24" bash -eu onscreen.sh

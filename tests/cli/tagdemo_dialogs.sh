@@ -1,6 +1,8 @@
 # The demonstration program's dialogs as a person types into them, on a virtual display: the
 # adjustment dialog's number fields take what is typed in place of what they show; its help says
-# where the help page is when no browser can show it; an error report has no field of asterisks.
+# where the help page is when no browser can show it; its test grid's preview takes keys while the
+# dialog is open; Insert switches the message bar between INS and OVR; an error report has no
+# field of asterisks, and a print error offers Retry and Default besides Quit.
 [ -n "${TAGDEMO:-}" ] || { echo "TAGDEMO is not set: skipped"; exit 0; }
 if ! command -v xvfb-run > /dev/null || ! command -v python3 > /dev/null; then
   echo "no xvfb-run or python3: skipped"
@@ -12,7 +14,7 @@ mkdir transfer
 cat > onscreen.sh <<'SH'
 shopt -s inherit_errexit
 unset QT_QPA_PLATFORM TAGPRINT_NONINTERACTIVE
-export TAGPRINT_TRANSFER="$PWD/transfer"
+export TAGPRINT_TRANSFER="$PWD/transfer" QT_LOGGING_RULES="tagprint.demo.info=true"
 source "$TESTS/support/windows.bash"
 key() { tr -d '\r' < MyApp.ini | grep -x "$1=.*" | cut -d= -f2-; }
 start() {  # starts the program, with no browser to be found: its process is $pid, its window $main
@@ -24,7 +26,17 @@ start() {  # starts the program, with no browser to be found: its process is $pi
   main="${found%% *}"
 }
 
+said() {  # said TEXT: waits until the program has said TEXT (a line of its own)
+  for _ in $(seq 100); do grep -qx "$1" shown-err.txt && return 0; sleep 0.1; done
+  echo "the program did not say \"$1\""; cat shown-err.txt; return 1
+}
+
 start
+# Insert switches the message bar's indicator, once a press.
+python3 "$x11" keys "$main" Insert
+said "tagprint.demo: indicator: OVR"
+python3 "$x11" keys "$main" Insert
+said "tagprint.demo: indicator: INS"
 adjust="Printing Position Adjustments For: PDF"
 # Tab to the line count, which shows 0, and type 2: the count is 2, not 20.
 dialog=$(keys_until "$adjust" "$main" alt+u p)
@@ -45,6 +57,15 @@ gone Information
 box=$(keys_until Help "$dialog" alt+h)
 python3 "$x11" keys "$box" Return
 gone Help
+# The test grid's preview takes keys while the dialog is open (Ctrl+W closes it), and the dialog
+# still applies afterwards.
+preview=$(keys_until "Report Preview" "$dialog" alt+p)
+python3 "$x11" keys "$preview" ctrl+w
+gone "Report Preview"
+python3 "$x11" find "$adjust" > /dev/null
+box=$(keys_until Information "$dialog" alt+o)
+python3 "$x11" keys "$box" Return
+gone Information
 python3 "$x11" keys "$dialog" alt+c
 gone "$adjust"
 python3 "$x11" close "$main"

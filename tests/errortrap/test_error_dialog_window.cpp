@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -98,6 +99,8 @@ TEST(ErrorDialogWindow, NothingOverlapsOrIsCutOff) {
         const std::unique_ptr<QDialog> dialog = MakeErrorDialog(c.content, choice);
         dialog->show();
         EXPECT_EQ(testing::LayoutFaults(*dialog), std::vector<std::string>{});
+        // The system's font size, as every other window has it, not a fixed pixel size.
+        EXPECT_EQ(dialog->font().pointSizeF(), QApplication::font().pointSizeF());
         if (c.content.cDescription == longLines.cDescription) {
             testing::SaveShot(*dialog, "error-dialog");
         }

@@ -53,7 +53,7 @@ TEST_F(ResourcesTest, PreviewStrings) {
                    18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 32}) {
         EXPECT_FALSE(LoadString(handle, id).empty()) << "string " << id;
     }
-    EXPECT_EQ(LoadString(handle, 7), "&First");
+    EXPECT_EQ(LoadString(handle, 7), "Fi&rst");
     EXPECT_EQ(LoadString(handle, 19), "Page ") << "the blank before the page number is kept";
     EXPECT_NE(LoadString(handle, 5).find("\r\n"), std::string::npos) << "\\n is a line break";
     EXPECT_EQ(LoadString(handle, 31), "");
@@ -97,7 +97,7 @@ TEST_F(ResourcesTest, HandlesRestoreAndAreNeverReused) {
     const int again = SetResources("prev32");
     ASSERT_GE(again, 32);
     EXPECT_NE(again, handle) << "a handle kept across FreeResources names nothing";
-    EXPECT_EQ(LoadString(again, 7), "&First");
+    EXPECT_EQ(LoadString(again, 7), "Fi&rst");
 }
 
 TEST_F(ResourcesTest, ImagesByNameInAnyLetterCase) {
@@ -137,6 +137,23 @@ TEST_F(ResourcesTest, DialogTemplatesWithControlsById) {
     }
     EXPECT_EQ(LoadDialogTemplate(handle, "NO_SUCH_DIALOG"), nullptr);
     EXPECT_EQ(LoadDialogTemplate(0, "PRINT"), nullptr);
+}
+
+// A template places its controls at fixed positions: its dialog keeps the template's size and
+// offers no maximizing into empty space.
+TEST_F(ResourcesTest, TemplateDialogsHaveTheirFixedSize) {
+    const struct {
+        const char* library;
+        const char* dialog;
+    } cases[] = {{"Prev32.dll", "PRINT"}, {"printp32.dll", "PRINTLEN"}};
+    for (const auto& c : cases) {
+        const std::unique_ptr<QWidget> dialog =
+            LoadDialogTemplate(SetResources(c.library), c.dialog);
+        ASSERT_NE(dialog, nullptr) << c.dialog;
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << c.dialog;
+        EXPECT_EQ(dialog->minimumSize(), dialog->size()) << c.dialog;
+        EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint) << c.dialog;
+    }
 }
 
 }  // namespace

@@ -280,10 +280,14 @@ TEST_F(ExportFromWindow, CtrlSAsksAndWrites) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     EXPECT_EQ(w->viewerItems().exportPages->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     PushAnswer(Answer::Cancel);
+    const QString before = w->statusText();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(fs::exists(root + "/Preview test.pdf"));
+    EXPECT_EQ(w->statusText(), before);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(fs::exists(root + "/Preview test.pdf"));
+    // The status bar says where the pages went.
+    EXPECT_EQ(w->statusText().toStdString(), "  Exported to " + root + "/Preview test.pdf");
 }
 
 }  // namespace

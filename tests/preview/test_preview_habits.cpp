@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <filesystem>
+#include <map>
 
 #include "kit/person_at_window_p.h"
 #include "preview_fixture.h"
@@ -316,6 +319,78 @@ TEST_F(Habits, ThumbnailsFollowAndChooseThePage) {
     EXPECT_FALSE(w->viewerItems().thumbnails->isChecked());
     QApplication::processEvents();
     EXPECT_EQ(w->viewArea()->width(), areaWidth);
+}
+
+// Esc in the page box leaves the box: what was typed goes and the page view has the keys again;
+// only a second Esc closes the preview.
+TEST_F(Habits, EscInThePageBoxOnlyLeavesTheBox) {
+    PreviewWindow* w = OpenActive(9);
+    ASSERT_NE(w, nullptr);
+    QLineEdit* box = w->oBtnBar()->pageBox();
+    Key(w, Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClicks(box, "5");
+    Key(w, Qt::Key_Escape);
+    ASSERT_EQ(CurrentPreview(), w) << "Esc in the page box closed the preview";
+    EXPECT_EQ(box->text(), "1");
+    EXPECT_EQ(w->nCurPage(), 1);
+    EXPECT_TRUE(w->oView1()->hasFocus());
+    Key(w, Qt::Key_Escape);
+    EXPECT_EQ(CurrentPreview(), nullptr);
+}
+
+// Within one menu no two items share an access key, so Alt and a letter always choose one item.
+TEST_F(Habits, AccessKeysAreUniqueInEachMenu) {
+    PreviewWindow* w = OpenActive(2);
+    ASSERT_NE(w, nullptr);
+    auto accessKey = [](const QString& text) -> QChar {
+        for (int i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '&') continue;
+            if (text[i + 1] != '&') return text[i + 1].toUpper();
+            ++i;
+        }
+        return {};
+    };
+    std::vector<QMenu*> menus;
+    for (QAction* title : w->menuBar()->actions()) {
+        if (title->menu()) menus.push_back(title->menu());
+    }
+    ASSERT_EQ(menus.size(), 3u);
+    for (QMenu* menu : menus) {
+        std::map<QChar, QString> taken;
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator()) continue;
+            const QChar key = accessKey(item->text());
+            EXPECT_FALSE(key.isNull()) << item->text().toStdString() << " has no access key";
+            if (key.isNull()) continue;
+            const auto [at, fresh] = taken.emplace(key, item->text());
+            EXPECT_TRUE(fresh) << menu->title().toStdString() << ": " << at->second.toStdString()
+                               << " and " << item->text().toStdString() << " share "
+                               << QString(key).toStdString();
+        }
+    }
+}
+
+// The thumbnails are sheets with an edge on a grey panel, not white on white.
+TEST_F(Habits, ThumbnailsAreSheetsWithAnEdge) {
+    PreviewWindow* w = OpenActive(3);
+    ASSERT_NE(w, nullptr);
+    w->ShowThumbnails(true);
+    ThumbnailPanel* panel = w->thumbnails();
+    ASSERT_NE(panel, nullptr);
+    const QColor panelColour = panel->list()->palette().color(QPalette::Base);
+    EXPECT_NE(panelColour, QColor(Qt::white));
+    const QImage sheet = panel->list()
+                             ->model()
+                             ->data(panel->list()->model()->index(1, 0), Qt::DecorationRole)
+                             .value<QPixmap>()
+                             .toImage();
+    ASSERT_FALSE(sheet.isNull());
+    const QColor edge = sheet.pixelColor(0, sheet.height() / 2);
+    EXPECT_LT(edge.lightness(), panelColour.lightness()) << "no edge darker than the panel";
+    EXPECT_EQ(sheet.pixelColor(sheet.width() / 2, sheet.height() - 1), edge);
+    EXPECT_EQ(sheet.pixelColor(sheet.width() - 1, sheet.height() / 3), edge);
+    EXPECT_EQ(sheet.pixelColor(sheet.width() / 2, sheet.height() - 3), QColor(Qt::white));
 }
 
 TEST_F(Habits, NobodyToAskWhereNobodyCanSeeTheWindow) {

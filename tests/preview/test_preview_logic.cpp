@@ -225,5 +225,41 @@ TEST(PreviewPrintFields, Rules) {
     EXPECT_EQ(PageFieldValue("-3"), 0);
 }
 
+TEST(PreviewPrintReport, PagesPrintedAndWhereTheyWent) {
+    struct Pages {
+        PrintOption option;
+        int first, last, count, expected;
+    };
+    const Pages pages[] = {
+        {PrintOption::All, 1, 9, 9, 9},    {PrintOption::Current, 1, 9, 9, 1},
+        {PrintOption::Range, 3, 5, 9, 3},  {PrintOption::Range, 9, 9, 9, 1},
+        {PrintOption::Range, 7, 12, 9, 3},  // cut to the job, as the print cuts it
+        {PrintOption::Range, 0, 2, 9, 2},  {PrintOption::Range, 6, 5, 9, 0},
+    };
+    for (const Pages& c : pages) {
+        EXPECT_EQ(PagesPrinted(c.option, c.first, c.last, c.count), c.expected)
+            << static_cast<int>(c.option) << " " << c.first << "-" << c.last;
+    }
+
+    EXPECT_EQ(PrintDestinationText("Laser600", 1), "Printer: Laser600, 1 copy");
+    EXPECT_EQ(PrintDestinationText("Laser600", 3), "Printer: Laser600, 3 copies");
+    EXPECT_EQ(PrintDestinationText("PDF", 1, "out/a.pdf"), "Printer: PDF, 1 copy, to out/a.pdf");
+    EXPECT_EQ(PrintDestinationText("PDF", 0), "Printer: PDF, 1 copy");  // a mode without copies
+
+    EXPECT_EQ(PrintedStatusText(3, "Virt300", "/home/ann/out/Report-1.pdf"),
+              "Printed 3 pages on Virt300: /home/ann/out/Report-1.pdf");
+    EXPECT_EQ(PrintedStatusText(1, "Office", "job Office-12"),
+              "Printed 1 page on Office: job Office-12");
+    EXPECT_EQ(PrintedStatusText(2, "Office", ""), "Printed 2 pages on Office");
+
+    using Files = std::vector<std::string>;
+    EXPECT_EQ(ExportedStatusText(Files{"Report.pdf"}), "Exported to Report.pdf");
+    EXPECT_EQ(ExportedStatusText(Files{"p-2.png", "p-3.png"}),
+              "Exported 2 files: p-2.png, p-3.png");
+    EXPECT_EQ(ExportedStatusText(Files{"p-1.png", "p-2.png", "p-3.png", "p-4.png"}),
+              "Exported 4 files: p-1.png ... p-4.png");
+    EXPECT_EQ(ExportedStatusText(Files{}), "Nothing was exported");
+}
+
 }  // namespace
 }  // namespace tp::preview

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -7,6 +8,7 @@
 #include <filesystem>
 
 #include "errors/error_record.h"
+#include "errors/trap_runner_p.h"
 #include "preview/preview_print_p.h"
 #include "preview_fixture.h"
 #include "preview_widgets/page_view_p.h"
@@ -213,6 +215,93 @@ TEST_F(PrintFromPreview, ARefusedFieldKeepsTheFocus) {
     EXPECT_TRUE(dialog.CheckField(dialog.firstField()));
     dialog.lastField()->setText("1");
     EXPECT_FALSE(dialog.CheckField(dialog.lastField()));
+}
+
+// Tab from a refused first page: the focus comes back to it, and the last page's field, which
+// had it for a moment, is left as it was, without a selection or a caret of its own.
+TEST_F(PrintFromPreview, ARefusedPageNumberLeavesOneCaret) {
+    PreviewWindow* w = Open(RecordJob(5, kPortrait, "Caret"));
+    ASSERT_NE(w, nullptr);
+    PreviewPrintDialog dialog(SetResources("Prev32.dll"), w, 5, nullptr);
+    dialog.dialog()->show();
+    dialog.dialog()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.dialog()));
+    dialog.optionButton(PrintOption::Range)->click();
+    dialog.firstField()->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    Type(dialog.firstField(), "0");
+    const int beeps = BeepCount();
+    QTest::keyClick(dialog.firstField(), Qt::Key_Tab);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(BeepCount(), beeps + 1);
+    EXPECT_TRUE(dialog.firstField()->hasFocus());
+    EXPECT_FALSE(dialog.lastField()->hasFocus());
+    EXPECT_FALSE(dialog.lastField()->hasSelectedText());
+}
+
+// The dialog names the printer the pages go to and the copies it makes.
+TEST_F(PrintFromPreview, TheDialogSaysWhereThePagesGo) {
+    SelectionDefaults defaults = GetSelectionDefaults();
+    defaults.devMode.copies = 2;
+    SetSelectionDefaults(defaults);
+    PreviewWindow* w = Open(RecordJob(3, kPortrait, "Where"));
+    ASSERT_NE(w, nullptr);
+    auto dialog = w->MakePrintDialog();
+    ASSERT_NE(dialog->destination(), nullptr);
+    EXPECT_EQ(dialog->destination()->text(), "Printer: Letter150, 2 copies");
+}
+
+// A document the printer refuses reaches the error trap inside the print, while the dialog is
+// still open: Retry (the cause mended) prints, and the status bar says where the pages went;
+// Default leaves the dialog open and nothing printed.
+TEST_F(PrintFromPreview, ARefusedDocumentGoesToTheTrapWithTheDialogOpen) {
+    PreviewWindow* w = Open(RecordJob(2, kPortrait, "Refused"));
+    ASSERT_NE(w, nullptr);
+    auto dialog = w->MakePrintDialog();
+    const QString before = w->statusText();
+    struct Trapped {
+        std::string subSystem;
+        bool canRetry = false;
+        bool canDefault = false;
+        bool dialogOpen = false;
+    };
+    std::vector<Trapped> trapped;
+    bool retry = false;
+    SetTrapRunner([&](const std::function<void()>& operation) {
+        for (;;) {
+            try {
+                operation();
+                return true;
+            } catch (const ErrorRecord& e) {
+                trapped.push_back({e.SubSystem, e.CanRetry, e.CanDefault,
+                                   dialog->dialog()->result() != QDialog::Accepted});
+                if (!retry) return false;
+                std::filesystem::remove(root + "/out");  // the person mends the cause
+                retry = false;
+            }
+        }
+    });
+    WriteFileAtomic(root + "/out", "not a directory");
+
+    w->PrintPrv(dialog->dialog(), PrintOption::All, 1, 2);  // Default
+    ASSERT_EQ(trapped.size(), 1u);
+    EXPECT_EQ(trapped[0].subSystem, "PREVIEW");
+    EXPECT_TRUE(trapped[0].canRetry);
+    EXPECT_TRUE(trapped[0].canDefault);
+    EXPECT_TRUE(trapped[0].dialogOpen);
+    EXPECT_NE(dialog->dialog()->result(), QDialog::Accepted);
+    EXPECT_EQ(w->statusText(), before);
+
+    retry = true;
+    w->PrintPrv(dialog->dialog(), PrintOption::All, 1, 2);  // Retry
+    EXPECT_EQ(trapped.size(), 2u);
+    ASSERT_EQ(Pdfs().size(), 1u);
+    EXPECT_EQ(dialog->dialog()->result(), QDialog::Accepted);
+    const std::string status = w->statusText().toStdString();
+    const std::string said = "  Printed 2 pages on Letter150: ";
+    ASSERT_TRUE(status.starts_with(said)) << status;
+    EXPECT_TRUE(std::filesystem::equivalent(status.substr(said.size()), Pdfs()[0])) << status;
+    SetTrapRunner({});
 }
 
 TEST_F(PrintFromPreview, OnePageJobPrintsAtOnce) {

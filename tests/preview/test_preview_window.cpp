@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -332,6 +333,31 @@ TEST_F(Window, ModalRequestDoesNotBlockOrHideWithoutAnyoneToAnswer) {
     EXPECT_TRUE(main.isVisible());
     // The icon and font come from the main window when there is one.
     EXPECT_EQ(w->font(), main.font());
+}
+
+// A preview asked for from a modal dialog (the adjustment dialog's test grid) is the dialog's
+// own window: keys typed into it reach it while the dialog stays open, where any other window is
+// shut out by the dialog. The dialog, still open, takes its own keys too.
+TEST_F(Window, APreviewFromAModalDialogTakesKeysWhileTheDialogIsOpen) {
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    PreviewWindow* w = Open(RecordJob(3));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_EQ(w->parentWidget(), &dialog);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // As the window system delivers a key: to the window, which must not be blocked.
+    QTest::keyClick(w->windowHandle(), Qt::Key_PageDown);
+    QApplication::processEvents();
+    EXPECT_EQ(w->nCurPage(), 2);
+    w->close();
+    QApplication::processEvents();
+    EXPECT_EQ(CurrentPreview(), nullptr);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(Window, DevicePreviewOpensTheWindowOnceInstalled) {

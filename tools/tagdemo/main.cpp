@@ -1,5 +1,6 @@
-// tagdemo: the demonstration program of the toolkit. Run it in a directory that holds the sample
-// texts and bitmaps (scripts/demo prepares one).
+// tagdemo: the demonstration program of the toolkit. It reads the sample texts and bitmaps from
+// the current directory (scripts/demo prepares one), and those it does not find there from the
+// installed samples.
 #include <cstdio>
 #include <cstdlib>
 

@@ -9,8 +9,9 @@
 #include "command.h"
 #include "docs.h"
 #include "errors/error_record.h"
+#include "errortrap/trap_application.h"
+#include "kit/display_p.h"
 #include "kit/kit.h"
-#include "preview/preview.h"
 
 namespace tp::cli {
 
@@ -59,15 +60,25 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const Command& command = it->second;
+    // Decided before the application object chooses the offscreen platform for itself.
+    const bool display = tp::DisplayNamed();
     try {
         const Options options(command, Args(argv + 2, argv + argc));
+        if (options.has("preview") && !display)
+            throw Failure{
+                "no display for the preview (DISPLAY is not set), so nothing was "
+                "shown; -o FILE writes the pages to a PDF instead"};
         // The tool never waits for a person: messages go to stderr, questions take their
-        // defaults.
+        // defaults. The application object is the error trap's, so that an error in what a
+        // person does at the preview window reaches the trap (its dialog on the screen, the
+        // error report, exit status 1) instead of unwinding through the window's event loop;
+        // it also makes a job run with --preview show its pages in the preview window.
         qInstallMessageHandler(QtMessages);
         tp::SetInteractive(false);
-        tp::EnsureApplication();
-        // A job run with --preview shows its pages in the preview window.
-        const tp::PreviewRegistration preview;
+        static int appArgc = 1;
+        static char appName[] = "tagprint";
+        static char* appArgv[] = {appName, nullptr};
+        tp::TrapApplication application(appArgc, appArgv);
         return command.run(options);
     } catch (const HelpRequested&) {
         std::cout << CommandHelp(command);

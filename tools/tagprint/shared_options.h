@@ -31,7 +31,9 @@ inline OptionSpec PreviewOption() {
     return {{"--preview"},
             "",
             "show the pages in the preview window instead of printing them; the command ends "
-            "when the window is closed (at once without a display)"};
+            "when the window is closed. Without a display it fails (\"no display for the "
+            "preview\"); on the offscreen platform (QT_QPA_PLATFORM=offscreen) the window "
+            "closes at once"};
 }
 
 }  // namespace tp::cli
