@@ -236,9 +236,25 @@ void TReport::Stabilize() {
         maxTitle = std::max(maxTitle, column->nTitleHeight);
     }
     nTitleRow = oHeader->nHeight + oTitle->nHeight + nTopMargin;
-    const layout::PageFloor floor{nHeight, oFooter->nHeight, nDnMargin,
-                                  maxData, nStdLineHeight,   nPenHorzWidth,
-                                  lTotal,  lSeparator,       lBoxOnTotal};
+    // The rules a page's end draws are nTotalLine's, a line of characters on the text file.
+    double rule = 0;
+    if (nTotalLine == 1 || nTotalLine == 2) {
+        rule = IsTextOutput() ? nStdLineHeight
+                              : layout::PrinterRule(static_cast<layout::RuleStyle>(nTotalLine),
+                                                    layout::RulePosition::Closing, nPenHorzWidth)
+                                    .height;
+    }
+    const layout::PageFloor floor{nHeight,
+                                  oFooter->nHeight,
+                                  nDnMargin,
+                                  maxData,
+                                  nStdLineHeight,
+                                  nPenHorzWidth,
+                                  lTotal,
+                                  lSeparator,
+                                  lBoxOnTotal,
+                                  layout::PageEndHeight(lTotal, lBoxOnTotal, lSeparator || lJoin,
+                                                        rule, nStdLineHeight, maxData)};
     nBottomRow = layout::BottomRow(floor);
     nTitleHeight = nMaxTitle * maxTitle;
     aDataHeight.assign(nMaxData, maxData);
