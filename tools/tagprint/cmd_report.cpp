@@ -12,6 +12,7 @@
 #include "printer/printer.h"
 #include "printer/printer_selection.h"
 #include "printer_for_run.h"
+#include "printer_notes.h"
 #include "printers/printer_list.h"
 #include "report_devices/rfile.h"
 #include "run_settings.h"
@@ -236,7 +237,8 @@ void SayPrinted(const Destination& to, const JobSetUp& setup, const RunCounts& c
               << ": " << pages << (pages != laidOut ? " of " + std::to_string(laidOut) : "")
               << (laidOut == 1 ? " page, " : " pages, ") << records
               << (records == 1 ? " record" : " records") << (where.empty() ? "" : " -> " + where)
-              << "\n";
+              << (to.printer ? WhyThisPrinter(setup.printer, {}, {}, name) : "") << "\n";
+    if (to.printer && !preview) SayIfQueueWaits(name, "report");
 }
 
 int Report(const Options& options) {

@@ -34,9 +34,9 @@ TextFileCheck::TextFileCheck(const Options& options, TableReportOptions& table)
                                                long record) {
         if (previous) previous(text, field, record);
         if (!state->lost.empty()) return;
-        state->See(text, record == 0 ? "the field name \"" + field + "\""
-                                     : "field \"" + field + "\" of record " +
-                                           std::to_string(record));
+        state->See(text, record == 0
+                             ? "the field name \"" + field + "\""
+                             : "field \"" + field + "\" of record " + std::to_string(record));
     };
 }
 
@@ -59,8 +59,9 @@ void TextFileCheck::Decide(TRFile& file) const {
                       ": it lacks " + s.lost +
                       "; nothing was written (--text-encoding utf-8 writes every character)"};
     file.encoding = TextFileEncoding::Utf8;
-    std::cerr << "tagprint report: " << file_ << " is written in UTF-8 (lines ended by LF): "
-              << s.pageName << ", the OEM code page, lacks " << s.lost << "\n";
+    std::cerr << "tagprint report: " << file_
+              << " is written in UTF-8 (lines ended by LF): " << s.pageName
+              << ", the OEM code page, lacks " << s.lost << "\n";
 }
 
 }  // namespace tp::cli
