@@ -29,8 +29,7 @@ void SayIfQueueWaits(const std::string& printer, const std::string& command) {
 std::string WhyNotReady(const std::string& printer) {
     const SpoolerQueueState queue = SpoolerQueueStateOf(printer);
     if (!queue.exists || queue.accepting) return {};
-    return " (the queue " + printer + " rejects jobs: cupsaccept " + printer +
-           " takes them again)";
+    return " (the queue " + printer + " rejects jobs: cupsaccept " + printer + " takes them again)";
 }
 
 }  // namespace tp::cli
