@@ -7,6 +7,7 @@
 #include "report/rcolumn.h"
 #include "report/report.h"
 #include "report/report_layout_p.h"
+#include "report/report_measure_p.h"
 #include "report/report_state_p.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
@@ -60,6 +61,7 @@ void TReport::Activate(std::function<bool()> aFor, std::function<bool()> aWhile,
     StoreIfUnset(bPostEnd, std::move(aPostEnd));
     StoreIfUnset(bPostPage, std::move(aPostPage));
     StoreIfUnset(bPostGroup, std::move(aPostGroup));
+    if (lMeasureAll && lCreated) MeasureAllRecords(*this);
 
     // Groups are measured on the first record that is printed.
     if (!aGroups.empty()) {
