@@ -238,6 +238,57 @@ if "$TAGPRINT" report --csv cp1251.tsv --encoding NOPE --text y.txt 2> err.txt; 
 fi
 grep -q 'NOPE' err.txt
 
+# --- the footer's text shares no line with the last rule or the totals ----------------------
+# A table shrunk to a smaller font to fit, and one drawn as cells: on every page no rule runs
+# through the footer's text, and no text stands over it.
+python3 - <<'PY'
+import random
+random.seed(3)
+with open("shrunk.csv", "w") as f:
+    f.write("Name," + ",".join(f"Column{k}" for k in range(14)) + "\n")
+    for i in range(1, 300):
+        f.write(f"Name number {i}," + ",".join(str(random.randint(10**6, 10**8)) for _ in range(14)) + "\n")
+PY
+"$TAGPRINT" report --csv shrunk.csv -o shrunk.pdf > said.txt
+"$TAGPRINT" report --csv pages.csv --cells -o cells.pdf > said.txt
+for pdf in shrunk.pdf cells.pdf; do
+  pdftotext -bbox "$pdf" bbox.html
+  pdftoppm -r 100 -gray "$pdf" rules
+  python3 - "$pdf" <<'PY'
+import glob, re, sys
+pages = re.findall(r"<page .*?</page>", open("bbox.html", encoding="utf-8").read(), re.S)
+images = sorted(glob.glob("rules-*.pgm"))
+assert len(pages) == len(images) > 1, (len(pages), len(images))
+for n, (page, image) in enumerate(zip(pages, images), 1):
+    words = [(float(a), float(b), float(c), float(d), w) for a, b, c, d, w in re.findall(
+        r'xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<', page)]
+    footer = [w for w in words if w[4] == "Page" and any(
+        v[4] == "of" and abs(v[1] - w[1]) < 0.5 for v in words)]
+    assert len(footer) == 1, (n, footer)
+    top, bottom = footer[0][1], footer[0][3]
+    for w in words:
+        overlap = w[1] < bottom and w[3] > top and abs(w[1] - top) > 0.5
+        assert not overlap, f"{sys.argv[1]} page {n}: {w[4]!r} stands over the footer"
+    data = open(image, "rb").read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace(): pos += 1
+        end = pos
+        while not data[end:end + 1].isspace(): end += 1
+        fields.append(data[pos:end]); pos = end
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos + 1:]
+    for y in range(int(top * 100 / 72), int(bottom * 100 / 72) + 1):
+        row = pixels[y * width:(y + 1) * width]
+        run = longest = 0
+        for value in row:
+            run = run + 1 if value < 128 else 0
+            longest = max(longest, run)
+        assert longest < 60, f"{sys.argv[1]} page {n}: a rule runs through the footer at row {y}"
+PY
+  rm -f rules-*.pgm
+done
+
 # --- too wide even fitted: refused, or printed cut with --yes --------------------------------
 python3 - <<'PY'
 with open("wide.csv", "w") as f:
