@@ -205,9 +205,12 @@ void MeasurePrintedTexts(RecordSource& source, const TableReportOptions& options
                          const std::vector<int>& groupFields, const std::vector<ColumnKind>& kinds,
                          std::vector<Measure>& measures) {
     const auto& see = options.seeText;
+    std::vector<std::string> names, groupNames;
     if (see) {
-        for (const int pos : fields) see(source.FieldName(pos), source.FieldName(pos), 0);
-        for (const int pos : groupFields) see(source.FieldName(pos), source.FieldName(pos), 0);
+        for (const int pos : fields) names.push_back(source.FieldName(pos));
+        for (const int pos : groupFields) groupNames.push_back(source.FieldName(pos));
+        for (const auto& name : names) see(name, name, 0);
+        for (const auto& name : groupNames) see(name, name, 0);
     }
     long record = 0;
     source.GoTop();
@@ -217,12 +220,12 @@ void MeasurePrintedTexts(RecordSource& source, const TableReportOptions& options
             const Value v =
                 ColumnValue(source, fields[k], kinds[k], measures[k].decimals, options.isoDates);
             std::string text = Transform(v, choices[k].picture.value_or(""));
-            if (see) see(text, source.FieldName(fields[k]), record);
+            if (see) see(text, names[k], record);
             measures[k].Longest(std::move(text));
         }
         if (see) {
-            for (const int pos : groupFields)
-                see(GroupText(source, pos, options.isoDates), source.FieldName(pos), record);
+            for (size_t g = 0; g < groupFields.size(); ++g)
+                see(GroupText(source, groupFields[g], options.isoDates), groupNames[g], record);
         }
         source.Skip(1);
     }

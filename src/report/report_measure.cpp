@@ -1,5 +1,3 @@
-#include "report/report_measure_p.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +6,7 @@
 #include "kit/kit.h"
 #include "report/rcolumn.h"
 #include "report/report.h"
+#include "report/report_measure_p.h"
 #include "sources/record_source.h"
 
 namespace tp {

@@ -1,5 +1,6 @@
 #include "text_file_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -33,22 +34,28 @@ TextFileCheck::TextFileCheck(const Options& options, TableReportOptions& table)
     table.seeText = [state = state_, previous](const std::string& text, const std::string& field,
                                                long record) {
         if (previous) previous(text, field, record);
-        if (!state->lost.empty()) return;
+        if (!state->lost.empty() || state->Lacking(text) == 0) return;
         state->See(text, record == 0
                              ? "the field name \"" + field + "\""
                              : "field \"" + field + "\" of record " + std::to_string(record));
     };
 }
 
+char32_t TextFileCheck::State::Lacking(const std::string& text) const {
+    if (!page) return 0;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) return 0;
+    for (const char32_t c : DecodeApiText(text))
+        if (c >= 0x80 && page->Encode(c) == '?') return c;
+    return 0;
+}
+
 void TextFileCheck::State::See(const std::string& text, const std::string& where) {
-    if (!page || !lost.empty()) return;
-    for (const char32_t c : DecodeApiText(text)) {
-        if (c < 0x80 || page->Encode(c) != '?') continue;
-        std::string shown;
-        AppendUtf8(shown, c);
-        lost = "\"" + EscapeControls(shown) + "\" (" + CodePoint(c) + ") in " + where;
-        return;
-    }
+    if (!lost.empty()) return;
+    const char32_t c = Lacking(text);
+    if (c == 0) return;
+    std::string shown;
+    AppendUtf8(shown, c);
+    lost = "\"" + EscapeControls(shown) + "\" (" + CodePoint(c) + ") in " + where;
 }
 
 void TextFileCheck::Decide(TRFile& file) const {

@@ -24,9 +24,6 @@ class TextFileCheck {
     // allow. Throws Failure when the OEM code page was asked for and cannot hold them.
     void Decide(TRFile& file) const;
 
-    // The first text's character the code page lacks, and where it stands; empty when none.
-    const std::string& FirstLost() const { return state_->lost; }
-
   private:
     // Shared with the table's hook, which may outlive the check.
     struct State {
@@ -34,6 +31,8 @@ class TextFileCheck {
         std::string pageName;
         std::string lost;  // "\"Р\" (U+0420) in field \"Native\" of record 1"
 
+        // The first character of `text` the code page lacks; 0 when it has them all.
+        char32_t Lacking(const std::string& text) const;
         void See(const std::string& text, const std::string& where);
     };
 
