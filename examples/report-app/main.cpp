@@ -3,8 +3,8 @@
 // and runs under the error trap.
 //
 //   report-app                 the window
-//   report-app --batch DIR     no window: prints both documents to files in DIR and ends; needs
-//                              no display
+//   report-app --batch DIR     no window: the report to DIR/sales.txt, the notice to
+//                              DIR/notice.pdf, and ends; needs no display
 //   report-app --preview DIR   the sales report in the preview window alone; ends when the
 //                              preview is closed (at once where nothing can be seen)
 #include <sqlite3.h>
@@ -25,6 +25,8 @@
 #include "errortrap/error_trap.h"
 #include "errortrap/trap_application.h"
 #include "preview/preview.h"
+#include "printer/printer_selection.h"
+#include "printers/printer_list.h"
 #include "sources/source_sqlite.h"
 #include "system/files.h"
 #include "tagtext/tag_print.h"
@@ -42,7 +44,7 @@ std::string MakeDatabase(const std::string& dir) {
                  "drop table if exists sales;"
                  "create table sales(region text, item text, units integer, amount real);"
                  "insert into sales values ('North', 'Seeds', 12, 30.5), ('North', 'Tools', 2, 81),"
-                 " ('South', 'Seeds', 40, 101.25), ('South', 'Soil', 7, 21.7);",
+                 " ('South', 'Seeds', 40, 101.25), ('South', 'Potting soil', 7, 21.7);",
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return path;
@@ -64,13 +66,15 @@ void PrintSales(const std::string& database, bool preview, const std::string& fi
     tp::RptAddGroup([field] { return field("region")(); },
                     [field] { return "Region " + field("region")().AsText(); });
     auto report = tp::RptEnd();
+    report->lMeasureAll = true;  // columns as wide as their widest values, not the first record's
     if (report->lCreated) report->Activate();
 }
 
 // A tagged text: fonts switched by tags, a box drawn with the page.
 void PrintNotice(bool preview) {
     const std::string text =
-        "<t><b 1,0.8,7.5,1.6,,,>\r\n"
+        "<t><b 0.1,0.8,0.8,7.5,,,>\r\n"
+        "\r\n"
         "<f5>Notice to all regions<f1>\r\n"
         "\r\n"
         "Seeds sold out in the North; the South has soil to spare.\r\n";
@@ -121,7 +125,10 @@ int main(int argc, char** argv) {
         int code = 1;
         tp::RunTrapped([&] {
             PrintSales(database, false, dir + "/sales.txt");  // the text-file device
-            PrintNotice(false);                               // the default printer
+            // The notice to exactly this file, on the built-in PDF printer.
+            tp::ProgramPrinter pdf(tp::kBuiltInPrinter);
+            tp::SetSelectionDefaults({.outputFile = dir + "/notice.pdf"});
+            PrintNotice(false);
             code = 0;
         });
         return code;

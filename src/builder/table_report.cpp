@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "builder/report_builder.h"
 #include "builder/table_report_p.h"
@@ -73,12 +74,27 @@ Value FieldOnOneLine(RecordSource& source, int pos) {
     return v;
 }
 
-// A field as its column prints it. A number column's whole numbers print without decimals and
-// its others with the column's decimals (unless the source fixed them); a text that is a decimal
-// number is read as one where the column was declared a number column. A text column prints a
-// number's text.
-Value ColumnValue(RecordSource& source, int pos, ColumnKind kind, int decimals) {
+// "2038-01-19".
+std::string IsoDateText(const Date& d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.nYear, d.nMonth, d.nDay);
+    return text;
+}
+
+// A date as the table prints it: as written in ISO 8601, or in the current date format; an empty
+// date (a NULL) prints as nothing.
+Value DateValue(const Date& d, bool isoDates) {
+    if (d.IsEmpty()) return Value();
+    return Value(isoDates ? IsoDateText(d) : DateText(d));
+}
+
+// A field as its column prints it. A number column's numbers print with the column's decimals,
+// so that their points stand one under the other, unless the source fixed a number's decimals
+// (a CSV file's "9.6" and "10" print as written); a text that is a decimal number is read as one
+// where the column was declared a number column. A text column prints a number's text.
+Value ColumnValue(RecordSource& source, int pos, ColumnKind kind, int decimals, bool isoDates) {
     Value v = FieldOnOneLine(source, pos);
+    if (v.IsDate()) return DateValue(v.AsDate(), isoDates);
     if (kind == ColumnKind::Text) return v.IsNumber() ? Value(ToText(v)) : v;
     if (v.IsText()) {
         const std::string text = Trim(v.AsText(), " ");
@@ -90,8 +106,13 @@ Value ColumnValue(RecordSource& source, int pos, ColumnKind kind, int decimals) 
                                                    : static_cast<int>(text.size() - point - 1));
     }
     if (!v.IsNumber() || v.Decimals() >= 0) return v;
-    const double n = v.AsNumber();
-    return Value::Number(n, n == std::trunc(n) ? -1 : decimals);
+    return Value::Number(v.AsNumber(), decimals > 0 ? decimals : -1);
+}
+
+// A group field's value as its header prints it.
+std::string GroupText(RecordSource& source, int pos, bool isoDates) {
+    const Value v = FieldOnOneLine(source, pos);
+    return ToText(v.IsDate() ? DateValue(v.AsDate(), isoDates) : v);
 }
 
 std::string FieldList(RecordSource& source) {
@@ -177,15 +198,34 @@ std::vector<ColumnKind> ColumnKinds(RecordSource& source, const std::vector<Colu
     return kinds;
 }
 
-// A second pass: the printed width of every value, now that the kinds are known.
-void MeasurePrintedTexts(RecordSource& source, const std::vector<ColumnChoice>& choices,
-                         const std::vector<int>& fields, const std::vector<ColumnKind>& kinds,
+// A second pass: the printed width of every value, now that the kinds are known; the options'
+// seeText sees every text printed.
+void MeasurePrintedTexts(RecordSource& source, const TableReportOptions& options,
+                         const std::vector<ColumnChoice>& choices, const std::vector<int>& fields,
+                         const std::vector<int>& groupFields, const std::vector<ColumnKind>& kinds,
                          std::vector<Measure>& measures) {
+    const auto& see = options.seeText;
+    std::vector<std::string> names, groupNames;
+    if (see) {
+        for (const int pos : fields) names.push_back(source.FieldName(pos));
+        for (const int pos : groupFields) groupNames.push_back(source.FieldName(pos));
+        for (const auto& name : names) see(name, name, 0);
+        for (const auto& name : groupNames) see(name, name, 0);
+    }
+    long record = 0;
     source.GoTop();
     while (!source.Eof()) {
+        ++record;
         for (size_t k = 0; k < choices.size(); ++k) {
-            const Value v = ColumnValue(source, fields[k], kinds[k], measures[k].decimals);
-            measures[k].Longest(Transform(v, choices[k].picture.value_or("")));
+            const Value v =
+                ColumnValue(source, fields[k], kinds[k], measures[k].decimals, options.isoDates);
+            std::string text = Transform(v, choices[k].picture.value_or(""));
+            if (see) see(text, names[k], record);
+            measures[k].Longest(std::move(text));
+        }
+        if (see) {
+            for (size_t g = 0; g < groupFields.size(); ++g)
+                see(GroupText(source, groupFields[g], options.isoDates), groupNames[g], record);
         }
         source.Skip(1);
     }
@@ -235,14 +275,14 @@ struct ColumnLayout {
     std::vector<std::string> fitTexts;
 };
 
-// `totalLabel`: the column is the first one of a grouped report, where the groups' "Total..."
-// stands.
+// `totals`: whether the column totals when it is a number column; `totalLabel`: the column is
+// the first one of a grouped report, where the groups' "Total..." stands.
 ColumnLayout LayOutColumn(const ColumnChoice& choice, const Measure& m, ColumnKind kind,
-                          const std::string& title, bool totalLabel) {
+                          const std::string& title, bool totals, bool totalLabel) {
     ColumnLayout layout;
     layout.number = kind == ColumnKind::Number;
     layout.picture = choice.picture.value_or("");
-    layout.total = layout.number && choice.total.value_or(true);
+    layout.total = layout.number && totals;
     size_t width = m.textWidth;
     // Totals are printed with the column's decimals, in room for every sum.
     layout.totalPicture =
@@ -266,12 +306,12 @@ ColumnLayout LayOutColumn(const ColumnChoice& choice, const Measure& m, ColumnKi
 
 // Declares the column of field `pos`; a text file's columns have their width in characters, a
 // page's are measured in the font.
-void DeclareColumn(RecordSource& source, int pos, ColumnKind kind, int decimals,
+void DeclareColumn(RecordSource& source, int pos, ColumnKind kind, int decimals, bool isoDates,
                    const std::string& title, const ColumnLayout& layout, bool textOutput) {
     auto column =
         RptAddColumn(TextLines{[title] { return title; }}, 0,
-                     std::vector<DataCallback>{[&source, pos, kind, decimals] {
-                         return ColumnValue(source, pos, kind, decimals);
+                     std::vector<DataCallback>{[&source, pos, kind, decimals, isoDates] {
+                         return ColumnValue(source, pos, kind, decimals, isoDates);
                      }},
                      textOutput ? layout.size : 0, std::vector<std::string>{layout.picture}, {},
                      layout.total, {}, layout.number ? "RIGHT" : "LEFT");
@@ -286,15 +326,18 @@ struct ColumnTotals {
     bool firstTotals = false;
 };
 
-ColumnTotals DeclareColumns(RecordSource& source, const std::vector<ColumnChoice>& choices,
+ColumnTotals DeclareColumns(RecordSource& source, const TableReportOptions& options,
+                            const std::vector<ColumnChoice>& choices,
                             const std::vector<int>& fields, const std::vector<ColumnKind>& kinds,
-                            const std::vector<Measure>& measures, bool grouped, bool textOutput) {
+                            const std::vector<Measure>& measures, const std::vector<bool>& totalled,
+                            bool grouped, bool textOutput) {
     ColumnTotals totals;
     for (size_t k = 0; k < choices.size(); ++k) {
         const std::string title = source.FieldName(fields[k]);
         const ColumnLayout layout =
-            LayOutColumn(choices[k], measures[k], kinds[k], title, k == 0 && grouped);
-        DeclareColumn(source, fields[k], kinds[k], measures[k].decimals, title, layout, textOutput);
+            LayOutColumn(choices[k], measures[k], kinds[k], title, totalled[k], k == 0 && grouped);
+        DeclareColumn(source, fields[k], kinds[k], measures[k].decimals, options.isoDates, title,
+                      layout, textOutput);
         totals.anyTotal = totals.anyTotal || layout.total;
         if (k == 0) {
             totals.firstWidth = layout.size;
@@ -304,7 +347,8 @@ ColumnTotals DeclareColumns(RecordSource& source, const std::vector<ColumnChoice
     return totals;
 }
 
-void DeclareGroups(RecordSource& source, const std::vector<int>& groupFields, bool anyTotal) {
+void DeclareGroups(RecordSource& source, const std::vector<int>& groupFields, bool anyTotal,
+                   bool isoDates) {
     for (size_t g = 0; g < groupFields.size(); ++g) {
         const int pos = groupFields[g];
         const std::string name = source.FieldName(pos);
@@ -312,11 +356,57 @@ void DeclareGroups(RecordSource& source, const std::vector<int>& groupFields, bo
         // tells nothing.
         TextCallback footer;
         if (!anyTotal) footer = [] { return std::string(); };
-        RptAddGroup(
-            [&source, pos] { return source.Field(pos); },
-            [&source, pos, name] { return name + ": " + ToText(FieldOnOneLine(source, pos)); },
-            footer);
+        RptAddGroup([&source, pos] { return source.Field(pos); },
+                    [&source, pos, name, isoDates] {
+                        return name + ": " + GroupText(source, pos, isoDates);
+                    },
+                    footer);
     }
+}
+
+// Whether each column totals when it is a number column: as its column-list word says, else as
+// the options' rule. Refuses a rule beside a "total" word, and a listed field that is no number
+// column of the table.
+std::vector<bool> TotalledColumns(RecordSource& source, const TableReportOptions& options,
+                                  const std::vector<ColumnChoice>& choices,
+                                  const std::vector<int>& fields,
+                                  const std::vector<ColumnKind>& kinds) {
+    std::vector<bool> totalled;
+    for (size_t k = 0; k < choices.size(); ++k) {
+        if (options.totals != TotalsRule::ByName && choices[k].total == true)
+            Fail("Column \"" + choices[k].field +
+                     "\": its word \"total\" and --totals both say which columns total; give one",
+                 "--totals");
+        bool total = false;
+        switch (options.totals) {
+            case TotalsRule::ByName:
+                total = choices[k].total.value_or(!IdentifyingName(source.FieldName(fields[k])));
+                break;
+            case TotalsRule::All:
+                total = true;
+                break;
+            case TotalsRule::None:
+                break;
+            case TotalsRule::Listed:
+                total = std::any_of(
+                    options.totalled.begin(), options.totalled.end(),
+                    [&](const std::string& name) { return source.FieldPos(name) == fields[k]; });
+                break;
+        }
+        totalled.push_back(total);
+    }
+    if (options.totals != TotalsRule::Listed) return totalled;
+    for (const std::string& name : options.totalled) {
+        const int pos = FieldOf(source, name, "--totals");
+        const auto at = std::find(fields.begin(), fields.end(), pos);
+        if (at == fields.end())
+            Fail("--totals names \"" + name + "\", which is not a column of the table", "--totals");
+        if (kinds[static_cast<size_t>(at - fields.begin())] == ColumnKind::Text)
+            Fail("Column \"" + name +
+                     "\" holds texts: only number columns total (give it \":number\")",
+                 "--totals");
+    }
+    return totalled;
 }
 
 // The totals line is labelled only where the label fits the first column.
@@ -423,10 +513,57 @@ std::string NumberPicture(double maxMagnitude, int decimals, bool negative) {
 int DecimalsOf(const Value& v) {
     if (!v.IsNumber()) return 0;
     if (v.Decimals() >= 0) return std::min(v.Decimals(), kMaxDecimals);
-    const std::string text = NumberText(v.AsNumber());
+    // The digits a double holds exactly: 0.1 + 0.2 has one decimal, not the seventeen of its
+    // shortest text 0.30000000000000004.
+    char digits[64];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, v.AsNumber(), std::chars_format::general, 15);
+    const std::string text(digits, written.ptr);
     const size_t point = text.find('.');
     if (point == std::string::npos || text.find_first_of("eE") != std::string::npos) return 0;
     return std::min(static_cast<int>(text.size() - point - 1), kMaxDecimals);
+}
+
+bool IdentifyingName(const std::string& name) {
+    // Words whose numbers name something wherever they stand in the field's name.
+    static const char* const kAnywhere[] = {
+        "id",       "ids",   "code",      "key",  "port", "year",    "quarter",
+        "month",    "week",  "day",       "hour", "zip",  "zipcode", "postcode",
+        "postal",   "phone", "telephone", "tel",  "fax",  "version", "serial",
+        "isbn",     "ean",   "sku",       "uid",  "gid",  "pid",     "uuid",
+        "latitude", "lat",   "longitude", "lon",  "lng",
+    };
+    // Words that name only at the end: "Invoice No", but "No. of items" counts.
+    static const char* const kAtTheEnd[] = {"no", "nr", "num", "number"};
+    if (name.find('#') != std::string::npos) return true;
+    auto small = [](char c) { return c >= 'a' && c <= 'z'; };
+    auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    std::vector<std::string> words(1);
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!IsLetterOrDigit(c)) {
+            if (!words.back().empty()) words.emplace_back();
+            continue;
+        }
+        // A capital after a small letter or before one at the end of a run of capitals
+        // ("IDNumber"), and a change between letters and digits, start a word.
+        const char before = i > 0 ? name[i - 1] : ' ';
+        const char after = i + 1 < name.size() ? name[i + 1] : ' ';
+        const bool starts =
+            !words.back().empty() &&
+            ((capital(c) && small(before)) || (capital(c) && capital(before) && small(after)) ||
+             IsDigit(c) != IsDigit(before));
+        if (starts) words.emplace_back();
+        words.back() += LowerChar(c);
+    }
+    if (words.back().empty()) words.pop_back();
+    if (words.empty()) return false;
+    for (const std::string& word : words)
+        for (const char* known : kAnywhere)
+            if (word == known) return true;
+    for (const char* known : kAtTheEnd)
+        if (words.back() == known) return true;
+    return false;
 }
 
 std::string OneLine(const std::string& text) {
@@ -457,14 +594,15 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
 
     std::vector<Measure> measures = MeasureValues(source, fields);
     const std::vector<ColumnKind> kinds = ColumnKinds(source, choices, fields, measures);
-    MeasurePrintedTexts(source, choices, fields, kinds, measures);
+    const std::vector<bool> totalled = TotalledColumns(source, options, choices, fields, kinds);
+    MeasurePrintedTexts(source, options, choices, fields, groupFields, kinds, measures);
     source.GoTop();
 
     const bool textOutput = CountsCharacters(device.get(), textFile);
     auto report = BeginTableReport(source, options, std::move(device), textFile);
-    const ColumnTotals totals =
-        DeclareColumns(source, choices, fields, kinds, measures, !groupFields.empty(), textOutput);
-    DeclareGroups(source, groupFields, totals.anyTotal);
+    const ColumnTotals totals = DeclareColumns(source, options, choices, fields, kinds, measures,
+                                               totalled, !groupFields.empty(), textOutput);
+    DeclareGroups(source, groupFields, totals.anyTotal, options.isoDates);
     RptEnd();
 
     report->lFitPage = true;

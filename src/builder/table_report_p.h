@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the toolkit: not part of its API.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,23 @@ int DecimalsOf(const Value& v);
 // A long text on one line: CR LF, LF and CR become one blank each.
 std::string OneLine(const std::string& text);
 
+// Whether a field's name says that its numbers name records rather than count anything, so that
+// adding them up means nothing: a word of it is id, code, key, port, year, quarter, month,
+// week, day, hour, zip, postcode, phone, fax, version, serial, isbn, sku, uid, latitude,
+// longitude or the like, its last word is no, nr, num or number ("Invoice No", but "Number of
+// items" counts), or it holds "#". Words are told apart by what stands between them and by a
+// capital after a small letter ("customerId", "CUSTOMER_ID", "Zip Code"), in any letter case; a
+// plural counts ("Years", "Days open" are totalled).
+bool IdentifyingName(const std::string& name);
+
+// Which number columns total where the column list does not say.
+enum class TotalsRule {
+    ByName,  // those whose name does not identify (IdentifyingName)
+    All,
+    None,
+    Listed,  // the fields of TableReportOptions::totalled
+};
+
 struct TableReportOptions {
     std::vector<ColumnChoice> columns;  // none: every field in order
     std::vector<std::string> groups;    // outermost first
@@ -56,6 +74,17 @@ struct TableReportOptions {
     bool autoLandscape = false;
     bool cells = false;
     std::string document = "report";  // the printer job's name
+    // Which number columns total; a column list's "total" word cannot go with a rule other than
+    // ByName (TableReport refuses it), as both would say it.
+    TotalsRule totals = TotalsRule::ByName;
+    std::vector<std::string> totalled;  // TotalsRule::Listed: these fields, each a number column
+    // Dates print as written in ISO 8601 (2038-01-19), as SQLite keeps them; false: in the
+    // current date format (SetDateFormat). An empty date prints as nothing.
+    bool isoDates = true;
+    // Sees every text the table will print from the records (values as printed, and the values
+    // of the group fields) and the field names, with the field's name and the record's number
+    // (0 for a field name), while the source is read through to size the columns.
+    std::function<void(const std::string& text, const std::string& field, long record)> seeText;
 };
 
 // Longest text a column is made wide for; longer texts are cut at the column's edge.

@@ -30,7 +30,11 @@ double RelativeError(double distance) {
 // Distance from the printable area's edge to one inch from the paper's edge, in points.
 double InchInPoints(double pixels, double millimetres, double offset, double multPoint) {
     if (!(millimetres > 0) || !(multPoint > 0)) return 0;
-    return std::max(0.0, pixels / (millimetres / kMmPerInch) - offset) / multPoint;
+    const double inch = pixels / (millimetres / kMmPerInch);  // pixels per inch, as measured
+    // The division leaves a residue of a few 1e-14 pixels where the offset is exactly an inch:
+    // that is no room before the inch either.
+    const double room = inch - offset;
+    return room > inch * 1e-9 ? room / multPoint : 0;
 }
 
 }  // namespace

@@ -98,8 +98,7 @@ std::shared_ptr<TFont> TFont::New(const std::string& face, double width, double 
     if (width != 0) {
         const double natural = AverageCharWidth(qfont);
         if (natural > 0) {
-            const int stretch = static_cast<int>(std::lround(100.0 * std::abs(width) / natural));
-            qfont.setStretch(std::clamp(stretch, 1, 4000));
+            SetStretch(qfont, 100.0 * std::abs(width) / natural);
         }
     }
 

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 
 #include "core/text.h"
@@ -19,7 +20,19 @@ FontSpec FontSpecOf(const QFont& font) {
     spec.underline = font.underline();
     spec.strikeOut = font.strikeOut();
     spec.stretch = font.stretch() > 0 ? font.stretch() : 100;
+    if (font.letterSpacingType() == QFont::PercentageSpacing && font.letterSpacing() > 0)
+        spec.stretch = spec.stretch * font.letterSpacing() / 100;
     return spec;
+}
+
+void SetStretch(QFont& font, double percent) {
+    if (!std::isfinite(percent)) percent = 100;
+    percent = std::clamp(percent, 1.0, 4000.0);
+    const int whole = static_cast<int>(std::lround(percent));
+    font.setStretch(whole);
+    // Qt keeps the spacing in 64ths and cuts what lies between them: given in 64ths, it is kept
+    // as given, and a font made again from its figures is the same font.
+    font.setLetterSpacing(QFont::PercentageSpacing, std::round(6400 * percent / whole) / 64);
 }
 
 QFont QFontOf(const FontSpec& spec) {
@@ -32,7 +45,7 @@ QFont QFontOf(const FontSpec& spec) {
     font.setItalic(spec.italic);
     font.setUnderline(spec.underline);
     font.setStrikeOut(spec.strikeOut);
-    if (spec.stretch != 100) font.setStretch(std::clamp(spec.stretch, 1, 4000));
+    if (spec.stretch != 100) SetStretch(font, spec.stretch);
     // Drawn as measured: design advances, no kerning.
     font.setKerning(false);
     font.setHintingPreference(QFont::PreferNoHinting);

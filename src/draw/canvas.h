@@ -33,12 +33,17 @@ struct TP_EXPORT FontSpec {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
-    int stretch = 100;  // percent of the face's own width
+    double stretch = 100;  // percent of the face's own width, with its fraction
 
     bool operator==(const FontSpec&) const = default;
 };
 TP_EXPORT FontSpec FontSpecOf(const QFont& font);  // a font sized in pixels
 TP_EXPORT QFont QFontOf(const FontSpec& spec);
+// Makes `font` `percent` of its face's width (1 to 4000). A QFont's stretch is a whole percent,
+// which would make a font asked for 22 pixels a character 21.91 wide; the fraction is kept as
+// percentage letter spacing, which scales the advances as a stretch does, and FontSpecOf gives
+// the two back as one figure.
+TP_EXPORT void SetStretch(QFont& font, double percent);
 
 enum class PenStyle : std::uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, None };
 struct TP_EXPORT PenSpec {

@@ -17,7 +17,10 @@ namespace tp {
 
 // What every printer selection of this program starts with besides its printer: a device mode and
 // the file documents go to. A program that prints for a user from a command line sets them once
-// (copies, paper, orientation, "-o FILE"); unset, a selection has the printer's own.
+// (copies, paper, orientation, "-o FILE"); unset, a selection has the printer's own. This is how
+// a program writes a document to exactly one file: with the built-in "PDF" printer made the
+// run's printer (ProgramPrinter), SetSelectionDefaults({.outputFile = "out/notice.pdf"}) before
+// the job begins.
 struct TP_EXPORT SelectionDefaults {
     DeviceMode devMode;
     std::string outputFile;

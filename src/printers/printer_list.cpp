@@ -408,19 +408,30 @@ bool StateReasonsAllowPrinting(const std::string& reasons) {
     return true;
 }
 
-bool SpoolerQueueReady(const std::string& name) {
-    if (name.empty()) return false;
+SpoolerQueueState SpoolerQueueStateOf(const std::string& name) {
+    SpoolerQueueState queue;
+    if (name.empty()) return queue;
     FollowCupsServer();
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
-    if (dest == nullptr) return false;
+    if (dest == nullptr) return queue;
     // IPP printer-state: 3 idle, 4 processing, 5 stopped.
     constexpr int kStopped = 5;
     const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
     const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+    const char* accepting =
+        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    queue.exists = true;
+    queue.reasons = reasons != nullptr ? reasons : "";
+    queue.accepting = accepting == nullptr || std::string_view(accepting) != "false";
     const bool stopped = state != nullptr && std::atoi(state) == kStopped;
-    const bool ready = !stopped && StateReasonsAllowPrinting(reasons != nullptr ? reasons : "");
+    queue.printing = !stopped && StateReasonsAllowPrinting(queue.reasons);
     cupsFreeDests(1, dest);
-    return ready;
+    return queue;
+}
+
+bool SpoolerQueueReady(const std::string& name) {
+    const SpoolerQueueState queue = SpoolerQueueStateOf(name);
+    return queue.exists && queue.accepting;
 }
 
 std::string VirtualOutputPath(const std::string& pattern, const std::string& documentName) {

@@ -39,8 +39,20 @@ TP_EXPORT std::vector<PrinterEntry> EnumPrinters();
 TP_EXPORT std::optional<PrinterEntry> FindPrinter(const std::string& name);  // exact name
 TP_EXPORT std::string SpoolerDefaultPrinter();  // "" when the spooler has none
 
-// Whether the spooler queue `name` exists and can print now: not stopped, and none of its state
-// reasons is an error. Asks the spooler each time, never a kept list.
+// What the spooler says of the queue `name` now: whether it is there, whether it takes jobs
+// (cupsaccept, cupsreject) and whether it prints them now: not stopped (cupsenable,
+// cupsdisable) and none of its state reasons an error. Asks the spooler each time, never a kept
+// list.
+struct TP_EXPORT SpoolerQueueState {
+    bool exists = false;
+    bool accepting = false;
+    bool printing = false;
+    std::string reasons;  // printer-state-reasons, as the spooler gives them
+};
+TP_EXPORT SpoolerQueueState SpoolerQueueStateOf(const std::string& name);
+// Whether the spooler queue `name` is ready for a job: it is there and takes jobs. A stopped
+// queue that accepts them is ready: the job waits in it, as lp leaves it, until the queue is
+// started.
 TP_EXPORT bool SpoolerQueueReady(const std::string& name);
 // Whether printer-state-reasons (comma-separated keywords) let a queue print: "none", empty, or
 // only reasons ending in "-report" or "-warning".

@@ -190,7 +190,7 @@ void RecordingCanvas::TextRecord(const TextRun& run, bool deferred) {
         w.U16(static_cast<std::uint16_t>(std::clamp(f.weight, 1, 1000)));
         w.U8((f.italic ? rec::kItalic : 0) | (f.underline ? rec::kUnderline : 0) |
              (f.strikeOut ? rec::kStrikeOut : 0));
-        w.U16(static_cast<std::uint16_t>(std::clamp(f.stretch, 1, 4000)));
+        w.F32(std::clamp(f.stretch, 1.0, 4000.0));
         Commit();
     }
     const bool turned = run.escapement != 0;

@@ -22,11 +22,11 @@
 namespace tp::recording {
 
 inline constexpr std::string_view kMagic{"\x89TPPAGE\n", 8};
-inline constexpr std::uint16_t kVersion = 1;
+inline constexpr std::uint16_t kVersion = 2;
 inline constexpr std::size_t kHeaderSize = 28;
 
 enum class Op : std::uint8_t {
-    Font = 1,       // varint index, text family, f32 pixel size, u16 weight, u8 style, u16 stretch
+    Font = 1,       // varint index, text family, f32 pixel size, u16 weight, u8 style, f32 stretch
     Transform = 2,  // 6 f64: m11 m12 m21 m22 dx dy
     Pen = 3,        // u32 colour, f32 width, u8 style
     Brush = 4,      // u8 style, u32 colour

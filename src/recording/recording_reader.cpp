@@ -406,9 +406,9 @@ class RecordDecoder {
         font.pixelSize = in.F32();
         font.weight = in.U16();
         const std::uint8_t style = in.U8();
-        font.stretch = in.U16();
+        font.stretch = in.F32();
         if (!in.ok() || font.pixelSize <= 0 || font.pixelSize > kMaxFontPixels || font.weight < 1 ||
-            font.weight > 1000 || style > 7 || font.stretch < 1 || font.stretch > 4000) {
+            font.weight > 1000 || style > 7 || !(font.stretch >= 1 && font.stretch <= 4000)) {
             return false;
         }
         font.italic = style & rec::kItalic;

@@ -113,6 +113,7 @@ void TRColumn::Stabilize(int order) {
     }
     for (int i = 1; i <= static_cast<int>(aData.size()); ++i)
         nWidth = std::max(nWidth, PatternWidth(CharCount(DataText(i)), DataFont()));
+    for (const auto& text : aFitTexts) nWidth = std::max(nWidth, TextWidth(text, DataFont()));
     for (const auto& title : aTitle)
         nWidth = std::max(nWidth, PatternWidth(CharCount(title()), TitleFont()));
     nOrder = order;

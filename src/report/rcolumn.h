@@ -56,8 +56,9 @@ class TP_EXPORT TRColumn {
     bool lTextUnd = false;
     bool lSeparator = true;
     Value Cargo;
-    // Texts the column must be wide enough for besides its titles and the current record's data,
-    // when its report fits the page (TReport::lFitPage): the widest values of all the records.
+    // Texts the column of computed width (nSize 0) must be wide enough for, as they are drawn,
+    // besides its titles and the current record's data: the widest values of all the records
+    // (TReport::lMeasureAll fills them).
     std::vector<std::string> aFitTexts;
 
     void Stabilize(int nOrder);

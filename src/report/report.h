@@ -174,6 +174,13 @@ class TP_EXPORT TReport {
     // (TRColumn::aFitTexts adds texts they must hold); a text that cannot be wrapped and does
     // not fit its cell ends in "…".
     bool lFitPage = false;
+    // The report reads its record source through once before it runs, over the records it will
+    // print, so that every column of computed width (nSize 0) is as wide as the widest value it
+    // prints, and its total, are drawn in its font, not as many pattern characters as the first
+    // record's value has (TRColumn::aFitTexts). The source goes back to where it was; a report
+    // that moves its records itself (bSkip) is not read. Off, the columns follow the first
+    // record.
+    bool lMeasureAll = false;
 
     Value Cargo;  // a non-zero number places the body's left edge there
 

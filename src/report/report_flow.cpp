@@ -19,12 +19,20 @@ namespace {
 // Below this row a line end clears a page end forced by the caller: the page has started anew.
 constexpr double kFreshPageRow = 90;
 
+// The rows the rule between two records takes (Separator with its default pen): the line that
+// follows it starts that much lower.
+double SeparatorHeight(const TReport& r) {
+    if (r.IsTextOutput()) return r.nStdLineHeight;
+    return 4 * (r.aPen.empty() ? r.nPenHorzWidth : r.aPen.front()->nWidth);
+}
+
 }  // namespace
 
 void TReport::StartLine(std::optional<double> height, bool separator) {
     const double h = height.value_or(nStdLineHeight);
     if (h == 0) return;
-    if (layout::BreaksBeforeLine(nRow, h, nBottomRow)) {
+    // A line that follows a separator must fit below it.
+    if (layout::BreaksBeforeLine(nRow, h + (separator ? SeparatorHeight(*this) : 0), nBottomRow)) {
         EndPage();
         separator = false;
     }

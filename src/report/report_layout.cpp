@@ -143,7 +143,13 @@ double BottomRow(const PageFloor& f) {
     if (f.total) row -= f.maxDataHeight + f.stdLineHeight;
     if (!f.total && f.separator) row -= 10 * f.horzPenWidth;
     if (f.total && f.boxOnTotal) row -= f.stdLineHeight;
-    return row;
+    return std::min(row, f.pageHeight - f.footerHeight - f.bottomMargin - f.pageEnd);
+}
+
+double PageEndHeight(bool total, bool boxOnTotal, bool closingRule, double rule,
+                     double stdLineHeight, double maxDataHeight) {
+    if (!total) return closingRule ? rule : 0;
+    return rule + std::max(stdLineHeight, maxDataHeight) + (boxOnTotal ? rule : 0);
 }
 
 double LastDataRow(const PageFloor& f, double bottomRow) {

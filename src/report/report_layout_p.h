@@ -88,10 +88,18 @@ struct PageFloor {
     bool total = false;       // some column totals
     bool separator = false;   // a rule separates records
     bool boxOnTotal = false;
+    double pageEnd = 0;  // what a page's end draws below its last line (PageEndHeight)
 };
 // Lowest row a line may reach: room is kept for the totals line and its rules, or for the
-// separator rule of a report without totals.
+// separator rule of a report without totals; never less than what the page's end draws, so that
+// its last rule and totals stay above the footer whatever the fonts and the pen.
 double BottomRow(const PageFloor& f);
+// What a page's end draws below its last line: with totals, the rule above the totals line, the
+// line (as tall as the taller of a standard and a data line) and, boxed, the rule below it;
+// without, the closing rule of a report whose records are separated or joined. `rule` is the
+// height of one such rule, 0 when the report draws none.
+double PageEndHeight(bool total, bool boxOnTotal, bool closingRule, double rule,
+                     double stdLineHeight, double maxDataHeight);
 // Last usable data row, for the application's callbacks.
 double LastDataRow(const PageFloor& f, double bottomRow);
 // First usable data row: below the column titles and their rules.

@@ -7,6 +7,7 @@
 #include "report/rcolumn.h"
 #include "report/report.h"
 #include "report/report_layout_p.h"
+#include "report/report_measure_p.h"
 #include "report/report_state_p.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
@@ -60,6 +61,7 @@ void TReport::Activate(std::function<bool()> aFor, std::function<bool()> aWhile,
     StoreIfUnset(bPostEnd, std::move(aPostEnd));
     StoreIfUnset(bPostPage, std::move(aPostPage));
     StoreIfUnset(bPostGroup, std::move(aPostGroup));
+    if (lMeasureAll && lCreated) MeasureAllRecords(*this);
 
     // Groups are measured on the first record that is printed.
     if (!aGroups.empty()) {
@@ -236,9 +238,25 @@ void TReport::Stabilize() {
         maxTitle = std::max(maxTitle, column->nTitleHeight);
     }
     nTitleRow = oHeader->nHeight + oTitle->nHeight + nTopMargin;
-    const layout::PageFloor floor{nHeight, oFooter->nHeight, nDnMargin,
-                                  maxData, nStdLineHeight,   nPenHorzWidth,
-                                  lTotal,  lSeparator,       lBoxOnTotal};
+    // The rules a page's end draws are nTotalLine's, a line of characters on the text file.
+    double rule = 0;
+    if (nTotalLine == 1 || nTotalLine == 2) {
+        rule = IsTextOutput() ? nStdLineHeight
+                              : layout::PrinterRule(static_cast<layout::RuleStyle>(nTotalLine),
+                                                    layout::RulePosition::Closing, nPenHorzWidth)
+                                    .height;
+    }
+    const layout::PageFloor floor{nHeight,
+                                  oFooter->nHeight,
+                                  nDnMargin,
+                                  maxData,
+                                  nStdLineHeight,
+                                  nPenHorzWidth,
+                                  lTotal,
+                                  lSeparator,
+                                  lBoxOnTotal,
+                                  layout::PageEndHeight(lTotal, lBoxOnTotal, lSeparator || lJoin,
+                                                        rule, nStdLineHeight, maxData)};
     nBottomRow = layout::BottomRow(floor);
     nTitleHeight = nMaxTitle * maxTitle;
     aDataHeight.assign(nMaxData, maxData);

@@ -487,11 +487,11 @@ Value CsvSource::RecordField(std::size_t k) {
         std::string_view(row_).substr(rowStarts_[k], rowStarts_[k + 1] - rowStarts_[k]);
     if (TypeOf(k) != FieldType::Number) return SourceText(Decoded(raw));
     // An empty cell stays empty: it prints and counts nothing. Whole numbers print as written,
-    // others with the field's decimals.
+    // without decimals, others with the field's decimals.
     if (Trimmed(raw).empty()) return Value();
     int d = -1;
     IsPlainNumber(raw, d);
-    return Value::Number(ReadNumber(raw), d < 0 ? -1 : decimals_[k]);
+    return Value::Number(ReadNumber(raw), d < 0 ? 0 : decimals_[k]);
 }
 
 void CsvSource::SortBy(const std::vector<std::string>& fields) {

@@ -20,7 +20,8 @@ FieldType TypeOfDeclared(const char* declared) {
     if (declared == nullptr) return FieldType::Unknown;
     const std::string d = Upper(declared);
     auto has = [&](const char* word) { return d.find(word) != std::string::npos; };
-    if (d == "DATE") return FieldType::Date;
+    // Dates and times are kept as texts; DATETIME and TIMESTAMP would otherwise read as numbers.
+    if (d == "DATE" || has("DATETIME") || has("TIMESTAMP")) return FieldType::Date;
     if (has("BOOL")) return FieldType::Flag;
     if (has("INT")) return FieldType::Number;
     if (has("CHAR") || has("CLOB") || has("TEXT")) return FieldType::Text;
@@ -231,8 +232,9 @@ void SqliteSource::ReadRow() {
                 break;
             }
             case SQLITE_NULL:
-                // A missing number is no 0: it prints and counts as nothing.
-                if (declared == FieldType::Number) {
+                // A missing number is no 0 and a missing date no empty date (" /  /"): they
+                // print and count as nothing.
+                if (declared == FieldType::Number || declared == FieldType::Date) {
                     row_.emplace_back();
                 } else {
                     row_.push_back(EmptyValueOf(declared));

@@ -229,13 +229,14 @@ std::vector<DrawStep> PageGraphics(const std::vector<GraphicSpec>& specs, int pa
         const double right = s.right + boxCorH;
         const std::string kind = Upper(s.kind);
 
+        // A pen the report lacks, as an empty pen field's 0, is the report's first pen: an outline
+        // the text asks for is drawn, never dropped without a word.
         int pen = SaturatingInt<int>(s.pen);
-        if (pen > penCount) pen = 1;
-        const bool outlined = pen >= 1;
+        if (pen < 1 || pen > penCount) pen = 1;
 
-        if ((kind == "B" || kind == "C") && outlined)
+        if (kind == "B" || kind == "C")
             steps.push_back({DrawStep::Op::Box, top, left, bottom, right, 0, 0, pen, {}});
-        if (kind == "L" && outlined)
+        if (kind == "L")
             steps.push_back({DrawStep::Op::Line, top, left, bottom, right, 0, 0, pen, {}});
         if (kind == "S")
             steps.push_back({DrawStep::Op::Fill, top, left, bottom, right, 0, 0, 0, {}});

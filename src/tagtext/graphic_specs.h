@@ -110,8 +110,8 @@ struct TP_EXPORT DrawStep {
 
 // The drawing of page `page`'s graphics, in list order. `boxCor` moves every graphic up
 // (positive) or down, `boxCorH` right (positive) or left. Outlines and lines name a pen of the
-// report, which has `penCount` pens: a higher number draws with pen 1, and a graphic without a
-// pen (0, as an empty or unreadable field gives) draws no outline.
+// report, which has `penCount` pens: a pen it lacks draws with pen 1, so does a graphic without a
+// pen (0, as an empty or unreadable field gives).
 TP_EXPORT std::vector<DrawStep> PageGraphics(const std::vector<GraphicSpec>& specs, int page,
                                              double boxCor, double boxCorH, int penCount = 1);
 

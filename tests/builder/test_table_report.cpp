@@ -104,7 +104,50 @@ TEST(TableReportColumns, DecimalsAndLines) {
     EXPECT_EQ(DecimalsOf(Value(1.25)), 2);
     EXPECT_EQ(DecimalsOf(Value(3)), 0);
     EXPECT_EQ(DecimalsOf(Value("1.5")), 0);
+    EXPECT_EQ(DecimalsOf(Value(0.1 + 0.2)), 1);  // not the 17 of 0.30000000000000004
+    EXPECT_EQ(DecimalsOf(Value(2.675)), 3);
     EXPECT_EQ(OneLine("a\r\nb\nc\rd\x8D\ne"), "a b c de");
+}
+
+// Numbers that name records are not added up; quantities and amounts are.
+TEST(TableReportColumns, NamesThatIdentify) {
+    const std::pair<const char*, bool> cases[] = {
+        {"id", true},
+        {"ID", true},
+        {"customer_id", true},
+        {"CustomerID", true},
+        {"customerId", true},
+        {"IDNumber", true},
+        {"Zip Code", true},
+        {"zip", true},
+        {"Port", true},
+        {"port/proto", true},
+        {"Year", true},
+        {"Fiscal year", true},
+        {"Version", true},
+        {"Phone", true},
+        {"Invoice No", true},
+        {"Invoice No.", true},
+        {"order_number", true},
+        {"Order #", true},
+        {"uid", true},
+        {"Latitude", true},
+        {"Amount", false},
+        {"Units", false},
+        {"Quantity", false},
+        {"Number of items", false},  // "number" only at the end
+        {"No. of seats", false},
+        {"Years", false},  // a count of years
+        {"Days open", false},
+        {"Population", false},
+        {"Price", false},
+        {"Ideas", false},  // a word, not letters within one
+        {"Codename", false},
+        {"Width2", false},
+        {"", false},
+    };
+    for (const auto& [name, identifies] : cases)
+        EXPECT_EQ(IdentifyingName(name), identifies) << name;
 }
 
 class TableReportRun : public ReportTest {
@@ -144,7 +187,7 @@ TEST_F(TableReportRun, ColumnsAreSizedForEveryRecordNotOnlyTheFirst) {
     EXPECT_EQ(lines[1], "     Name                     Amount");
     EXPECT_EQ(lines[3], "     Al                         1.50");
     EXPECT_EQ(lines[4], "     Bartholomew the second -1234.25");
-    EXPECT_EQ(lines[5], "     Cy                           10");  // whole: no decimals
+    EXPECT_EQ(lines[5], "     Cy                        10.00");  // points one under the other
     EXPECT_EQ(lines[7], "     Grand total            -1222.75");
     EXPECT_EQ(source.RecNo(), 4);  // read through once to size, once to print
 }
@@ -174,9 +217,9 @@ TEST_F(TableReportRun, ChosenColumnsGroupsAndLines) {
     EXPECT_THROW(TableReport(other, options, TRFile::New(path)), ErrorRecord);
 }
 
-// Columns keep their values: codes keep their leading zeros and are not added up, whole numbers
-// print without decimals, empty cells stay empty and are not counted; groups of a table without a
-// total print no empty "Total..." lines.
+// Columns keep their values: codes keep their leading zeros and are not added up, a CSV file's
+// numbers print as written, empty cells stay empty and are not counted, version numbers are not
+// added up; groups of a table without a total print no empty "Total..." lines.
 TEST_F(TableReportRun, ColumnsKeepTheirValues) {
     const std::string csv = dir_.path().toStdString() + "/codes.csv";
     ASSERT_TRUE(WriteFileAtomic(csv,
@@ -191,7 +234,7 @@ TEST_F(TableReportRun, ColumnsKeepTheirValues) {
         {"",
          {"     Albania 008      9.6   1.50", "     Algeria 012       10       ",
           "     Andorra 020       11   2.25", "     " + std::string(7, '\xCD') + " ",
-          "     Total           30.6   3.75"}},
+          "     Total                  3.75"}},
         {"Code:number:total,Country",
          {"        8 Albania", "       12 Algeria", "       20 Andorra"}},
     };
@@ -225,6 +268,113 @@ TEST_F(TableReportRun, ColumnsKeepTheirValues) {
     } catch (const ErrorRecord& e) {
         EXPECT_NE(e.Description.find("\"Code\""), std::string::npos) << e.Description;
     }
+}
+
+// Which number columns total: by their names unless asked, all, none or those listed; a rule
+// beside a column's own "total" word, and a listed field that is no number column, are refused.
+TEST_F(TableReportRun, TotalsByNameAllNoneOrListed) {
+    MemorySource source({"Service", "Port", "Units"}, {{Value("ftp"), Value(21), Value(3)},
+                                                       {Value("ssh"), Value(22), Value(4)},
+                                                       {Value("http"), Value(80), Value(5)}});
+    struct Case {
+        const char* what;
+        TotalsRule rule;
+        std::vector<std::string> listed;
+        std::string totals;  // the totals line; "" for none
+    } cases[] = {
+        {"ports name services, units count", TotalsRule::ByName, {}, "     Total           12"},
+        {"all", TotalsRule::All, {}, "     Total    123    12"},
+        {"none", TotalsRule::None, {}, ""},
+        {"listed, in any letter case", TotalsRule::Listed, {"PORT"}, "     Total    123"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TableReportOptions options;
+        options.totals = c.rule;
+        options.totalled = c.listed;
+        options.footer = "";
+        TableReport(source, options, TRFile::New(path))->Activate();
+        const auto lines = Lines();
+        const auto total = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("Total") != l.npos;
+        });
+        EXPECT_EQ(total == lines.end() ? "" : *total, c.totals);
+    }
+
+    struct Bad {
+        const char* what;
+        const char* columns;
+        TotalsRule rule;
+        std::vector<std::string> listed;
+        const char* named;
+    } bad[] = {
+        {"a text column", "", TotalsRule::Listed, {"Service"}, "\"Service\" holds texts"},
+        {"no such field", "", TotalsRule::Listed, {"Amount"}, "No field \"Amount\""},
+        {"not a column", "Service,Units", TotalsRule::Listed, {"Port"}, "not a column"},
+        {"the word and the rule", "Port:total,Units", TotalsRule::None, {}, "give one"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        TableReportOptions options;
+        if (*b.columns) options.columns = ParseColumnList(b.columns);
+        options.totals = b.rule;
+        options.totalled = b.listed;
+        try {
+            TableReport(source, options, TRFile::New(path));
+            ADD_FAILURE() << "accepted";
+        } catch (const ErrorRecord& e) {
+            EXPECT_NE(e.Description.find(b.named), std::string::npos) << e.Description;
+        }
+    }
+    // Without a rule the column's own word decides: a port asked to total totals.
+    TableReportOptions asked;
+    asked.columns = ParseColumnList("Service,Port:total");
+    asked.footer = "";
+    TableReport(source, asked, TRFile::New(path))->Activate();
+    EXPECT_EQ(Lines().at(7), "     Total    123");
+}
+
+// Dates print as written in ISO 8601 unless a date format is asked, a missing date as nothing;
+// numbers that the source did not fix print with the column's decimals, points aligned.
+TEST_F(TableReportRun, DatesAsWrittenAndPointsAligned) {
+    MemorySource source({"Name", "Price", "Due"},
+                        {{Value("ftp"), Value(3.0), Value(Date{2021, 8, 14})},
+                         {Value("ssh"), Value(1.5), Value(Date{2038, 1, 19})},
+                         {Value("http"), Value(2.125), Value(Date{})}});
+    TableReportOptions options;
+    options.footer = "";
+    options.groups = {"Due"};
+    TableReport(source, options, TRFile::New(path))->Activate();
+    auto lines = Lines();
+    EXPECT_EQ(lines.at(3), "     Due: 2021-08-14");
+    EXPECT_EQ(lines.at(4), "     ftp       3.000 2021-08-14");
+    EXPECT_EQ(lines.at(8), "     ssh       1.500 2038-01-19");
+    EXPECT_EQ(lines.at(11), "     Due: ");
+    EXPECT_EQ(lines.at(12), "     http      2.125           ");
+
+    options.isoDates = false;  // the current date format, "MM/DD/YY" unless changed
+    options.groups = {};
+    TableReport(source, options, TRFile::New(path))->Activate();
+    lines = Lines();
+    EXPECT_EQ(lines.at(3), "     ftp  3.000 08/14/21");
+    EXPECT_EQ(lines.at(5), "     http 2.125         ");
+}
+
+// What the table will print is seen before it prints, with its field and record: the command
+// line tells there whether a text file's code page holds every character.
+TEST_F(TableReportRun, EveryPrintedTextIsSeenFirst) {
+    MemorySource source({"Land", "Stadt"},
+                        {{Value("Россия"), Value("Москва")}, {Value("Ελλάδα"), Value("Αθήνα")}});
+    TableReportOptions options;
+    options.groups = {"Land"};
+    options.columns = ParseColumnList("Stadt");
+    std::vector<std::string> seen;
+    options.seeText = [&](const std::string& text, const std::string& field, long record) {
+        seen.push_back(std::to_string(record) + " " + field + " " + text);
+    };
+    TableReport(source, options, TRFile::New(path));
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 Stadt Stadt", "0 Land Land", "1 Stadt Москва",
+                                              "1 Land Россия", "2 Stadt Αθήνα", "2 Land Ελλάδα"}));
 }
 
 }  // namespace

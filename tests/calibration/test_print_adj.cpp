@@ -55,6 +55,12 @@ TEST(Calibration, Arithmetic) {
         // An offset of an inch leaves nothing to measure: no graphics corrections.
         {"offset of an inch", Printer(300, 2400, 3300, 300), "1.00", "0.00", "-", "0.00", "-", 0,
          "0"},
+        // The pixels per inch come from a division: 1252 pixels across 106.0027 mm are 300 and
+        // 5.7e-14 more, a residue that is no room either (it read as a correction of 4.7e15).
+        {"offset of an inch across 1252 pixels", Printer(300, 1252, 3300, 300), "1.00", "0.00", "-",
+         "0.00", "-", 0, "0"},
+        {"offset of an inch at 360 ppi", Printer(360, 1000, 1000, 360), "1.20", "0.00", "-", "0.00",
+         "-", -41, "41"},
         {"360 ppi", Printer(360, 2880, 3600, 0), "1.20", "0.04", "-", "0.14", "+", 0, "0"},
     };
     for (const auto& c : cases) {

@@ -16,6 +16,8 @@ printf '[MyApp]\r\nPrnLinCor=3\r\nPrnLinPol=+\r\n' > "$TAGPRINT_SYSDIR/MyApp.ini
 [ "$(key PrnLinCor)" = 2 ]
 [ "$(key PrnLinPol)" = - ]
 grep -q 'page length: 2 lines fewer (line adjustment 48)' shown.txt
+# What the correction changes, and where it does not show.
+grep -q 'a page of 58 lines instead of 60 .*tagprint print prints a text.s pages as the text has them' shown.txt
 
 "$TAGPRINT" adjust --multpoint 1.5 --graphics-down .05 > shown.txt
 [ "$(key MultPoint)" = 1.50 ]

@@ -100,7 +100,7 @@ assert rows["Algeria"] == ["Algeria", "012", "10"], rows["Algeria"]   # the empt
 assert rows["Andorra"] == ["Andorra", "020", "9.6", "2.50"], rows["Andorra"]
 assert rows["Angola"] == ["Angola", "024", "11", "1.25"], rows["Angola"]
 total = next(l.split() for l in lines if l.split()[:1] == ["Total"])
-assert total == ["Total", "30.6", "3.75"], total  # no sum of codes
+assert total == ["Total", "3.75"], total  # no sum of codes, nor of versions
 PY
 python3 - <<'PY'
 import sqlite3
@@ -122,6 +122,80 @@ fi
 grep -q '"nototal"' err.txt
 [ "$(wc -l < err.txt)" -eq 1 ]
 [ ! -e x.txt ]
+
+# --- numbers that name records get no total; --totals decides ------------------------------
+# A few lines of /etc/services as a table: ports are no amounts.
+printf 'Service,Port,Protocol,Aliases\nftp,21,tcp,\nssh,22,tcp,\nhttp,80,tcp,www\nntp,123,udp,\n' > services.csv
+"$TAGPRINT" report --csv services.csv --text services.txt --footer '' > said.txt
+if grep -q '246' services.txt; then echo "the ports were added up:"; cat services.txt; exit 1; fi
+printf 'Year,Region,Units,Amount\n2021,North,3,10.5\n2022,North,4,2\n' > sales-years.csv
+"$TAGPRINT" report --csv sales-years.csv --text years.txt --footer '' > said.txt
+python3 - <<'PY'
+lines = [l.split() for l in open("years.txt", encoding="cp437", newline="").read().split("\r\n")]
+assert ["7", "12.5"] in lines, lines[:8]  # no 4043 of the years
+PY
+for totals in 'Port' 'all' 'none'; do
+  "$TAGPRINT" report --csv services.csv --totals "$totals" --text t.txt --footer '' > said.txt
+  case $totals in
+    none) if grep -q '246' t.txt; then echo "--totals none totalled"; exit 1; fi ;;
+    *) grep -q '246' t.txt || { echo "--totals $totals left the ports without their sum"; exit 1; } ;;
+  esac
+done
+for bad in 'Service' 'Nope' ''; do
+  if "$TAGPRINT" report --csv services.csv --totals "$bad" --text x.txt > said.txt 2> err.txt; then
+    echo "--totals '$bad' was accepted"; exit 1
+  fi
+  [ "$(wc -l < err.txt)" -eq 1 ]
+done
+if "$TAGPRINT" report --csv services.csv --columns 'Service,Port:total' --totals none --text x.txt \
+     > said.txt 2> err.txt; then
+  echo "a column's total word beside --totals was accepted"; exit 1
+fi
+grep -q 'give one' err.txt
+
+# --- SQLite dates as written, NULL as nothing, REAL points aligned ---------------------------
+python3 - <<'PY'
+import sqlite3
+db = sqlite3.connect("dates.db")
+db.execute("create table d(name text, due date, price real)")
+db.executemany("insert into d values (?,?,?)",
+               [("Ann", "2021-08-14", 3), ("Bob", "2038-01-19", 1.5), ("Cy", None, 2.125)])
+db.commit()
+PY
+"$TAGPRINT" report --sqlite dates.db --query 'select * from d order by name' --text dates.txt \
+  --footer '' > said.txt
+python3 - <<'PY'
+lines = [l.rstrip() for l in open("dates.txt", encoding="cp437", newline="").read().split("\r\n")]
+rows = {l.split()[0]: l for l in lines if l.split()[:1] in (["Ann"], ["Bob"], ["Cy"])}
+assert rows["Ann"].split() == ["Ann", "2021-08-14", "3.000"], rows["Ann"]
+assert rows["Bob"].split() == ["Bob", "2038-01-19", "1.500"], rows["Bob"]
+assert rows["Cy"].split() == ["Cy", "2.125"], rows["Cy"]  # NULL: nothing, not " /  /"
+points = {l.index(".", l.rindex(" ")) for l in rows.values()}
+assert len(points) == 1, f"points not aligned: {rows}"
+PY
+"$TAGPRINT" report --sqlite dates.db --query 'select * from d order by name' --text dates2.txt \
+  --date-format 'DD.MM.YYYY' --footer '' > said.txt
+grep -q 'Bob  *19\.01\.2038' dates2.txt
+if "$TAGPRINT" report --sqlite dates.db --query 'select * from d' --date-format 'MM/DD' \
+     --text x.txt 2> err.txt; then echo "a date format without the year was accepted"; exit 1; fi
+
+# --- a text file holds every character, or says it cannot -----------------------------------
+"$TAGPRINT" report --csv countries.csv --text countries-oem.txt > said.txt 2> err.txt
+grep -q 'Россия' countries-oem.txt  # written in UTF-8 instead of "??????"
+if grep -q '??' countries-oem.txt; then echo "characters lost as ?:"; cat countries-oem.txt; exit 1; fi
+grep -q 'UTF-8' err.txt
+grep -q 'U+' err.txt
+[ "$(wc -l < err.txt)" -eq 1 ]
+if "$TAGPRINT" report --csv countries.csv --text refused.txt --text-encoding oem 2> err.txt; then
+  echo "--text-encoding oem wrote what its code page lacks"; exit 1
+fi
+grep -q 'U+0420' err.txt  # Р, the first character CP437 lacks
+[ ! -e refused.txt ]
+# A code page that has them writes them in it.
+head -2 countries.csv > russia.csv
+TAGPRINT_OEM_CP=CP866 "$TAGPRINT" report --csv russia.csv --text cp866.txt --text-encoding oem \
+  --footer '' > said.txt 2> err.txt || { cat err.txt; exit 1; }
+python3 -c 'assert "Москва" in open("cp866.txt", encoding="cp866").read()'
 
 # --- page numbers ---------------------------------------------------------------------------
 python3 -c 'print("N,Name"); [print(f"{i},Name {i}") for i in range(1, 381)]' > pages.csv
@@ -163,6 +237,57 @@ if "$TAGPRINT" report --csv cp1251.tsv --encoding NOPE --text y.txt 2> err.txt; 
   echo "an unknown encoding was accepted"; exit 1
 fi
 grep -q 'NOPE' err.txt
+
+# --- the footer's text shares no line with the last rule or the totals ----------------------
+# A table shrunk to a smaller font to fit, and one drawn as cells: on every page no rule runs
+# through the footer's text, and no text stands over it.
+python3 - <<'PY'
+import random
+random.seed(3)
+with open("shrunk.csv", "w") as f:
+    f.write("Name," + ",".join(f"Column{k}" for k in range(14)) + "\n")
+    for i in range(1, 300):
+        f.write(f"Name number {i}," + ",".join(str(random.randint(10**6, 10**8)) for _ in range(14)) + "\n")
+PY
+"$TAGPRINT" report --csv shrunk.csv -o shrunk.pdf > said.txt
+"$TAGPRINT" report --csv pages.csv --cells -o cells.pdf > said.txt
+for pdf in shrunk.pdf cells.pdf; do
+  pdftotext -bbox "$pdf" bbox.html
+  pdftoppm -r 100 -gray "$pdf" rules
+  python3 - "$pdf" <<'PY'
+import glob, re, sys
+pages = re.findall(r"<page .*?</page>", open("bbox.html", encoding="utf-8").read(), re.S)
+images = sorted(glob.glob("rules-*.pgm"))
+assert len(pages) == len(images) > 1, (len(pages), len(images))
+for n, (page, image) in enumerate(zip(pages, images), 1):
+    words = [(float(a), float(b), float(c), float(d), w) for a, b, c, d, w in re.findall(
+        r'xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<', page)]
+    footer = [w for w in words if w[4] == "Page" and any(
+        v[4] == "of" and abs(v[1] - w[1]) < 0.5 for v in words)]
+    assert len(footer) == 1, (n, footer)
+    top, bottom = footer[0][1], footer[0][3]
+    for w in words:
+        overlap = w[1] < bottom and w[3] > top and abs(w[1] - top) > 0.5
+        assert not overlap, f"{sys.argv[1]} page {n}: {w[4]!r} stands over the footer"
+    data = open(image, "rb").read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace(): pos += 1
+        end = pos
+        while not data[end:end + 1].isspace(): end += 1
+        fields.append(data[pos:end]); pos = end
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos + 1:]
+    for y in range(int(top * 100 / 72), int(bottom * 100 / 72) + 1):
+        row = pixels[y * width:(y + 1) * width]
+        run = longest = 0
+        for value in row:
+            run = run + 1 if value < 128 else 0
+            longest = max(longest, run)
+        assert longest < 60, f"{sys.argv[1]} page {n}: a rule runs through the footer at row {y}"
+PY
+  rm -f rules-*.pgm
+done
 
 # --- too wide even fitted: refused, or printed cut with --yes --------------------------------
 python3 - <<'PY'

@@ -66,3 +66,25 @@ pdfinfo "$document" | grep -Eq '^Page size: *(841|842)(\.[0-9]+)? x 595(\.[0-9]+
 pdftotext "$document" - | grep -q 'Quarterly Sales Report'
 release
 cmp before.ini "$settings"
+
+# A stopped queue that accepts jobs is ready: it takes the job, which waits there (as lp leaves
+# it), and stderr says so; a queue that rejects jobs is not ready and nothing is printed.
+cupsdisable=$(command -v cupsdisable || echo /usr/sbin/cupsdisable)
+cupsenable=$(command -v cupsenable || echo /usr/sbin/cupsenable)
+cupsreject=$(command -v cupsreject || echo /usr/sbin/cupsreject)
+cupsaccept=$(command -v cupsaccept || echo /usr/sbin/cupsaccept)
+"$cupsdisable" "$queue"
+"$TAGPRINT" print SamplPA2.txt -P "$queue" > said.txt 2> err.txt
+grep -q "^SamplPA2.txt: 3 pages printed on $queue" said.txt
+grep -q "the queue $queue takes jobs but does not print now" err.txt
+if grep -q 'not connected\|YES' err.txt; then echo "a stopped queue was asked about:"; cat err.txt; exit 1; fi
+[ "$(jobs | wc -l)" -eq 1 ]
+"$cupsenable" "$queue"
+release
+"$cupsreject" "$queue"
+if "$TAGPRINT" print SamplPA2.txt -P "$queue" > said.txt 2> err.txt; then
+  echo "a queue that rejects jobs took one"; exit 1
+fi
+grep -q "not ready (the queue $queue rejects jobs" err.txt
+[ -z "$(jobs)" ]
+"$cupsaccept" "$queue"

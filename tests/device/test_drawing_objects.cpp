@@ -74,6 +74,28 @@ TEST_F(FontTest, WidthSetsTheAverageCharacterWidth) {
     EXPECT_NEAR(narrowWidth / naturalWidth, 0.5, 0.05);
 }
 
+// A typewriter face asked for a width gives exactly that width a character: a stretch held to a
+// whole percent made the tagged text's 22-pixel Courier 21.91 wide, its 76-character column
+// 7 pixels narrow. Measured, and through the figures a page recording keeps.
+TEST_F(FontTest, AGivenWidthIsTheTypewriterFacesAdvanceExactly) {
+    const HDC dc = ContextAt(300);
+    struct Case {
+        const char* face;
+        double width, height;
+    } cases[] = {{"COURIER", 22, 50},
+                 {"COURIER NEW", 17, 40},
+                 {"COURIER", 25, -41},
+                 {"COURIER NEW", 9.5, -20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.width));
+        auto font = TFont::New(c.face, c.width, c.height);
+        const double line = dc->TextExtent(std::string(76, 'B'), font->hFont()).width();
+        EXPECT_NEAR(line, 76 * c.width, 0.5);
+        const FontSpec spec = FontSpecOf(font->hFont());
+        EXPECT_EQ(FontSpecOf(QFontOf(spec)).stretch, spec.stretch);
+    }
+}
+
 TEST_F(FontTest, BoldItalicUnderlineAndWeight) {
     TFont::Options bold;
     bold.bold = true;

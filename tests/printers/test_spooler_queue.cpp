@@ -87,8 +87,11 @@ class PrivateSpooler {
     std::string queue_;
 };
 
-TEST(SpoolerQueue, ListedFirstAndReadyUntilStopped) {
-    if (!Installed("cupsd") || !Installed("lpadmin") || !Installed("cupsdisable")) {
+// A queue is ready while it takes jobs: a stopped one keeps them until it is started, as lp
+// leaves them; one that rejects jobs is not ready.
+TEST(SpoolerQueue, ListedFirstAndReadyWhileItTakesJobs) {
+    if (!Installed("cupsd") || !Installed("lpadmin") || !Installed("cupsdisable") ||
+        !Installed("cupsreject")) {
         GTEST_SKIP() << "cupsd is not installed";
     }
     PrinterTestEnv env;
@@ -113,13 +116,25 @@ TEST(SpoolerQueue, ListedFirstAndReadyUntilStopped) {
     EXPECT_TRUE(IsPrinter());
 
     env.WriteDefaultPrinter(spooler.queue() + ",CUPS," + list[0].port);
+    EXPECT_TRUE(SpoolerQueueStateOf(spooler.queue()).printing);
     ASSERT_TRUE(spooler.Command("cupsdisable " + spooler.queue()));
+    EXPECT_TRUE(IsPrinter());
+    EXPECT_TRUE(SpoolerQueueReady(spooler.queue()));
+    SpoolerQueueState stopped = SpoolerQueueStateOf(spooler.queue());
+    EXPECT_TRUE(stopped.exists && stopped.accepting);
+    EXPECT_FALSE(stopped.printing);
+
+    ASSERT_TRUE(spooler.Command("cupsreject " + spooler.queue()));
     EXPECT_FALSE(IsPrinter());
     EXPECT_FALSE(SpoolerQueueReady(spooler.queue()));
+    EXPECT_FALSE(SpoolerQueueStateOf(spooler.queue()).accepting);
 
+    ASSERT_TRUE(spooler.Command("cupsaccept " + spooler.queue()));
     ASSERT_TRUE(spooler.Command("cupsenable " + spooler.queue()));
     EXPECT_TRUE(IsPrinter());
+    EXPECT_TRUE(SpoolerQueueStateOf(spooler.queue()).printing);
     EXPECT_FALSE(SpoolerQueueReady("NoSuchQueue"));
+    EXPECT_FALSE(SpoolerQueueStateOf("NoSuchQueue").exists);
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST_F(RecordingFileTest, DamagedFilesAreRefusedWithTheReason) {
     const std::string bytes = ReadAll(good);
     ASSERT_GT(bytes.size(), 100u);
     std::string newer = bytes;
-    newer[8] = 2;
+    newer[8] = 3;
     std::string trailing = bytes + "x";
     std::string unknownRecord = bytes.substr(0, 28) + std::string("\x7f\x00", 2) + bytes.substr(28);
     struct Case {
@@ -266,7 +266,7 @@ TEST_F(RecordingFileTest, DamagedFilesAreRefusedWithTheReason) {
         {"header only", bytes.substr(0, 20), "is cut short"},
         {"cut in the middle", bytes.substr(0, bytes.size() / 2), "is cut short"},
         {"last record missing", bytes.substr(0, bytes.size() - 3), "is cut short"},
-        {"newer format", newer, "version 2"},
+        {"newer format", newer, "version 3"},
         {"data after the end", trailing, "has data after its end"},
         {"unknown record", unknownRecord, "unknown kind"},
     };

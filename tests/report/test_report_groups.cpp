@@ -190,5 +190,51 @@ TEST_F(ReportLoop, GroupsAreMeasuredOnTheFirstPrintedRecord) {
               (std::vector<std::string>{"Region", "Amount", "East", "2", "Total...", "2", "2"}));
 }
 
+// Lines 20 high under rules 40 high (a pen of 4 pixels, a rule ten pens): room counted in lines
+// would be too little, and the page's last rule or totals line would cross the footer's text.
+// Nothing a page draws reaches the footer's row, whichever way the page ends.
+TEST_F(ReportLoop, NothingAPageDrawsReachesItsFooter) {
+    struct Case {
+        const char* what;
+        bool cells, total, separator;
+    } cases[] = {
+        {"page totals", false, true, false},
+        {"records separated, no totals", false, false, true},
+        {"cells with totals", true, true, false},
+        {"cells without totals", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device = std::make_shared<FakeDevice>();
+        device->lineHeight = 20;
+        Records(std::vector<std::pair<std::string, int>>(300, {"East", 1}));
+        RptBegin({}, {}, Lines({"Footer"}), {}, {}, false, {}, {}, false, false, {}, device);
+        RptAddColumn(Lines({"Region"}), 0,
+                     std::vector<DataCallback>{[this] { return source->Field(1); }}, 8);
+        RptAddColumn(Lines({"Amount"}), 0,
+                     std::vector<DataCallback>{[this] { return source->Field(2); }}, 8,
+                     std::nullopt, {}, c.total);
+        auto r = RptEnd();
+        if (c.cells) r->CellView();
+        r->lSeparator = r->lSeparator || c.separator;
+        r->Activate();
+        const auto footers = device->Find("Footer");
+        ASSERT_GE(footers.size(), 3u);
+        for (const auto& footer : footers) {
+            for (const auto& line : device->lines) {
+                if (line.page == footer.page) {
+                    EXPECT_LT(std::max(line.top, line.bottom), footer.row)
+                        << "page " << footer.page;
+                }
+            }
+            for (const auto& text : device->texts) {
+                if (text.page == footer.page && text.text != "Footer") {
+                    EXPECT_LE(text.row + 20, footer.row) << text.text << " on page " << footer.page;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tp::test

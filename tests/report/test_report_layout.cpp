@@ -58,6 +58,35 @@ TEST(ReportLayout, BottomRowKeepsRoomForTotalsOrSeparator) {
     EXPECT_EQ(FirstDataRow(100, 50, 0, 0, 150), 250);
 }
 
+// The room the Part's figures keep is a guess from the line heights; a thick rule or fonts made
+// smaller to fit the page need more, and then the page's end must not run into the footer: the
+// last rule, the totals line and the footer's text never share a row.
+TEST(ReportLayout, BottomRowKeepsWhatThePageEndDraws) {
+    struct Case {
+        const char* what;
+        bool total, boxOnTotal, closingRule;
+        double rule, line, data;
+        double pageEnd, bottom;
+    } cases[] = {
+        // page 3000, footer 50, margin 60: the footer starts at row 2890
+        {"totals, lines as tall as the rule", true, false, false, 50, 50, 50, 100, 2790},
+        {"totals under a thick rule", true, false, false, 80, 40, 40, 120, 2770},
+        {"a data font taller than the standard one", true, false, false, 80, 40, 60, 140, 2750},
+        {"totals boxed by two thick rules", true, true, false, 80, 40, 40, 200, 2690},
+        {"no totals, the closing rule of a table", false, false, true, 80, 40, 40, 80, 2810},
+        {"no totals, no rule", false, false, false, 80, 40, 40, 0, 2890},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double end =
+            PageEndHeight(c.total, c.boxOnTotal, c.closingRule, c.rule, c.line, c.data);
+        EXPECT_DOUBLE_EQ(end, c.pageEnd);
+        PageFloor f{3000, 50, 60, c.data, c.line, 4.5, c.total, c.closingRule, c.boxOnTotal, end};
+        EXPECT_DOUBLE_EQ(BottomRow(f), c.bottom);
+        EXPECT_LE(BottomRow(f) + end, 2890);
+    }
+}
+
 TEST(ReportLayout, PageBreakDecisions) {
     // A line that would reach the bottom row goes to the next page, even when it only touches it.
     EXPECT_TRUE(BreaksBeforeLine(950, 50, 1000));

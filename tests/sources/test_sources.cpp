@@ -366,11 +366,22 @@ TEST_F(SqliteSources, TypedColumns) {
     EXPECT_EQ(s.GetFieldType(7), FieldType::Number);
     s.Skip();
     EXPECT_EQ(s.Field("amount"), Value());  // NULL in a numeric column: empty, not 0
-    EXPECT_EQ(s.Field("born"), Value(Date{}));
+    EXPECT_EQ(s.Field("born"), Value());    // NULL in a date column: nothing, not " /  /"
     EXPECT_EQ(s.Field("active"), Value(false));
     EXPECT_TRUE(s.Field("notes").IsLongText());
     s.Skip();
     EXPECT_EQ(s.Field("name"), Value("M\xC3\xBCller"));  // UTF-8 in the database and here
+}
+
+// Times of day beside dates are texts as written, never numbers.
+TEST_F(SqliteSources, DateTimesAreTexts) {
+    const std::string db = MakeDb("log.db",
+                                  "CREATE TABLE log(at DATETIME, stamp TIMESTAMP);"
+                                  "INSERT INTO log VALUES('2021-08-14 10:00:00', '2038-01-19');");
+    SqliteSource s(db, "SELECT at, stamp FROM log");
+    EXPECT_EQ(s.GetFieldType(1), FieldType::Date);
+    EXPECT_EQ(s.Field("at"), Value("2021-08-14 10:00:00"));
+    EXPECT_EQ(s.Field("stamp"), Value(Date{2038, 1, 19}));
 }
 
 // A report's query reads: what would change the database, write a file or load code is refused

@@ -239,15 +239,21 @@ TEST(GraphicSpecs, UnterminatedLastLineAndShortRemainder) {
     EXPECT_EQ(ReadGraphicSpecs("<t>\r\n<b>x\r\n")[0].page, 1);
 }
 
+// A pen the report lacks is its first pen, and so is no pen at all: an empty pen field (the
+// box an application writes as "<b 1,0.8,7.5,1.6,,,>") or a 0 still draws its outline.
 TEST(GraphicSpecs, PensTheReportDoesNotHave) {
-    auto specs = ReadGraphicSpecs(
-        Text({"<t>", "<b 0,1,0.2,2,2,,>", "<c 0,1,0.2,2,,,>", "<l 0,1,0.2,2,0,,>"}));
-    EXPECT_EQ(Draw(specs, 1, 0, 0), (std::vector<std::string>{"box 1,0.6333 to 2,0.8333 pen 1",
-                                                              "fill 1.01,0.81 to 1.99,0.99"}));
+    auto specs = ReadGraphicSpecs(Text({"<t>", "<b 0,1,0.2,2,2,,>", "<c 0,1,0.2,2,,,>",
+                                        "<l 0,1,0.2,2,0,,>", "<b 1,0.8,7.5,1.6,,,>"}));
+    EXPECT_EQ(
+        Draw(specs, 1, 0, 0),
+        (std::vector<std::string>{"box 1,0.6333 to 2,0.8333 pen 1", "box 1,0.8 to 2,1 pen 1",
+                                  "fill 1.01,0.81 to 1.99,0.99", "line 1,0.9667 to 2,1.167 pen 1",
+                                  "box 0.8,2.133 to 1.6,8.633 pen 1"}));
 }
 
 // Figures no paper has must neither overflow on their way to pixels nor turn into other figures:
-// a pen number past the int range is still a pen the report lacks (drawn with pen 1), and
+// a pen number past the int range either way is still a pen the report lacks (drawn with pen 1),
+// and
 // positions are held a thousand inches out.
 TEST(GraphicSpecs, FiguresBeyondAnyPaper) {
     struct Case {
@@ -259,7 +265,7 @@ TEST(GraphicSpecs, FiguresBeyondAnyPaper) {
         {"pen past the int range",
          "<l 0,0.5,1,7,3333333333,,>",
          {"line 0.5,0.6333 to 7,1.633 pen 1"}},
-        {"pen far below zero", "<l 0,0.5,1,7,-3333333333,,>", {}},
+        {"pen far below zero", "<l 0,0.5,1,7,-3333333333,,>", {"line 0.5,0.6333 to 7,1.633 pen 1"}},
         {"positions of twenty digits",
          "<b 0," + std::string(20, '9') + ",1,-" + std::string(20, '9') + ",1,,>",
          {"box 1000,0.6333 to -1000,1.633 pen 1"}},

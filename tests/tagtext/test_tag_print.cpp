@@ -45,10 +45,10 @@ TEST_F(TagPrintTest, WorkedExample) {
                                         "North", "120.00", "South", "95.50", "West", "88.25"}));
 
     const auto pageNo = FindSay(*device, "Page No. 1");
-    // Before the first font tag lines start at the report column's x: the 76-character column
-    // centred between the margins of 0.15 inch (45 pixels) and 0.2 inch (60).
-    EXPECT_GT(pageNo.col, 45);
-    EXPECT_NE(pageNo.col, 250);
+    // Before the first font tag lines start at the report column's x: the 76-character column of
+    // the 12-point base font, 22 pixels a character, centred between the margins of 0.15 inch
+    // (45 pixels) and 0.2 inch (60) of the 2400 pixels across: 45 + INT((2295 - 1672) / 2).
+    EXPECT_EQ(pageNo.col, 356);
     EXPECT_EQ(pageNo.face, "COURIER NEW");  // "PrintFontN" defaults to "T"
 
     const auto title = FindSay(*device, "QUARTERLY SALES");

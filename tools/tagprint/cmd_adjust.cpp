@@ -44,6 +44,19 @@ std::string PageLength(const PositionValues& v) {
            (v.cPolarity == "+" ? "more" : "fewer");
 }
 
+// What the page length correction changes on the page. The toolkit hands it to the application
+// (SetPlAdj), which lays out its tagged texts with that many lines a page; a text prints with
+// the pages it has, so `tagprint print` shows the correction only in texts made with it.
+std::string PageLengthEffect(const PositionValues& v) {
+    constexpr int kLinesPerPage = 60;  // the page automatic calibration measures against
+    const int lines = static_cast<int>(v.nCorrection);
+    const int onPage = kLinesPerPage + (v.cPolarity == "+" ? lines : -lines);
+    return "    a page of " + std::to_string(std::max(onPage, 0)) + " lines instead of " +
+           std::to_string(kLinesPerPage) +
+           " in the texts an application lays out with it (the line adjustment, handed to it "
+           "by SetPlAdj); tagprint print prints a text's pages as the text has them\n";
+}
+
 void Show(const std::string& name, int lineAdjustment) {
     const CalibrationSettings settings(name);
     const PositionValues v = LoadPositionValues(settings);
@@ -51,7 +64,9 @@ void Show(const std::string& name, int lineAdjustment) {
               << "  printer: "
               << AnsiToUtf8(v.cPrinter.empty() ? "(the default printer)" : v.cPrinter)
               << "\n  page length: " << PageLength(v) << " (line adjustment " << lineAdjustment
-              << ")\n  point multiplier: " << SettingsNumberText(v.nMultPoint, 5, 2, true)
+              << ")\n"
+              << (static_cast<int>(v.nCorrection) != 0 ? PageLengthEffect(v) : "")
+              << "  point multiplier: " << SettingsNumberText(v.nMultPoint, 5, 2, true)
               << "\n  graphics: " << SettingsNumberText(v.nBoxCor, 5, 2, true) << " inch "
               << (v.nBoxButton == 1 ? "up" : "down") << "\n";
 }
@@ -111,8 +126,12 @@ TP_COMMAND(
      .options =
          {
              SettingsNameOption("its values are shown and corrected"),
-             {{"--remove"}, "N", "print N lines fewer on a page (0 to 99)"},
-             {{"--add"}, "N", "print N lines more on a page"},
+             {{"--remove"},
+              "N",
+              "N lines fewer on a page (0 to 99): the application that writes the tagged texts "
+              "is told (SetPlAdj) and lays its pages out shorter; a text already written prints "
+              "its pages as they are"},
+             {{"--add"}, "N", "N lines more on a page, as --remove tells it"},
              {{"--multpoint"}, "X", "the point multiplier of text positions (0 to 9.99)"},
              {{"--graphics-up"}, "X", "move boxes, shading, lines and bitmaps up by X inch"},
              {{"--graphics-down"}, "X", "move them down by X inch"},

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "calibration/host.h"
+#include "calibration/settings_file.h"
 #include "command.h"
 #include "core/encoding.h"
 #include "core/numtext.h"
@@ -23,6 +24,7 @@
 #include "printer/printer.h"
 #include "printer/printer_selection.h"
 #include "printer_for_run.h"
+#include "printer_notes.h"
 #include "printers/printer_list.h"
 #include "run_settings.h"
 #include "shared_options.h"
@@ -187,6 +189,10 @@ struct PrintRun {
     std::optional<TTagPrint::Calibration> calibration;
     bool incomplete = false;  // a bitmap was left out of some page
     Exporting* exporting = nullptr;
+    // The settings file a plain run takes its printer from, and that printer; empty when the
+    // run keeps its printer.
+    std::string settingsFile;
+    std::string settingsPrinter;
 
     // Runs one job, showing its page count on a terminal while it prints, and says where it
     // went: the printer, the pages and the output as the job's device told when it ended.
@@ -201,7 +207,9 @@ struct PrintRun {
         const bool printed = job.Activate(keepPrinter);
         ticker.stop();
         ProgressDone();
-        if (!printed) throw Failure{"the printer is not ready; nothing was printed"};
+        if (!printed)
+            throw Failure{"the printer is not ready" + WhyNotReady(PrnGetName()) +
+                          "; nothing was printed"};
         // A text or spool file that could not be read is named, whatever else printed.
         if (job.nPage == 0 && !job.cFailure.empty()) throw Failure{job.cFailure};
         // Pages laid out are not pages printed: the output or the spooler may have refused them.
@@ -230,7 +238,10 @@ struct PrintRun {
         std::cout << (job.nPage == 1 ? " page" : " pages")
                   << (preview ? " in the preview of " : " printed on ") << job.cPrinterUsed;
         const std::string where = setup.Where(job.cOutput);
-        std::cout << (where.empty() ? "" : " (" + where + ")") << "\n";
+        std::cout << (where.empty() ? "" : " (" + where + ")")
+                  << WhyThisPrinter(setup.printer, settingsFile, settingsPrinter, job.cPrinterUsed)
+                  << "\n";
+        if (!preview) SayIfQueueWaits(job.cPrinterUsed, "print");
         // The preview window shows the pages until it is closed, which deletes them.
         if (preview) WaitForPreview();
     }
@@ -314,6 +325,11 @@ int Print(const Options& options) {
     run.setup.Apply();
     ProgramPrinter printer(run.setup.printer);
     run.calibration = CalibrationForJob(settingsName, run.keepPrinter, "print");
+    if (!run.keepPrinter) {
+        const CalibrationSettings settings(settingsName);
+        run.settingsFile = settings.File();
+        run.settingsPrinter = settings.Get(settings_key::kPrinterSpecs, "");
+    }
 
     if (spool) {
         // The job stops at the first spool file that is not on disk or cannot be read, leaving

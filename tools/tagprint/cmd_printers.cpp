@@ -5,6 +5,8 @@
 #include <charconv>
 #include <iostream>
 
+#include "calibration/print_adj.h"
+#include "calibration/settings_file.h"
 #include "command.h"
 #include "core/geometry.h"
 #include "core/numtext.h"
@@ -13,7 +15,9 @@
 #include "printer_for_run.h"
 #include "printers/printer_list.h"
 #include "printers/system_profile_p.h"
+#include "run_settings.h"
 #include "shared_options.h"
+#include "system/files.h"
 
 namespace tp::cli {
 
@@ -109,15 +113,33 @@ int Default(const Options& options) {
         throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
     SetPrintDefault(name);
     std::cout << "default printer: " << name << "\n";
+    // A plain `tagprint print` follows the printer its settings name: settings made for another
+    // printer are calibrated anew for this one, as choosing a printer in the adjustment dialog
+    // does, so that every command prints on the default printer from now on.
+    const std::string settingsName = UseSettingsName(options);
+    const CalibrationSettings settings(settingsName);
+    if (!FileExists(settings.File())) return 0;
+    const std::string before = settings.Get(settings_key::kPrinterSpecs, "");
+    if (before.empty() || before == name) return 0;
+    PrintAdj(settingsName, true);
+    std::cout << settings.File() << ": calibrated for " << name << " (it was for " << before
+              << ")\n";
     return 0;
 }
 
 TP_COMMAND("default",
            {.summary = "make a printer tagprint's default printer",
-            .description = "Makes NAME the default printer of tagprint's programs (the system "
-                           "profile in the system directory). Other programs' default printer is "
-                           "not changed.",
+            .description =
+                "Makes NAME the default printer of tagprint's programs (the system profile in "
+                "the system directory). Other programs' default printer is not changed. The "
+                "command line's settings (SETTINGS.ini), which a plain tagprint print takes its "
+                "printer from, are calibrated anew for NAME when they were made for another "
+                "printer, so print, report and testpage all print on NAME unless told otherwise; "
+                "corrections made by hand for the other printer are replaced by NAME's automatic "
+                "values.",
             .operands = OperandSpec{"NAME", true, false, Completion::Printer},
+            .options = {SettingsNameOption("calibrated anew for NAME when made for another "
+                                           "printer")},
             .run = Default});
 
 TP_COMMAND("printers",

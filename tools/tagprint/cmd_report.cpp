@@ -12,6 +12,7 @@
 #include "printer/printer.h"
 #include "printer/printer_selection.h"
 #include "printer_for_run.h"
+#include "printer_notes.h"
 #include "printers/printer_list.h"
 #include "report_devices/rfile.h"
 #include "report_sources.h"
@@ -20,6 +21,8 @@
 #include "sources/source_csv.h"
 #include "sources/source_sqlite.h"
 #include "system/files.h"
+#include "table_choices.h"
+#include "text_file_check.h"
 
 namespace tp::cli {
 
@@ -114,6 +117,7 @@ TableReportOptions TableOptionsOf(const Options& options) {
     table.autoLandscape = options.has("auto-landscape");
     table.cells = options.has("cells");
     table.document = table.title.empty() ? DocumentName(input) : table.title;
+    ReadTableChoices(options, table);
     return table;
 }
 
@@ -238,7 +242,8 @@ void SayPrinted(const Destination& to, const JobSetUp& setup, const RunCounts& c
               << ": " << pages << (pages != laidOut ? " of " + std::to_string(laidOut) : "")
               << (laidOut == 1 ? " page, " : " pages, ") << records
               << (records == 1 ? " record" : " records") << (where.empty() ? "" : " -> " + where)
-              << "\n";
+              << (to.printer ? WhyThisPrinter(setup.printer, {}, {}, name) : "") << "\n";
+    if (to.printer && !preview) SayIfQueueWaits(name, "report");
 }
 
 int Report(const Options& options) {
@@ -247,7 +252,7 @@ int Report(const Options& options) {
     JobSetUp setup = ReadJobOptions(options);
 
     std::unique_ptr<RecordSource> source = OpenSource(options);
-    const TableReportOptions table = TableOptionsOf(options);
+    TableReportOptions table = TableOptionsOf(options);
     SortForGroups(*source, table.groups);
 
     // As an application's start-up does, the first run of a settings name calibrates it.
@@ -257,7 +262,9 @@ int Report(const Options& options) {
     const Destination to = OpenDestination(options, table.document, preview);
     RemoveOnFailure cleanup{to.device, to.textFile};
 
+    const TextFileCheck textCheck(options, table);
     auto report = TableReport(*source, table, to.device);
+    if (auto file = std::dynamic_pointer_cast<TRFile>(to.device)) textCheck.Decide(*file);
     RunCounts counts;
     CountProgress(*report, to.printer.get(), counts);
     RunReport(*report, options.has("yes"));
@@ -326,6 +333,7 @@ TP_COMMAND(
                "the page footer line (default: \"Page {page} of {pages}\"; \"\" for none)"},
               PrinterOption("print on that printer (default: the default printer)"),
           },
+          TableChoiceOptions(),
           JobOptions(),
           {
               {{"--text"},
@@ -336,7 +344,9 @@ TP_COMMAND(
               {{"--text-encoding"},
                "ENCODING",
                "the text file's characters: oem (the OEM code page, TAGPRINT_OEM_CP, CP437 by "
-               "default; lines end with CR LF) or utf-8 (lines end with LF)",
+               "default; lines end with CR LF) or utf-8 (lines end with LF). Without it, a report "
+               "holding characters the OEM code page lacks is written in UTF-8, as stderr says; "
+               "with oem it is refused, naming the first of them",
                Completion::Choices,
                {"oem", "utf-8"}},
               {{"--yes"},
@@ -355,7 +365,11 @@ TP_COMMAND(
      .notes = "Numbers are right-aligned and print as written: a column is a number column only "
               "when all its values are plain numbers (\"012\" is a code, printed as it is, never "
               "added up; an SQLite column only when declared numeric), and an empty cell stays "
-              "empty. Columns are as wide as their values in the report's font. A table wider "
+              "empty; an SQLite column's numbers print with its largest number of decimals, "
+              "their points aligned. Number columns total unless their names say they identify "
+              "records (see --totals). Dates print as written (2038-01-19) unless --date-format "
+              "asks otherwise; a NULL prints as nothing. Columns are as wide as their values in "
+              "the report's font. A table wider "
               "than the page turns the page to landscape, then uses a smaller font, down to 7 "
               "points, then wraps its longest texts over several lines; only a table too wide "
               "even so is refused (see --yes).\n\nThe title, header and footer may name "

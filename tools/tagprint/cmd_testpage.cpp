@@ -8,6 +8,7 @@
 #include "printer/print_functions.h"
 #include "printer/printer_selection.h"
 #include "printer_for_run.h"
+#include "printer_notes.h"
 #include "printers/printer_list.h"
 #include "shared_options.h"
 
@@ -111,8 +112,10 @@ int TestPage(const Options& options) {
     const std::string where = setup.Where(dc->OutputDescription());
     if (where.empty()) throw Failure{"the test page could not be printed"};
     if (setup.output) setup.output->Commit();
-    std::cout << "test page printed on " << ModelPrinterName(device->cModel.value_or(""))
-              << (where.empty() ? "" : ": " + where) << "\n";
+    const std::string name = ModelPrinterName(device->cModel.value_or(""));
+    std::cout << "test page printed on " << name << (where.empty() ? "" : ": " + where)
+              << WhyThisPrinter(setup.printer, {}, {}, name) << "\n";
+    SayIfQueueWaits(name, "testpage");
     return 0;
 }
 
