@@ -51,8 +51,16 @@ TP_EXPORT bool StateReasonsAllowPrinting(const std::string& reasons);
 TP_EXPORT std::vector<PrinterEntry> VirtualPrintersOf(const std::string& text,
                                                       bool* builtIn = nullptr);
 
-// Expands a virtual printer's output pattern for one document.
+// Expands a virtual printer's output pattern for one document: with "%j", the first job number
+// whose name is free now (a writer claims it only as it puts the document in place: see
+// OutputNumbersJobs).
 TP_EXPORT std::string VirtualOutputPath(const std::string& pattern,
                                         const std::string& documentName);
+// Whether the pattern numbers its jobs ("%j"): each document then claims the first free number
+// as it is put in place (pdf::NumberedFileSink), so that jobs printing at once never share one.
+TP_EXPORT bool OutputNumbersJobs(const std::string& pattern);
+// The pattern expanded for job number `job`, its directory made.
+TP_EXPORT std::string VirtualOutputPathOf(const std::string& pattern,
+                                          const std::string& documentName, int job);
 
 }  // namespace tp
