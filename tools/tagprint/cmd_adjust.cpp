@@ -15,6 +15,7 @@
 #include "run_settings.h"
 #include "shared_options.h"
 #include "system/files.h"
+#include "system/output_file.h"
 
 namespace tp::cli {
 
@@ -86,6 +87,9 @@ int Adjust(const Options& options) {
     }
     const std::string printer = CheckedPrinter(options.value("printer"));
 
+    // Read, corrected and written under the settings file's lock: runs at the same time apply
+    // their corrections one after another, none lost.
+    const SettingsLock lock(CalibrationSettings(name).File());
     PositionValues v = LoadPositionValues(CalibrationSettings(name));
     int lineAdjustment = LineAdjustment(v.nCorrection, v.cPolarity);
     if (!printer.empty()) {
