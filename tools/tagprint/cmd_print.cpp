@@ -24,6 +24,7 @@
 #include "printer/printer_selection.h"
 #include "printer_for_run.h"
 #include "printers/printer_list.h"
+#include "run_files.h"
 #include "run_settings.h"
 #include "shared_options.h"
 #include "system/files.h"
@@ -85,8 +86,10 @@ std::string EncodingOfText(const std::string& path, const std::string& asked) {
 // A font table file: one entry a line, "face, width, height, style"; blank lines and lines
 // beginning with "#" are skipped; an entry with an empty face is the job's default font.
 FontTable ReadFontTable(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw Failure{"cannot read the font table " + path};
+    FileFailure failure;
+    const std::optional<std::string> text = ReadFile(path, &failure);
+    if (!text) throw Failure{"the font table: " + failure.Text()};
+    std::istringstream in(*text);
     FontTable table;
     std::string line;
     int number = 0;
@@ -119,17 +122,29 @@ class StandardInputText {
     StandardInputText() {
         std::string pattern = JoinPath(TempDir(), "tagprint-stdin-XXXXXX");
         const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) throw Failure{"cannot keep standard input in " + TempDir()};
+        if (fd < 0) {
+            const FileFailure why{TempDir(), errno, FileFailure::Step::Write};
+            throw Failure{"cannot keep standard input in " + TempDir() + ": " + why.Reason()};
+        }
         path_ = pattern;
         char buffer[65536];
         for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 || ::write(fd, buffer, n) != n) {
+            const bool read = n > 0;
+            if (!read || !WriteAll(fd, std::string_view(buffer, static_cast<std::size_t>(n)))) {
+                // The copy goes at once: it holds the user's data and is of no use half made.
+                const FileFailure why{read ? path_ : std::string("standard input"), errno,
+                                      read ? FileFailure::Step::Write : FileFailure::Step::Read};
                 ::close(fd);
-                throw Failure{"cannot read standard input into " + path_};
+                ::unlink(path_.c_str());
+                throw Failure{"cannot keep standard input: " + why.Text()};
             }
         }
-        ::close(fd);
+        if (::close(fd) != 0) {
+            const FileFailure why{path_, errno, FileFailure::Step::Write};
+            ::unlink(path_.c_str());
+            throw Failure{"cannot keep standard input: " + why.Text()};
+        }
     }
     ~StandardInputText() { ::unlink(path_.c_str()); }
     StandardInputText(const StandardInputText&) = delete;
@@ -219,7 +234,6 @@ struct PrintRun {
             throw Failure{"the document has " + std::to_string(job.nPage) +
                           (job.nPage == 1 ? " page" : " pages") + ", none of them in --pages " +
                           PagesText() + "; nothing was printed"};
-        if (setup.output) setup.output->Commit();
         for (const std::string& missing : job.aBitmapsMissing) {
             std::cerr << "tagprint print: warning: " << what << ": bitmap " << missing
                       << "; printed without it\n";
@@ -229,7 +243,7 @@ struct PrintRun {
         if (pages != job.nPage) std::cout << " of " << job.nPage;
         std::cout << (job.nPage == 1 ? " page" : " pages")
                   << (preview ? " in the preview of " : " printed on ") << job.cPrinterUsed;
-        const std::string where = setup.Where(job.cOutput);
+        const std::string& where = job.cOutput;
         std::cout << (where.empty() ? "" : " (" + where + ")") << "\n";
         // The preview window shows the pages until it is closed, which deletes them.
         if (preview) WaitForPreview();
@@ -273,6 +287,9 @@ int Print(const Options& options) {
     if (std::count(files.begin(), files.end(), "-") > (spool ? 0 : 1))
         throw Failure{"standard input (\"-\") is one text, read once; a spool file is a file",
                       kExitUsage};
+    // What the run reads is never written over, whatever writes it.
+    for (const auto& file : files) KeepInput(file, spool ? "the spool file" : "the text");
+    KeepInput(options.value("fonts"), "the font table");
     run.fonts = options.has("fonts") ? ReadFontTable(options.value("fonts")) : DemoFontTable();
     const std::string encoding = options.value("encoding");
     if (!encoding.empty() && !IsKnownEncoding(encoding))
@@ -285,13 +302,6 @@ int Print(const Options& options) {
     }
     const std::unique_ptr<Exporting> exporting = ExportAsked(options);
     run.setup = ReadJobOptions(options);
-    for (const auto& file : files) {
-        std::error_code ec;
-        if (!run.setup.outputPath.empty() && file != "-" &&
-            std::filesystem::equivalent(file, run.setup.outputPath, ec))
-            throw Failure{"-o " + run.setup.outputPath + " is a text to print: give another file",
-                          kExitUsage};
-    }
     if (exporting) {
         // -o names the files the pages go to and --pages chooses them: the job is recorded
         // whole, on the printer it would print on, and nothing is printed.

@@ -108,9 +108,8 @@ int TestPage(const Options& options) {
         throw Failure{"the test page is page 1, not in --pages " + options.value("pages") +
                       "; nothing was printed"};
     // A printer's context tells where a document went once it has ended well, and only then.
-    const std::string where = setup.Where(dc->OutputDescription());
+    const std::string where = dc->OutputDescription();
     if (where.empty()) throw Failure{"the test page could not be printed"};
-    if (setup.output) setup.output->Commit();
     std::cout << "test page printed on " << ModelPrinterName(device->cModel.value_or(""))
               << (where.empty() ? "" : ": " + where) << "\n";
     return 0;
