@@ -48,9 +48,9 @@ std::string PageLength(const PositionValues& v) {
 void Show(const std::string& name, int lineAdjustment) {
     const CalibrationSettings settings(name);
     const PositionValues v = LoadPositionValues(settings);
-    std::cout << settings.File() << " [" << name << "]\n"
+    std::cout << Shown(settings.File()) << " [" << Shown(name) << "]\n"
               << "  printer: "
-              << AnsiToUtf8(v.cPrinter.empty() ? "(the default printer)" : v.cPrinter)
+              << Shown(AnsiToUtf8(v.cPrinter.empty() ? "(the default printer)" : v.cPrinter))
               << "\n  page length: " << PageLength(v) << " (line adjustment " << lineAdjustment
               << ")\n  point multiplier: " << SettingsNumberText(v.nMultPoint, 5, 2, true)
               << "\n  graphics: " << SettingsNumberText(v.nBoxCor, 5, 2, true) << " inch "

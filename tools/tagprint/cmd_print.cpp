@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "calibration/host.h"
+#include "calibration/settings_file.h"
 #include "command.h"
 #include "core/encoding.h"
 #include "core/numtext.h"
@@ -22,6 +23,7 @@
 #include "printer/print_functions.h"
 #include "printer/printer.h"
 #include "printer/printer_selection.h"
+#include "printer_absent.h"
 #include "printer_for_run.h"
 #include "printers/printer_list.h"
 #include "run_files.h"
@@ -219,8 +221,9 @@ struct PrintRun {
         if (!printed) throw Failure{"the printer is not ready; nothing was printed"};
         // A text or spool file that could not be read is named, whatever else printed.
         if (job.nPage == 0 && !job.cFailure.empty()) throw Failure{job.cFailure};
-        // Pages laid out are not pages printed: the output or the spooler may have refused them.
-        if (job.oDevice && job.oDevice->lDocFailed) throw Failure{job.cFailure};
+        // Pages laid out are not pages printed: the output, the spooler or the preview's page
+        // files may have refused them.
+        if (job.lDocFailed) throw Failure{job.cFailure};
         // A job that did not run has said why on stderr, unless no printer could be opened.
         if (job.nPage == 0)
             throw Failure{MessageLog().empty() ? "nothing was printed (no printer could be opened)"
@@ -235,16 +238,16 @@ struct PrintRun {
                           (job.nPage == 1 ? " page" : " pages") + ", none of them in --pages " +
                           PagesText() + "; nothing was printed"};
         for (const std::string& missing : job.aBitmapsMissing) {
-            std::cerr << "tagprint print: warning: " << what << ": bitmap " << missing
+            std::cerr << "tagprint print: warning: " << Shown(what) << ": bitmap " << Shown(missing)
                       << "; printed without it\n";
             incomplete = true;
         }
-        std::cout << what << ": " << pages;
+        std::cout << Shown(what) << ": " << pages;
         if (pages != job.nPage) std::cout << " of " << job.nPage;
         std::cout << (job.nPage == 1 ? " page" : " pages")
-                  << (preview ? " in the preview of " : " printed on ") << job.cPrinterUsed;
+                  << (preview ? " in the preview of " : " printed on ") << Shown(job.cPrinterUsed);
         const std::string& where = job.cOutput;
-        std::cout << (where.empty() ? "" : " (" + where + ")") << "\n";
+        std::cout << (where.empty() ? "" : " (" + Shown(where) + ")") << "\n";
         // The preview window shows the pages until it is closed, which deletes them.
         if (preview) WaitForPreview();
     }
@@ -254,13 +257,13 @@ struct PrintRun {
         const ExportOutcome& outcome = exporting->outcome;
         if (!outcome.failure.empty()) throw Failure{what + ": " + outcome.failure};
         const std::size_t n = outcome.written.size();
-        std::cout << what << ": " << n
+        std::cout << Shown(what) << ": " << n
                   << (exporting->request.format == ExportFormat::Pdf
                           ? " document"
                           : (n == 1 ? " image" : " images"))
                   << " of " << outcome.pageCount << (outcome.pageCount == 1 ? " page" : " pages")
                   << " written:";
-        for (const std::string& file : outcome.written) std::cout << " " << file;
+        for (const std::string& file : outcome.written) std::cout << " " << Shown(file);
         std::cout << "\n";
     }
 
@@ -324,6 +327,17 @@ int Print(const Options& options) {
     run.setup.Apply();
     ProgramPrinter printer(run.setup.printer);
     run.calibration = CalibrationForJob(settingsName, run.keepPrinter, "print");
+    // The jobs print on the settings file's printer unless one is kept: that printer, when it is
+    // there, is the one whose readiness counts; without it, the default printer must be there.
+    const std::string settingsPrinter =
+        run.keepPrinter   ? std::string()
+        : run.calibration ? run.calibration->cPrinter
+                          : CalibrationSettings(settingsName).Get(settings_key::kPrinterSpecs, "");
+    const bool settingsPrinterThere = !settingsPrinter.empty() && FindPrinter(settingsPrinter);
+    if (run.setup.printer.empty() && !settingsPrinterThere) {
+        if (const auto missing = DefaultPrinterMissing()) throw Failure{*missing};
+    }
+    ProgramPrinter jobPrinter(settingsPrinterThere ? settingsPrinter : std::string());
 
     if (spool) {
         // The job stops at the first spool file that is not on disk or cannot be read, leaving

@@ -55,7 +55,7 @@ int Printers(const Options& options) {
         return kExitOk;
     }
     for (const PrinterEntry& p : printers) {
-        std::cout << p.name << '\t' << p.driver << '\t' << p.port;
+        std::cout << Shown(p.name) << '\t' << Shown(p.driver) << '\t' << Shown(p.port);
         if (p.name == defaultName) std::cout << "\t*";
         std::cout << '\n';
     }
@@ -108,7 +108,7 @@ int Default(const Options& options) {
     if (!FindPrinter(name))
         throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
     SetPrintDefault(name);
-    std::cout << "default printer: " << name << "\n";
+    std::cout << "default printer: " << Shown(name) << "\n";
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "preview/preview.h"
 #include "printer/printer.h"
 #include "printer/printer_selection.h"
+#include "printer_absent.h"
 #include "printer_for_run.h"
 #include "printers/printer_list.h"
 #include "report_devices/rfile.h"
@@ -151,6 +152,9 @@ Destination OpenDestination(const Options& options, const std::string& document,
                                              : "cannot create the text file " + to.textFile};
         to.device = file;
     } else {
+        if (!options.has("printer")) {
+            if (const auto missing = DefaultPrinterMissing()) throw Failure{*missing};
+        }
         to.printer = TPrinter::New(document, false, preview);
         if (!to.printer->hDC) throw Failure{"no printer context could be made: " + LastMessage()};
         to.device = AsReportDevice(to.printer);
@@ -230,12 +234,12 @@ void SayPrinted(const Destination& to, const JobSetUp& setup, const RunCounts& c
     if (counts.context) where = counts.context->OutputDescription();
     const std::string name = to.printer ? ModelPrinterName(to.printer->cModel.value_or("")) : "";
     const long records = counts.records;
-    std::cout << (preview ? "report in the preview of " + name
-                          : "report printed" + (name.empty() ? "" : " on " + name))
+    std::cout << (preview ? "report in the preview of " + Shown(name)
+                          : "report printed" + (name.empty() ? "" : " on " + Shown(name)))
               << ": " << pages << (pages != laidOut ? " of " + std::to_string(laidOut) : "")
               << (laidOut == 1 ? " page, " : " pages, ") << records
-              << (records == 1 ? " record" : " records") << (where.empty() ? "" : " -> " + where)
-              << "\n";
+              << (records == 1 ? " record" : " records")
+              << (where.empty() ? "" : " -> " + Shown(where)) << "\n";
 }
 
 int Report(const Options& options) {

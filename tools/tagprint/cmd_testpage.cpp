@@ -7,6 +7,7 @@
 #include "job_options.h"
 #include "printer/print_functions.h"
 #include "printer/printer_selection.h"
+#include "printer_absent.h"
 #include "printer_for_run.h"
 #include "printers/printer_list.h"
 #include "shared_options.h"
@@ -94,6 +95,9 @@ int TestPage(const Options& options) {
     JobSetUp setup = ReadJobOptions(options);
     setup.Apply();
     ProgramPrinter printer(setup.printer);
+    if (setup.printer.empty()) {
+        if (const auto missing = DefaultPrinterMissing()) throw Failure{*missing};
+    }
     auto device = PrintBegin("tagprint test page");
     if (!device->hDC) throw Failure{"no printer context could be made"};
     HDC dc = device->hDC;
@@ -110,8 +114,8 @@ int TestPage(const Options& options) {
     // A printer's context tells where a document went once it has ended well, and only then.
     const std::string where = dc->OutputDescription();
     if (where.empty()) throw Failure{"the test page could not be printed"};
-    std::cout << "test page printed on " << ModelPrinterName(device->cModel.value_or(""))
-              << (where.empty() ? "" : ": " + where) << "\n";
+    std::cout << "test page printed on " << Shown(ModelPrinterName(device->cModel.value_or("")))
+              << (where.empty() ? "" : ": " + Shown(where)) << "\n";
     return 0;
 }
 

@@ -9,8 +9,10 @@
 #include "command.h"
 #include "docs.h"
 #include "errors/error_record.h"
+#include "errortrap/error_trap.h"
 #include "kit/kit.h"
 #include "preview/preview.h"
+#include "preview/preview_window_p.h"
 
 namespace tp::cli {
 
@@ -28,6 +30,18 @@ namespace {
 void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
     static const bool debug = qEnvironmentVariableIntValue("TAGPRINT_DEBUG") == 1;
     if (debug || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// A preview a failed command leaves open is closed, which ends its job and removes its pages.
+void ClosePreview() {
+    if (tp::PreviewWindow* window = tp::CurrentPreview()) window->close();
+}
+
+// What a failed command says: one line, "tagprint COMMAND: reason".
+int Failed(const std::string& command, const std::string& reason, int status) {
+    ClosePreview();
+    std::cerr << "tagprint " << tp::cli::Shown(command) << ": " << tp::cli::Shown(reason) << "\n";
+    return status;
 }
 
 }  // namespace
@@ -55,7 +69,7 @@ int main(int argc, char** argv) {
     if (it == Commands().end()) {
         std::cerr << "tagprint: unknown "
                   << (!first.empty() && first.front() == '-' ? "option" : "command") << " \""
-                  << first << "\" (see tagprint --help)\n";
+                  << Shown(first) << "\" (see tagprint --help)\n";
         return kExitUsage;
     }
     const Command& command = it->second;
@@ -65,6 +79,9 @@ int main(int argc, char** argv) {
         // defaults.
         qInstallMessageHandler(QtMessages);
         tp::SetInteractive(false);
+        // A crash (a segmentation fault, an abort) leaves its error report, Error.log, and the
+        // pages of its preview go, as in every program of the toolkit.
+        tp::ErrorSys();
         tp::EnsureApplication();
         // A job run with --preview shows its pages in the preview window.
         const tp::PreviewRegistration preview;
@@ -73,13 +90,10 @@ int main(int argc, char** argv) {
         std::cout << CommandHelp(command);
         return kExitOk;
     } catch (const Failure& f) {
-        std::cerr << "tagprint " << first << ": " << f.reason << "\n";
-        return f.exitCode;
+        return Failed(first, f.reason, f.exitCode);
     } catch (const tp::ErrorRecord& e) {
-        std::cerr << "tagprint " << first << ": " << e.what() << "\n";
-        return kExitFailure;
+        return Failed(first, e.what(), kExitFailure);
     } catch (const std::exception& e) {
-        std::cerr << "tagprint " << first << ": " << e.what() << "\n";
-        return kExitFailure;
+        return Failed(first, e.what(), kExitFailure);
     }
 }
