@@ -16,7 +16,6 @@ namespace tp::tagtext {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kBodyLength = 55;  // characters after "<" looked at for the ">"
 constexpr std::size_t kShortestRemainder = 5;
 constexpr double kLinesPerInch = 6;
 // A graphic whose top is 0 sits 0.3 inch below the paper's top, plus 1/6 inch per line.
@@ -47,7 +46,7 @@ std::size_t PreferredTag(std::string_view line) {
 
 GraphicSpec ParseGraphicTag(std::string_view tag) {
     GraphicSpec spec;
-    std::string_view body = tag.substr(std::min<std::size_t>(1, tag.size()), kBodyLength);
+    std::string_view body = tag.substr(std::min<std::size_t>(1, tag.size()));
     if (!body.empty()) spec.kind = std::string(1, body.front());
     const auto close = body.find('>');
     body = close == std::string_view::npos ? std::string_view() : body.substr(0, close);
