@@ -9,6 +9,7 @@
 
 #include "core/numtext.h"
 #include "core/text.h"
+#include "device/dc.h"
 #include "tagtext/tag_text_p.h"
 
 namespace tp::tagtext {
@@ -287,10 +288,16 @@ std::optional<fs::path> FindInside(const fs::path& dir, const fs::path& relative
     return found;
 }
 
+// A file is a bitmap when it decodes: one that only begins like an image (cut short, damaged,
+// or claiming a size no page could hold) is told as unreadable, not drawn as nothing. The
+// device keeps what it decoded, so the page draws it without decoding it again.
 BitmapFile Readable(const fs::path& path) {
+    if (!LoadBitmapFile(path.string()).isNull()) return {path.string(), {}};
     QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path.string())));
-    if (!reader.canRead()) return {{}, "cannot be read as an image (" + path.string() + ")", true};
-    return {path.string(), {}};
+    const std::string why = reader.canRead() && reader.read().isNull()
+                                ? ": " + reader.errorString().toStdString()
+                                : std::string();
+    return {{}, "cannot be read as an image (" + path.string() + why + ")", true};
 }
 
 }  // namespace
