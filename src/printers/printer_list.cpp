@@ -222,6 +222,7 @@ struct PrinterListCache {
     std::optional<IniPrinters> ini;
     std::string iniPath;
     std::string iniText;
+    std::string iniUnreadable;  // why the file could not be read, as last said on stderr
 };
 
 namespace {
@@ -283,7 +284,15 @@ const SpoolerList& CachedSpooler() {
 const IniPrinters& CachedIniPrinters() {
     PrinterListCache& cache = Cache();
     const std::string path = VirtualPrintersFile();
-    std::string text = ReadFile(path).value_or(std::string());
+    Failure failure;
+    const std::optional<std::string> read = ReadFile(path, &failure);
+    std::string text = read.value_or(std::string());
+    // A file that is there and cannot be read takes its printers with it: said, once a reason.
+    const std::string unreadable = read || failure.Missing() ? std::string() : failure.Text();
+    if (unreadable != cache.iniUnreadable && !unreadable.empty())
+        std::cerr << "tagprint: " << EscapeControls(unreadable)
+                  << "; the virtual printers it defines are left out" << std::endl;
+    cache.iniUnreadable = unreadable;
     if (!cache.ini || path != cache.iniPath || text != cache.iniText) {
         cache.ini = ReadIniPrinters(text);
         cache.iniPath = path;
@@ -352,6 +361,12 @@ bool HasJobNumber(const std::string& pattern) {
 }
 
 }  // namespace
+
+std::optional<Failure> VirtualPrintersUnreadable() {
+    Failure failure;
+    if (ReadFile(VirtualPrintersFile(), &failure) || failure.Missing()) return std::nullopt;
+    return failure;
+}
 
 std::string VirtualPrintersFile() {
     const std::string fromEnv = GetEnv("TAGPRINT_PRINTERS");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/export.h"
+#include "core/failure.h"
 #include "core/geometry.h"
 
 // The printer list: spooler (CUPS) destinations, virtual printers from printers.ini, and the
@@ -35,6 +36,10 @@ inline constexpr const char* kBuiltInPrinter = "PDF";
 
 // printers.ini: $TAGPRINT_PRINTERS, else printers.ini in the system directory.
 TP_EXPORT std::string VirtualPrintersFile();
+// Why printers.ini is there and cannot be read (a directory, no permission); none when it reads
+// or is not there. Its virtual printers are then left out of the list, which says so on stderr
+// once a reason.
+TP_EXPORT std::optional<Failure> VirtualPrintersUnreadable();
 TP_EXPORT std::vector<PrinterEntry> EnumPrinters();
 TP_EXPORT std::optional<PrinterEntry> FindPrinter(const std::string& name);  // exact name
 TP_EXPORT std::string SpoolerDefaultPrinter();  // "" when the spooler has none

@@ -13,6 +13,7 @@
 #include "kit/kit.h"
 #include "preview/preview.h"
 #include "preview/preview_window_p.h"
+#include "printers/printer_list.h"
 
 namespace tp::cli {
 
@@ -83,6 +84,10 @@ int main(int argc, char** argv) {
         // pages of its preview go, as in every program of the toolkit.
         tp::ErrorSys();
         tp::EnsureApplication();
+        // A printer list without the virtual printers it should hold would send jobs elsewhere:
+        // an unreadable printers.ini stops the command, as an unreadable settings file does.
+        if (const auto unreadable = tp::VirtualPrintersUnreadable())
+            throw Failure{unreadable->Text() + "; it defines the virtual printers"};
         // A job run with --preview shows its pages in the preview window.
         const tp::PreviewRegistration preview;
         return command.run(options);
