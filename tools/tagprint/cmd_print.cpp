@@ -118,43 +118,49 @@ FontTable ReadFontTable(const std::string& path) {
 }
 
 // A text read from standard input, kept in a private file for as long as it prints: the job
-// reads its text more than once, a pipe only once.
+// reads its text more than once, a pipe only once. The file has no name from the start (it is
+// read through its descriptor), so nothing of the user's text is left behind however the run
+// ends, killed included.
 class StandardInputText {
   public:
     StandardInputText() {
         std::string pattern = JoinPath(TempDir(), "tagprint-stdin-XXXXXX");
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) {
+        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd_ < 0) {
             const FileFailure why{TempDir(), errno, FileFailure::Step::Write};
             throw Failure{"cannot keep standard input in " + TempDir() + ": " + why.Reason()};
         }
-        path_ = pattern;
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        const bool unnamed = ::access(self.c_str(), R_OK) == 0 && ::unlink(pattern.c_str()) == 0;
+        path_ = unnamed ? self : pattern;
+        named_ = unnamed ? std::string() : pattern;
         char buffer[65536];
         for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
             if (n < 0 && errno == EINTR) continue;
             const bool read = n > 0;
-            if (!read || !WriteAll(fd, std::string_view(buffer, static_cast<std::size_t>(n)))) {
-                // The copy goes at once: it holds the user's data and is of no use half made.
-                const FileFailure why{read ? path_ : std::string("standard input"), errno,
+            if (!read || !WriteAll(fd_, std::string_view(buffer, static_cast<std::size_t>(n)))) {
+                const FileFailure why{read ? TempDir() : std::string("standard input"), errno,
                                       read ? FileFailure::Step::Write : FileFailure::Step::Read};
-                ::close(fd);
-                ::unlink(path_.c_str());
+                Release();
                 throw Failure{"cannot keep standard input: " + why.Text()};
             }
         }
-        if (::close(fd) != 0) {
-            const FileFailure why{path_, errno, FileFailure::Step::Write};
-            ::unlink(path_.c_str());
-            throw Failure{"cannot keep standard input: " + why.Text()};
-        }
     }
-    ~StandardInputText() { ::unlink(path_.c_str()); }
+    ~StandardInputText() { Release(); }
     StandardInputText(const StandardInputText&) = delete;
     StandardInputText& operator=(const StandardInputText&) = delete;
     const std::string& Path() const { return path_; }
 
   private:
+    void Release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (!named_.empty()) ::unlink(named_.c_str());
+        named_.clear();
+    }
+    int fd_ = -1;
     std::string path_;
+    std::string named_;  // where the file has a name after all (no /proc): removed at the end
 };
 
 // --format: the job is recorded as for the preview and its pages written to files instead,
