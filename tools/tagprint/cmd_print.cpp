@@ -413,8 +413,7 @@ TP_COMMAND(
                "the encoding of texts without a byte-order mark (UTF-8, CP850, ISO-8859-7 ...; "
                "default: UTF-8 for a text that is UTF-8 throughout, else the OEM code page: "
                "TAGPRINT_OEM_CP, which also turns that guess off, else CP437); a text whose "
-               "lines end "
-               "with LF alone reads as one with CR LF"},
+               "lines end with LF or CR alone reads as one with CR LF"},
               PreviewOption(),
               {{"--format"},
                "FORMAT",
