@@ -164,8 +164,11 @@ void TextPieces::Decoded(std::string text) {
             out += '\n';
         } else {
             out += "\r\n";
-            if (at + 1 < text.size() && text[at + 1] == '\n') ++at;  // a CR LF among them stays one
-            crMadeCrLf_ = at + 1 == text.size();
+            if (at + 1 == text.size()) {
+                crMadeCrLf_ = true;  // an LF that begins the next text belongs to this CR
+            } else if (text[at + 1] == '\n') {
+                ++at;  // a CR LF among them stays one line end
+            }
         }
         from = at + 1;
     }

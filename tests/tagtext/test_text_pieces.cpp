@@ -208,6 +208,9 @@ TEST(TextPieces, FilesAreDecodedAndTheirLineEndsRead) {
          std::string(4095, 'x') + "\r\ny\r\n"},
         {"CR LF cut by the first read", std::string(4095, 'x') + "\r\ny\rz", "",
          std::string(4095, 'x') + "\r\ny\rz"},
+        {"CR-only, a CR LF ending the first read, a lone LF after it",
+         "a\r" + std::string(4092, 'x') + "\r\n\nb", "",
+         "a\r\n" + std::string(4092, 'x') + "\r\n\nb"},
     };
     for (const Case& c : cases) {
         testing::PrivateEnv::WriteText(path, c.bytes);
