@@ -57,11 +57,16 @@ status=0
 [ "$status" -eq 3 ] || { echo "status $status"; cat err.txt; exit 1; }
 [ "$(grep -c 'cannot be read as an image' err.txt)" -eq 3 ] || { cat err.txt; exit 1; }
 
-# printers.ini that cannot be read stops the command, naming it (its printers once vanished).
+# printers.ini or the system profile that cannot be read stops the command, naming it (the
+# printers once vanished without a word).
 mkdir "$TAGPRINT_PRINTERS"
 if "$TAGPRINT" printers > out.txt 2> err.txt; then exit 1; fi
 grep -q "cannot read $TAGPRINT_PRINTERS: Is a directory; it defines the virtual printers" err.txt
 rmdir "$TAGPRINT_PRINTERS"
+mkdir "$TAGPRINT_SYSDIR/win.ini"
+if "$TAGPRINT" print text.txt > out.txt 2> err.txt; then exit 1; fi
+grep -q "cannot read $TAGPRINT_SYSDIR/win.ini: Is a directory; it names tagprint's default printer" err.txt
+rmdir "$TAGPRINT_SYSDIR/win.ini"
 
 # No printer at all, and a default printer that no longer exists, say so (both once said
 # "Printer not connected on Lpt1").

@@ -14,6 +14,8 @@
 #include "preview/preview.h"
 #include "preview/preview_window_p.h"
 #include "printers/printer_list.h"
+#include "printers/system_profile_p.h"
+#include "system/files.h"
 
 namespace tp::cli {
 
@@ -84,10 +86,14 @@ int main(int argc, char** argv) {
         // pages of its preview go, as in every program of the toolkit.
         tp::ErrorSys();
         tp::EnsureApplication();
-        // A printer list without the virtual printers it should hold would send jobs elsewhere:
-        // an unreadable printers.ini stops the command, as an unreadable settings file does.
+        // A printer list without the virtual printers it should hold, or without the default
+        // printer, would send jobs elsewhere: an unreadable printers.ini or system profile stops
+        // the command, as an unreadable settings file does.
         if (const auto unreadable = tp::VirtualPrintersUnreadable())
             throw Failure{unreadable->Text() + "; it defines the virtual printers"};
+        if (tp::Failure failure;
+            !tp::ReadFile(tp::SystemProfilePath(), &failure) && !failure.Missing())
+            throw Failure{failure.Text() + "; it names tagprint's default printer"};
         // A job run with --preview shows its pages in the preview window.
         const tp::PreviewRegistration preview;
         return command.run(options);
