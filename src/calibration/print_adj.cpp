@@ -9,6 +9,7 @@
 #include "device/dc.h"
 #include "printer/print_functions.h"
 #include "printer/printer_selection.h"
+#include "system/output_file.h"
 
 namespace tp {
 
@@ -103,6 +104,9 @@ CalibrationValues ComputeCalibration(const PrinterMeasures& m) {
 void PrintAdj(const std::string& cName, bool lForce) {
     namespace key = settings_key;
     CalibrationSettings settings(cName);
+    // Whether to calibrate and what to keep are read under the same lock as the values are
+    // written: two programs starting at once calibrate once, one after the other.
+    const SettingsLock lock(settings.File());
 
     std::string lineCorrectionText;
     std::string printerName;

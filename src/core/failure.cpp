@@ -43,7 +43,10 @@ Failure Failure::Parse(std::string path, long line, long column, std::string pro
 
 std::string Failure::Reason() const {
     if (error == 0) return problem;
-    const std::string system = std::strerror(error);
+    std::string system = std::strerror(error);
+    // What the user has to do something about, in the words a user knows it by.
+    if (error == ENOSPC) system += " (the disk is full)";
+    if (error == EDQUOT) system += " (the disk quota is used up)";
     return problem.empty() ? system : problem + ": " + system;
 }
 

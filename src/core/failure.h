@@ -33,7 +33,8 @@ struct TP_EXPORT Failure {
     static Failure Parse(std::string path, long line, long column, std::string problem);
 
     // The system's reason ("Permission denied"); the problem when errno gives none, or both
-    // ("is cut short: Input/output error").
+    // ("is cut short: Input/output error"). A full disk is said as one: "No space left on device
+    // (the disk is full)".
     std::string Reason() const;
     bool Missing() const;  // there is no such file (or directory on its way)
     // Where it happened: "sales.csv:3:7", "sales.csv:3", "sales.csv"; for an input without a

@@ -186,16 +186,28 @@ std::string MemoLines::Line(long n) const {
 
 namespace {
 
-// The longest prefix of `word` (at least one character) that `measure` keeps within `width`.
+// The longest prefix of `word` (at least one character) that `measure` keeps within `width`:
+// the whole word when it fits. A prefix grows no narrower as it grows longer, so the prefix is
+// found by doubling its length until it is too wide and then halving the step between the two:
+// the measures made are of prefixes at most twice the line's length, however long the word, so
+// a field of megabytes without a blank is cut in time proportional to its length.
 std::size_t FittingPrefix(std::string_view word, double width,
                           const std::function<double(std::string_view)>& measure) {
-    std::size_t fits = CharLength(word, 0);
-    for (std::size_t at = fits; at < word.size();) {
-        const std::size_t next = at + CharLength(word, at);
-        if (measure(word.substr(0, next)) > width) break;
-        fits = at = next;
+    const auto fits = [&](std::size_t chars) {
+        return measure(word.substr(0, CharOffset(word, chars))) <= width;
+    };
+    std::size_t fitting = 1;  // characters known to fit (the first one always counts)
+    std::size_t tooWide = 2;  // characters known, or about to be tried, not to
+    while (fits(tooWide)) {
+        if (CharOffset(word, tooWide) == word.size()) return word.size();
+        fitting = tooWide;
+        tooWide *= 2;
     }
-    return fits;
+    while (tooWide - fitting > 1) {
+        const std::size_t middle = fitting + (tooWide - fitting) / 2;
+        (fits(middle) ? fitting : tooWide) = middle;
+    }
+    return CharOffset(word, fitting);
 }
 
 void WrapParagraph(std::string_view text, double width,
@@ -224,9 +236,11 @@ void WrapParagraph(std::string_view text, double width,
             continue;
         }
         if (!line.empty()) flush();
-        // A word wider than the whole width fills lines of its own.
-        while (measure(word) > width) {
-            const std::size_t cut = FittingPrefix(word, width, measure);
+        // A word wider than the whole width fills lines of its own, each cut where the next
+        // character would not fit; what is left of it begins the next line. The rest of the
+        // word is never measured as a whole: that cost the square of its length.
+        for (std::size_t cut = FittingPrefix(word, width, measure); cut < word.size();
+             cut = FittingPrefix(word, width, measure)) {
             lines.emplace_back(word.substr(0, cut));
             word.remove_prefix(cut);
         }

@@ -206,7 +206,9 @@ TP_EXPORT HDC CreateSurfaceDC(QPaintDevice* device, const PageGeometry& geometry
 // the context; the file stays.
 TP_EXPORT HDC CreateEnhMetaFile(const HDC& reference, const std::string& path,
                                 const std::string& description);
-TP_EXPORT bool CloseEnhMetaFile(HDC& recording);
+// A page that cannot be written (a full disk) is false, and `failure`, when given, names the page
+// file and the reason.
+TP_EXPORT bool CloseEnhMetaFile(HDC& recording, Failure* failure = nullptr);
 // The page in `path`; null when it cannot be read, with `failure` saying why (the file and what
 // is wrong with it).
 TP_EXPORT std::shared_ptr<const RecordedPage> GetEnhMetaFile(const std::string& path,

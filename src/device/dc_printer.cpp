@@ -179,11 +179,14 @@ class PrinterContext final : public DeviceContext {
         if (!writer_) return true;  // no page was selected: there is nothing to end
         const bool written = writer_->Close();
         if (written) {
-            output_ = pendingOutput_;
+            // A numbered name is known once the document took it.
+            const std::string destination = sink_ ? sink_->Destination() : std::string();
+            output_ = destination.empty() ? pendingOutput_ : destination;
         } else {
             error_ = writer_->WhatFailed();
         }
         writer_.reset();
+        sink_ = nullptr;
         return written;
     }
 
@@ -222,14 +225,22 @@ class PrinterContext final : public DeviceContext {
             }
             output = "job " + job->Name();
             sink = std::move(job);
+        } else if (file.empty() && OutputNumbersJobs(entry_.page.output)) {
+            // The job number is claimed as the document is put in place: concurrent jobs each
+            // get a file of their own.
+            const std::string pattern = entry_.page.output;
+            sink = pdf::NumberedFileSink(
+                [pattern, title](int job) { return VirtualOutputPathOf(pattern, title, job); });
+            output = VirtualOutputPathOf(pattern, title, 1);
         } else {
             output = file.empty() ? VirtualOutputPath(entry_.page.output, title) : file;
             sink = pdf::FileSink(output);
-            if (sink->WhatFailed()) {
-                error_ = sink->WhatFailed();
-                return false;
-            }
         }
+        if (sink->WhatFailed()) {
+            error_ = sink->WhatFailed();
+            return false;
+        }
+        sink_ = sink.get();
         writer_ = std::make_unique<pdf::Writer>(std::move(sink), title, kCreator);
         pendingOutput_ = output;
         return true;
@@ -239,6 +250,7 @@ class PrinterContext final : public DeviceContext {
     PrinterSelection selection_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<pdf::Writer> writer_;
+    pdf::Sink* sink_ = nullptr;  // the writer's, while it stands
     std::unique_ptr<PdfCanvas> canvas_;
     bool docOpen_ = false;
     bool pageOpen_ = false;

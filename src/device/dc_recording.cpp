@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "device/dc.h"
 #include "recording/recording_p.h"
 #include "system/files.h"
@@ -19,26 +21,34 @@ class RecordingContext final : public DeviceContext {
                      const std::string& path)
         : DeviceContext(Kind::Recording, geometry),
           fd_(fd),
+          path_(path),
           canvas_(std::move(job), BaseName(path), QSizeF(geometry.horzRes(), geometry.vertRes()),
                   geometry.dpiX, geometry.dpiY) {}
     ~RecordingContext() override {
         if (fd_ >= 0) ::close(fd_);
     }
 
-    bool Close() {
+    // Writes the page; false, with why in `failure` when given, when it cannot (a full disk).
+    bool Close(Failure* failure) {
         if (fd_ < 0) return false;
         const int fd = fd_;
         fd_ = -1;
         const bool written = WriteAll(fd, canvas_.Finish());
+        const int writeError = written ? 0 : errno;
         const bool closed = ::close(fd) == 0;
-        if (written && closed) canvas_.Written();
-        return written && closed;
+        if (written && closed) {
+            canvas_.Written();
+            return true;
+        }
+        if (failure) *failure = Failure{path_, written ? errno : writeError, Failure::Step::Write};
+        return false;
     }
 
     Canvas* surface() override { return fd_ >= 0 ? &canvas_ : nullptr; }
 
   private:
     int fd_ = -1;
+    std::string path_;
     RecordingCanvas canvas_;
 };
 
@@ -53,10 +63,10 @@ HDC CreateEnhMetaFile(const HDC& reference, const std::string& path, const std::
     return std::make_shared<RecordingContext>(geometry, fd, std::move(job), path);
 }
 
-bool CloseEnhMetaFile(HDC& recording) {
+bool CloseEnhMetaFile(HDC& recording, Failure* failure) {
     auto* page = dynamic_cast<RecordingContext*>(recording.get());
     if (!page) return false;
-    const bool saved = page->Close();
+    const bool saved = page->Close(failure);
     recording.reset();
     return saved;
 }

@@ -17,6 +17,7 @@
 #include "printer/printer.h"
 #include "recording/recording_p.h"
 #include "system/files.h"
+#include "system/output_file.h"
 
 namespace tp {
 
@@ -45,11 +46,12 @@ std::shared_ptr<const RecordedPage> ReadPage(const std::vector<std::string>& pag
     return recorded;
 }
 
+// A page image by the output writer: it appears whole or not at all, never over an input.
 void WriteWhole(const std::string& path, const QByteArray& bytes) {
-    if (const std::optional<FileFailure> failure = ReplaceFile(
-            path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        throw ExportError(failure->Text());
-    }
+    OutputFile file = OutputFile::Open(path);
+    if (file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+        file.Commit();
+    if (file.WhatFailed()) throw ExportError(file.WhatFailed()->Text());
 }
 
 // Deferred texts ("page 3 of 7") show the job's page count wherever the pages go.

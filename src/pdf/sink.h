@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ class TP_EXPORT Sink {
     const std::optional<Failure>& WhatFailed() const { return failure_; }
     // The same as one line; empty while everything has worked.
     std::string Error() const;
+    // Where the document went once finished (the file a numbered name was claimed for); empty
+    // where it has no path (a spooler's job, memory).
+    virtual std::string Destination() const { return {}; }
 
   protected:
     // Keeps `failure` unless an earlier one is kept. False, for the failing call to return.
@@ -34,13 +38,17 @@ class TP_EXPORT Sink {
     std::optional<Failure> failure_;
 };
 
-// A regular file (or a path that does not exist yet) is written to a part file beside it and
-// renamed over it only by Finish, so a failed or killed job never leaves a truncated PDF at the
-// output path; a symbolic link is written through to its target, whose mode is kept. A path that
-// exists and is not a regular file (/dev/stdout on a terminal, /dev/full, a pipe) is written
-// directly. Abandon, or destruction before Finish, removes the part file. A file that cannot be
-// created gives a sink whose writes fail with the reason.
+// A file written by the output writer (system/output_file.h): the document goes to a file without
+// a name beside the path and takes the path's place only at Finish, so a failed or killed job
+// never leaves a truncated PDF there and an older file stays as it was; a symbolic link is written
+// through to its target, whose mode is kept; a second hard link, a device (/dev/stdout, /dev/full)
+// or a pipe is written in place once the document is whole, and a pipe nobody reads is refused.
+// Abandon, or destruction before Finish, leaves the path as it was. A file that cannot be written
+// gives a sink whose writes fail with the reason.
 TP_EXPORT std::unique_ptr<Sink> FileSink(const std::string& path);
+// The same for the first free one of the names `nameOf(1)`, `nameOf(2)` ..., claimed at Finish
+// (a virtual printer's "%j"): concurrent jobs never write the same file.
+TP_EXPORT std::unique_ptr<Sink> NumberedFileSink(std::function<std::string(int number)> nameOf);
 // A file descriptor the sink takes over and closes at Finish or Abandon, e.g. a pipe to the
 // spooler. `name` stands for it in messages.
 TP_EXPORT std::unique_ptr<Sink> FdSink(int fd, std::string name = {});

@@ -1,6 +1,7 @@
 #pragma once
 // The pdf/ area: the streaming PDF writer: objects, content streams, compression, embedded font
-// subsets; Qt-free. It may use: fonts. The map of all areas is docs/architecture.md.
+// subsets; Qt-free. It may use: fonts, system (its files are written by the output writer). The
+// map of all areas is docs/architecture.md.
 
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -204,13 +205,20 @@ void TPrinter::EndPage() {
         if (aMeta->empty()) {
             MsgAlert("The temporal metafile could not be created", "Printer object Error");
         } else {
-            if (hDCOut) CloseEnhMetaFile(hDCOut);
+            // A page that could not be written (a full disk) is lost: the job says so, and the
+            // document counts as failed, so nobody takes the preview for the whole document.
+            Failure failure{aMeta->back(), ENOENT, Failure::Step::Create};
+            const bool written = hDCOut && CloseEnhMetaFile(hDCOut, &failure);
             hDCOut.reset();
-            if (!FileExists(aMeta->back())) {
+            // Said once a document: the pages after it fail alike.
+            if ((!written || !FileExists(aMeta->back())) && !lDocFailed) {
                 MsgAlert("Could not create temporary file: " + aMeta->back() +
                              "\r\n\r\nPlease check your free space on your hard drive \r\n"
                              "and the amount of files handles available.",
                          "Print preview error");
+                lDocFailed = true;
+                oDocFailure = failure;
+                cDocError = "the preview's pages: " + failure.Text();
             }
         }
     } else {

@@ -222,6 +222,7 @@ struct PrinterListCache {
     std::optional<IniPrinters> ini;
     std::string iniPath;
     std::string iniText;
+    std::string iniUnreadable;  // why the file could not be read, as last said on stderr
 };
 
 namespace {
@@ -283,7 +284,15 @@ const SpoolerList& CachedSpooler() {
 const IniPrinters& CachedIniPrinters() {
     PrinterListCache& cache = Cache();
     const std::string path = VirtualPrintersFile();
-    std::string text = ReadFile(path).value_or(std::string());
+    Failure failure;
+    const std::optional<std::string> read = ReadFile(path, &failure);
+    std::string text = read.value_or(std::string());
+    // A file that is there and cannot be read takes its printers with it: said, once a reason.
+    const std::string unreadable = read || failure.Missing() ? std::string() : failure.Text();
+    if (unreadable != cache.iniUnreadable && !unreadable.empty())
+        std::cerr << "tagprint: " << EscapeControls(unreadable)
+                  << "; the virtual printers it defines are left out" << std::endl;
+    cache.iniUnreadable = unreadable;
     if (!cache.ini || path != cache.iniPath || text != cache.iniText) {
         cache.ini = ReadIniPrinters(text);
         cache.iniPath = path;
@@ -352,6 +361,12 @@ bool HasJobNumber(const std::string& pattern) {
 }
 
 }  // namespace
+
+std::optional<Failure> VirtualPrintersUnreadable() {
+    Failure failure;
+    if (ReadFile(VirtualPrintersFile(), &failure) || failure.Missing()) return std::nullopt;
+    return failure;
+}
 
 std::string VirtualPrintersFile() {
     const std::string fromEnv = GetEnv("TAGPRINT_PRINTERS");
@@ -434,21 +449,47 @@ bool SpoolerQueueReady(const std::string& name) {
     return queue.exists && queue.accepting;
 }
 
+namespace {
+
+std::string AbsoluteOutput(const std::string& path) {
+    return (!path.empty() && path[0] == '/') ? path : JoinPath(CurDir(), path);
+}
+
+const std::string& PatternOrDefault(const std::string& pattern) {
+    static const std::string kDefault = "%n.pdf";
+    return pattern.empty() ? kDefault : pattern;
+}
+
+void MakeOutputDir(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) MakeDir(path.substr(0, slash));
+}
+
+}  // namespace
+
 std::string VirtualOutputPath(const std::string& pattern, const std::string& documentName) {
     const std::string name = SafeFileName(documentName);
-    const std::string& pat = pattern.empty() ? std::string("%n.pdf") : pattern;
-    auto absolute = [](const std::string& p) {
-        return (!p.empty() && p[0] == '/') ? p : JoinPath(CurDir(), p);
-    };
-    std::string path = absolute(Expand(pat, name, 1));
+    const std::string& pat = PatternOrDefault(pattern);
+    std::string path = AbsoluteOutput(Expand(pat, name, 1));
     if (HasJobNumber(pat)) {
         // Bounded so that a directory flooded with outputs cannot stall a print job for ever.
         for (int job = 1; job < 1000000 && PathTaken(path); ++job) {
-            path = absolute(Expand(pat, name, job + 1));
+            path = AbsoluteOutput(Expand(pat, name, job + 1));
         }
     }
-    const auto slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) MakeDir(path.substr(0, slash));
+    MakeOutputDir(path);
+    return path;
+}
+
+bool OutputNumbersJobs(const std::string& pattern) {
+    return HasJobNumber(PatternOrDefault(pattern));
+}
+
+std::string VirtualOutputPathOf(const std::string& pattern, const std::string& documentName,
+                                int job) {
+    const std::string path =
+        AbsoluteOutput(Expand(PatternOrDefault(pattern), SafeFileName(documentName), job));
+    MakeOutputDir(path);
     return path;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/export.h"
+#include "core/failure.h"
 #include "core/geometry.h"
 
 // The printer list: spooler (CUPS) destinations, virtual printers from printers.ini, and the
@@ -35,6 +36,10 @@ inline constexpr const char* kBuiltInPrinter = "PDF";
 
 // printers.ini: $TAGPRINT_PRINTERS, else printers.ini in the system directory.
 TP_EXPORT std::string VirtualPrintersFile();
+// Why printers.ini is there and cannot be read (a directory, no permission); none when it reads
+// or is not there. Its virtual printers are then left out of the list, which says so on stderr
+// once a reason.
+TP_EXPORT std::optional<Failure> VirtualPrintersUnreadable();
 TP_EXPORT std::vector<PrinterEntry> EnumPrinters();
 TP_EXPORT std::optional<PrinterEntry> FindPrinter(const std::string& name);  // exact name
 TP_EXPORT std::string SpoolerDefaultPrinter();  // "" when the spooler has none
@@ -63,8 +68,16 @@ TP_EXPORT bool StateReasonsAllowPrinting(const std::string& reasons);
 TP_EXPORT std::vector<PrinterEntry> VirtualPrintersOf(const std::string& text,
                                                       bool* builtIn = nullptr);
 
-// Expands a virtual printer's output pattern for one document.
+// Expands a virtual printer's output pattern for one document: with "%j", the first job number
+// whose name is free now (a writer claims it only as it puts the document in place: see
+// OutputNumbersJobs).
 TP_EXPORT std::string VirtualOutputPath(const std::string& pattern,
                                         const std::string& documentName);
+// Whether the pattern numbers its jobs ("%j"): each document then claims the first free number
+// as it is put in place (pdf::NumberedFileSink), so that jobs printing at once never share one.
+TP_EXPORT bool OutputNumbersJobs(const std::string& pattern);
+// The pattern expanded for job number `job`, its directory made.
+TP_EXPORT std::string VirtualOutputPathOf(const std::string& pattern,
+                                          const std::string& documentName, int job);
 
 }  // namespace tp

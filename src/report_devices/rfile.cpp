@@ -1,14 +1,12 @@
 #include "report_devices/rfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "core/encoding.h"
 #include "core/text.h"
 #include "report_devices/page_placeholders.h"
+#include "system/output_file.h"
 
 namespace tp {
 
@@ -54,13 +52,22 @@ std::shared_ptr<TRFile> TRFile::New(const std::string& cFile, TextFileEncoding e
     std::shared_ptr<TRFile> self(new TRFile());
     self->cFile = cFile;
     self->encoding = encoding;
-    self->file_ = std::fopen(cFile.c_str(), "wb");
+    self->file_ = std::make_unique<OutputFile>(OutputFile::Open(cFile));
     self->aLines.assign(self->nHeight, std::u32string());
     return self;
 }
 
 TRFile::~TRFile() {
-    End();
+    // A document that did not end is no report: it must not take the file's place.
+    Abandon();
+}
+
+bool TRFile::IsReady() const {
+    return file_ && file_->IsOpen();
+}
+
+std::optional<Failure> TRFile::WhatFailed() const {
+    return file_ ? file_->WhatFailed() : std::nullopt;
 }
 
 void TRFile::StartPage() {
@@ -70,7 +77,7 @@ void TRFile::StartPage() {
 }
 
 void TRFile::EndPage() {
-    if (!file_) return;
+    if (!IsReady()) return;
     const SingleByteCodePage* oem = OemPage();
     const bool utf8 = encoding == TextFileEncoding::Utf8 || oem == nullptr;
     const std::string_view lineEnd = encoding == TextFileEncoding::Utf8 ? "\n" : "\r\n";
@@ -108,42 +115,33 @@ void TRFile::SayDeferred(double nRow, double nCol, const std::string& cText,
 
 bool TRFile::FillPageCount() {
     const std::string count = std::to_string(nPage);
-    const std::string temp = cFile + ".pages-" + std::to_string(::getpid());
-    std::FILE* in = std::fopen(cFile.c_str(), "rb");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-    bool ok = in != nullptr && out != nullptr;
+    OutputFile filled = OutputFile::Open(cFile);
     std::vector<char> buffer(1 << 16);
-    long long at = 0;
-    size_t next = 0;  // the next field to fill
+    std::uint64_t at = 0;
+    std::size_t next = 0;  // the next field to fill
+    bool ok = filled.IsOpen();
     while (ok) {
         // Up to the next field, or a block.
-        long long want = static_cast<long long>(buffer.size());
-        if (next < pageCountAt_.size()) want = std::min(want, pageCountAt_[next] - at);
+        std::uint64_t want = buffer.size();
+        if (next < pageCountAt_.size())
+            want =
+                std::min<std::uint64_t>(want, static_cast<std::uint64_t>(pageCountAt_[next]) - at);
         if (want == 0) {
-            ok = std::fwrite(count.data(), 1, count.size(), out) == count.size() &&
-                 std::fseek(in, static_cast<long>(kPagesPlaceholder.size()), SEEK_CUR) == 0;
-            at += static_cast<long long>(kPagesPlaceholder.size());
+            ok = filled.Write(count);
+            at += kPagesPlaceholder.size();
             ++next;
             continue;
         }
-        const size_t got = std::fread(buffer.data(), 1, static_cast<size_t>(want), in);
+        const std::size_t got = file_->ReadBack(at, buffer.data(), static_cast<std::size_t>(want));
         if (got == 0) break;
-        ok = std::fwrite(buffer.data(), 1, got, out) == got;
-        at += static_cast<long long>(got);
+        ok = filled.Write(std::string_view(buffer.data(), got));
+        at += got;
     }
-    ok = ok && std::ferror(in) == 0 && next == pageCountAt_.size();
-    if (in != nullptr) std::fclose(in);
-    if (out != nullptr) {
-        ok = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0 && ok;
-        ok = std::fclose(out) == 0 && ok;
-    } else if (fd >= 0) {
-        ::close(fd);
-    }
-    // The copy takes the file's place only when whole; a failure leaves the file as written.
-    if (ok && std::rename(temp.c_str(), cFile.c_str()) == 0) return true;
-    std::remove(temp.c_str());
-    return false;
+    ok = ok && at == file_->Size() && next == pageCountAt_.size() && filled.Commit();
+    // The copy takes the file's place only when whole; a failure leaves the file as it was.
+    file_->Abandon();
+    if (!ok && filled.WhatFailed()) *file_ = std::move(filled);
+    return ok;
 }
 
 std::string TRFile::Encoded(const std::u32string& line, const SingleByteCodePage& oem) const {
@@ -158,15 +156,25 @@ double TRFile::GetTextWidth(const std::string& cText, const std::shared_ptr<TFon
 }
 
 void TRFile::End() {
-    if (!file_) return;
-    if (std::fclose(file_) != 0) lWriteError = true;
-    file_ = nullptr;
-    if (!pageCountAt_.empty() && !lWriteError && !FillPageCount()) lWriteError = true;
+    if (ended_ || !file_) return;
+    ended_ = true;
+    if (lWriteError || nPage == 0) {
+        file_->Abandon();
+    } else if (!pageCountAt_.empty()) {
+        if (!FillPageCount()) lWriteError = true;
+    } else if (!file_->Commit()) {
+        lWriteError = true;
+    }
     pageCountAt_.clear();
 }
 
+void TRFile::Abandon() {
+    if (file_ && !file_->IsCommitted()) file_->Abandon();
+    ended_ = true;
+}
+
 void TRFile::Write(const std::string& bytes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) lWriteError = true;
+    if (!file_->Write(bytes)) lWriteError = true;
     written_ += static_cast<long long>(bytes.size());
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 
-#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/export.h"
+#include "core/failure.h"
 #include "report_devices/report_device.h"
 
 namespace tp {
 
 class SingleByteCodePage;
+class OutputFile;
 
 // How the text-file device writes its characters.
 enum class TextFileEncoding {
@@ -22,7 +24,10 @@ enum class TextFileEncoding {
 // characters and lines: resolution is the page size in characters, one pixel per inch, a text
 // is as wide as its number of characters and one line high. Each page ends as 64 lines ended by
 // CR LF and a form feed; a page holding a line wider than the page starts with the printer's
-// compression control byte.
+// compression control byte. The file is written by the output writer (system/output_file.h): it
+// takes its place only when the document has ended whole, so a run that fails or is killed leaves
+// the file as it was, a link or a file's mode is kept, and an input of the run is never written
+// over.
 class TP_EXPORT TRFile final : public ReportDevice {
   public:
     static constexpr int kPageWidth = 80;
@@ -30,7 +35,8 @@ class TP_EXPORT TRFile final : public ReportDevice {
     static constexpr char kCompress = 15;
     static constexpr char kFormFeed = 12;
 
-    // Creates (or empties) the file; when it cannot be created the device is not ready.
+    // The device for the file; when the file cannot be written (see above) the device is not
+    // ready and WhatFailed says why. Nothing is written to it before End.
     static std::shared_ptr<TRFile> New(const std::string& cFile,
                                        TextFileEncoding encoding = TextFileEncoding::Oem);
     ~TRFile() override;
@@ -44,16 +50,22 @@ class TP_EXPORT TRFile final : public ReportDevice {
     bool lPrint = true;                  // write the control bytes (compression, form feed)
     int nPage = 0;                       // pages started
     std::vector<std::u32string> aLines;  // the page being built, one text per line
-    bool lWriteError = false;            // a write to the file failed
+    bool lWriteError = false;            // a write to the file failed (WhatFailed tells why)
     TextFileEncoding encoding = TextFileEncoding::Oem;
 
-    bool IsReady() const override { return file_ != nullptr; }
+    bool IsReady() const override;
     bool IsTextFile() const override { return true; }
     std::string DocumentName() const override { return {}; }
 
     void StartPage() override;
     void EndPage() override;
-    void End() override;  // closes the file; can be called twice
+    // Ends the document: the pages written take the file's place (a document without a page
+    // leaves the file as it was). Can be called twice.
+    void End() override;
+    // Gives the document up: the file stays as it was. A device destroyed before End does so.
+    void Abandon();
+    // Why the file could not be written; none while everything has worked.
+    std::optional<Failure> WhatFailed() const;
 
     // Writes into line nRow + 1 from character nCol (both counted from 0), the text cut or
     // padded to nWidth characters (default: its length) and placed in that cell by `align` as
@@ -89,10 +101,11 @@ class TP_EXPORT TRFile final : public ReportDevice {
     void Put(double nRow, double nCol, const std::u32string& chars, double nWidth, TextAlign align);
     void Write(const std::string& bytes);
     std::string Encoded(const std::u32string& line, const SingleByteCodePage& oem) const;
-    // Copies the file with every page count field filled in and puts the copy in its place.
+    // Copies the document with every page count field filled in and puts the copy in its place.
     bool FillPageCount();
 
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<OutputFile> file_;  // the document, until it is ended
+    bool ended_ = false;
     std::u32string chars_;                // the text being placed
     long long written_ = 0;               // bytes written to the file
     std::vector<int> deferredLines_;      // lines of the page being built that hold a page count

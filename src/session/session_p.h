@@ -31,7 +31,7 @@
 // - what the fatal-signal handler reads, the open page directories' lock descriptors
 //   (system/page_files.cpp) and the handler's buffers (errortrap/fatal_report.cpp): a signal
 //   handler must find them in place without a lock or an allocation;
-// - the counter that makes the temporary names of file replacements unique (system/files.cpp):
+// - the counter that makes the temporary names of output files unique (system/output_file.cpp):
 //   within one process it must never count from the start again;
 // - the demonstration program's window (app/tag_demo.cpp), which exists only while its Main runs.
 namespace tp {
@@ -40,6 +40,7 @@ class PageDirectory;
 class TPrinter;
 struct OpenTables;
 struct KitState;
+struct OutputState;
 struct ResourceRegistry;
 struct PrinterListCache;
 struct SelectionState;
@@ -60,6 +61,10 @@ struct Session {
     // system (page_files.cpp): the page directories of the jobs that are recording now, so that
     // the error trap can remove them when it ends the program and no job will.
     std::vector<const PageDirectory*> openPageDirectories;
+    // system (output_file.cpp): the inputs of the run, which no output may be written over, and
+    // the settings locks this process holds, so that a lock taken again while held is not
+    // waited for.
+    std::shared_ptr<OutputState> outputs;
 
     // kit (kit.cpp): the mode (interactive or not), the scripted answers and the message log,
     // the beeps, the main window and whether its loop runs; every message box of every area

@@ -56,8 +56,15 @@ struct Parsed {
     bool emptyLine = false;  // a line with nothing on it, which is no record
 };
 
+// A record ends with CR LF, LF, or a CR alone (files from older Macintosh programs): a CR LF
+// that a part of the file cuts in two is told by `unsure` in ParseRecord.
 bool IsRowEnd(std::string_view data, std::size_t i) {
-    return data[i] == '\n' || (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n');
+    return data[i] == '\n' || data[i] == '\r';
+}
+
+// The bytes of the record end at `i`: 2 for CR LF, else 1.
+std::size_t RowEndLength(std::string_view data, std::size_t i) {
+    return data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n' ? 2 : 1;
 }
 
 // Parses the record that begins `data`. `complete`: the file ends where `data` does. `line`
@@ -75,7 +82,7 @@ Parsed ParseRecord(std::string_view data, bool complete, char delimiter, std::st
     if (n == 0 || unsure(0)) return {};
     if (IsRowEnd(data, 0)) {
         ++line;
-        return {data[0] == '\r' ? 2u : 1u, true};
+        return {RowEndLength(data, 0), true};
     }
     row.clear();
     starts.clear();
@@ -105,7 +112,7 @@ Parsed ParseRecord(std::string_view data, bool complete, char delimiter, std::st
                     ++i;
                     break;
                 }
-                if (c == '\n') ++lines;
+                if (c == '\n' || (c == '\r' && (i + 1 >= n || data[i + 1] != '\n'))) ++lines;
                 row += c;
                 ++i;
             }
@@ -130,7 +137,7 @@ Parsed ParseRecord(std::string_view data, bool complete, char delimiter, std::st
     }
     starts.push_back(static_cast<std::uint32_t>(row.size()));
     if (i < n) {
-        i += data[i] == '\r' ? 2 : 1;
+        i += RowEndLength(data, i);
         ++lines;
     }
     line = lines;

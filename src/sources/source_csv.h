@@ -23,10 +23,10 @@ struct TP_EXPORT CsvFormat {
 };
 
 // A CSV file read as a table (RFC 4180): the first row names the fields; fields may be quoted,
-// with "" for a quote and delimiters and line breaks inside the quotes; rows end with CR LF or
-// LF; lines that are wholly empty are no rows. The file is decoded into UTF-8 from the encoding
-// its byte-order mark names, else from CsvFormat::encoding, else from UTF-8 when it is well-formed
-// UTF-8 throughout, else from ANSI (CP1252).
+// with "" for a quote and delimiters and line breaks inside the quotes; rows end with CR LF, LF
+// or a CR alone; lines that are wholly empty are no rows. The file is decoded into UTF-8 from the
+// encoding its byte-order mark names, else from CsvFormat::encoding, else from UTF-8 when it is
+// well-formed UTF-8 throughout, else from ANSI (CP1252).
 //
 // A field whose every non-empty value is a plain decimal number without a leading zero is
 // numeric: its whole numbers print as written, its others with the most decimals any of them was

@@ -1,6 +1,7 @@
 #include "sources/source_sqlite.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +95,18 @@ SqliteSource::SqliteSource(const std::string& dbFile, const std::string& sql, Va
       cFile_(dbFile),
       cSql_(sql),
       params_(std::move(params)) {
+    // A pipe or a device is no database, and opening one would wait for a writer for ever.
+    struct stat st {};
+    if (::stat(dbFile.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        ErrorRecord e("SQLITE", SQLITE_CANTOPEN,
+                      S_ISDIR(st.st_mode)    ? "The database is a directory, not a file"
+                      : S_ISFIFO(st.st_mode) ? "The database is a pipe, not a file"
+                                             : "The database is a device, not a file",
+                      "sqlite3_open_v2", cFile_);
+        e.GenCode = ErrorRecord::kOpenError;
+        e.Args = {cSql_};
+        throw e;
+    }
     if (sqlite3_open_v2(dbFile.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         Fail("sqlite3_open_v2", true);
     }

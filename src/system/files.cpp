@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -37,104 +40,59 @@ std::string HomeDir() {
 
 }  // namespace
 
+namespace {
+
+// A reader that went away (the spooler, a pager) must end the job with a message, not kill the
+// program: SIGPIPE is held back while writing to a pipe or socket, and one that the write raised
+// is taken off again so that it is never delivered.
+class PipeSignalHeld {
+  public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~PipeSignalHeld() {
+        if (broken && !wasPending_) {
+            const timespec now{};
+            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+    bool broken = false;
+
+  private:
+    sigset_t pipe_, old_;
+    bool wasPending_ = false;
+};
+
+}  // namespace
+
 bool WriteAll(int fd, std::string_view data) {
+    struct stat st {};
+    std::optional<PipeSignalHeld> held;
+    if (::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) held.emplace();
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (held) held->broken = errno == EPIPE;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
             return false;
         }
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
 }
-
-namespace {
-
-// Temporary names of a replacement: "." + the file's name + ".tmp" + process id + "-" + count.
-std::string TempPrefix(const std::string& base) {
-    return "." + base + ".tmp";
-}
-
-std::string TempName(const std::string& dir, const std::string& base) {
-    static std::atomic<unsigned> counter{0};
-    return JoinPath(dir, TempPrefix(base) + std::to_string(getpid()) + "-" +
-                             std::to_string(counter.fetch_add(1)));
-}
-
-// Removes the temporary names of `base` in `dir` whose process is gone: what a replacement
-// killed between naming its new content and renaming it left behind.
-void RemoveStaleTemps(const std::string& dir, const std::string& base) {
-    const std::string prefix = TempPrefix(base);
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string rest = name.substr(prefix.size());
-        const auto dash = rest.find('-');
-        if (dash == 0 || dash == std::string::npos ||
-            rest.find_first_not_of("0123456789-") != std::string::npos)
-            continue;
-        const long pid = std::strtol(rest.c_str(), nullptr, 10);
-        if (pid <= 0 || pid == getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        struct stat st {};
-        const std::string path = it->path().string();
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-            ::unlink(path.c_str());
-    }
-}
-
-// Where a path that may be a link (or a chain of them) finally points; the path itself when it
-// is none. A dangling link gives the file it names, so writing creates that file.
-std::string FollowLinks(const std::string& path) {
-    std::string current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
-        if (n <= 0) return current;
-        const std::string next(target, static_cast<std::size_t>(n));
-        current = next.front() == '/' ? next : JoinPath(DirName(current), next);
-    }
-    return current;
-}
-
-// The content written into a file without a name in `dir` and given the name `named`, or a
-// failure. Without support for unnamed files (some file systems), a named one is written.
-std::optional<int> WriteUnnamed(const std::string& dir, const std::string& named, mode_t mode,
-                                std::string_view content) {
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    const bool unnamed = fd >= 0;
-    if (!unnamed) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
-        // O_EXCL refuses a name that exists, so a planted file is never written through.
-        fd = ::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0) return errno;
-    }
-    // The umask narrowed the creation mode; the replacement keeps the old file's permissions.
-    int error = 0;
-    if (::fchmod(fd, mode) != 0 || !WriteAll(fd, content) || ::fsync(fd) != 0) error = errno;
-    if (!error && unnamed) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) != 0)
-            error = errno;
-    }
-    if (::close(fd) != 0 && !error) error = errno;
-    if (error && !unnamed) ::unlink(named.c_str());
-    if (error) return error;
-    return std::nullopt;
-}
-
-void SyncDir(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-}  // namespace
 
 std::string GetWinDir() {
     std::string dir = GetEnv("TAGPRINT_SYSDIR");
@@ -198,14 +156,20 @@ std::optional<InputFile> InputFile::Open(const std::string& path, Failure* failu
         if (failure) *failure = {path, error};
         return std::nullopt;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a pipe with no program writing to it would block the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return fail(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
-        return fail(error);
+        if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+        if (failure) {
+            *failure = {path, 0, Failure::Step::Read,
+                        S_ISFIFO(st.st_mode) ? "it is a pipe, not a file" : "it is no file"};
+        }
+        return std::nullopt;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return InputFile(fd, static_cast<std::size_t>(st.st_size));
 }
 
@@ -238,41 +202,6 @@ std::size_t InputFile::Read(char* into, std::size_t count) {
 
 bool InputFile::Rewind() {
     return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
-}
-
-std::optional<Failure> ReplaceFile(const std::string& path, std::string_view content) {
-    if (path.empty()) return Failure{path, ENOENT, Failure::Step::Write};
-    const std::string target = FollowLinks(path);
-    if (IsDir(target)) return Failure{path, EISDIR, Failure::Step::Write};
-    const std::string dir = DirName(target);
-    const std::string base = BaseName(target);
-
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(target.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        // A new file gets what the umask leaves of read and write for everybody.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
-    RemoveStaleTemps(dir, base);
-    const std::string named = TempName(dir, base);
-    if (const std::optional<int> error = WriteUnnamed(dir, named, mode, content))
-        return Failure{path, *error, Failure::Step::Write};
-    if (::rename(named.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(named.c_str());
-        return Failure{path, error, Failure::Step::Write};
-    }
-    SyncDir(dir);
-    return std::nullopt;
-}
-
-bool WriteFileAtomic(const std::string& path, std::string_view content) {
-    return !ReplaceFile(path, content);
 }
 
 bool DeleteFile(const std::string& path) {

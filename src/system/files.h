@@ -68,12 +68,10 @@ class TP_EXPORT InputFile {
     int readError_ = 0;
 };
 
-// Replaces the file's content as a whole. The new content is written into an unnamed file in the
-// file's directory, made durable, and only then given a name and renamed over the file, so that
-// the file is always its old or its new self and a stop at any moment leaves no partly written
-// file behind; a name left by a process killed between those two last steps is removed by the
-// next replacement in that directory. A link is followed: the file it points to is replaced and
-// the link stays. The file keeps its permissions. Empty on success, else what failed.
+// Replaces a settings file's (or any small file's) content as a whole, by the output writer
+// (system/output_file.h): the file is always its old or its new self, a link is written through
+// and the file keeps its permissions; what a replacement killed halfway left is removed by the
+// next one in that directory. Empty on success, else what failed.
 TP_EXPORT std::optional<Failure> ReplaceFile(const std::string& path, std::string_view content);
 // The same, telling only whether it worked.
 TP_EXPORT bool WriteFileAtomic(const std::string& path, std::string_view content);
@@ -81,7 +79,8 @@ TP_EXPORT bool DeleteFile(const std::string& path);
 TP_EXPORT bool MakeDir(const std::string& path);  // with parents; true when it exists afterwards
 TP_EXPORT std::string JoinPath(const std::string& dir, const std::string& name);
 // DirName and BaseName come with core/text.h.
-// Writes all of `data` to `fd`, resuming after interruptions and short writes.
+// Writes all of `data` to `fd`, resuming after interruptions and short writes; false with errno
+// set when it cannot. A pipe whose reader has gone fails with EPIPE instead of raising SIGPIPE.
 TP_EXPORT bool WriteAll(int fd, std::string_view data);
 
 // Directories searched for resource bundles: $TAGPRINT_RESOURCES (several, separated by ':'),

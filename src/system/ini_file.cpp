@@ -3,6 +3,7 @@
 #include "system/files.h"
 #include "system/ini_file_p.h"
 #include "system/ini_text_p.h"
+#include "system/output_file.h"
 
 // Private profiles: named INI files. Kept apart from the system profile, whose printer entries
 // come from the printer list, so that programs reading only their own settings do not need it.
@@ -36,6 +37,9 @@ std::optional<Failure> WritePProStrings(const std::string& section, const Profil
     for (const auto& entry : entries) writable = writable && ini::WritableKey(entry.first);
     if (!writable) return Failure{path, EINVAL, Failure::Step::Write};
 
+    // Read and written under the file's lock: a change made meanwhile by another program is
+    // read before this one is added, never written over.
+    const SettingsLock lock(path);
     Failure failure;
     const auto old = ReadFile(path, &failure);
     // There but unreadable: never write over it.

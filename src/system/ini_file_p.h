@@ -30,8 +30,10 @@ bool WritePProString(const std::string& section, const std::string& key, const s
 
 // Writes several keys of `section` in `file` as one change: the file is replaced once, holding
 // all of them or, after a failure, none. A file that exists but cannot be read is never written
-// over. Empty on success, else what failed; a name that cannot be written (a section or key
-// holding a bracket, an equals sign or a line break) fails as EINVAL.
+// over. The file is read and written under its settings lock (system/output_file.h), so that
+// programs changing it at once each keep the other's change. Empty on success, else what failed;
+// a name that cannot be written (a section or key holding a bracket, an equals sign or a line
+// break) fails as EINVAL.
 using ProfileEntries = std::vector<std::pair<std::string, std::string>>;
 std::optional<Failure> WritePProStrings(const std::string& section, const ProfileEntries& entries,
                                         const std::string& file);

@@ -9,6 +9,7 @@
 
 #include "core/numtext.h"
 #include "core/text.h"
+#include "device/dc.h"
 #include "tagtext/tag_text_p.h"
 
 namespace tp::tagtext {
@@ -16,7 +17,6 @@ namespace tp::tagtext {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kBodyLength = 55;  // characters after "<" looked at for the ">"
 constexpr std::size_t kShortestRemainder = 5;
 constexpr double kLinesPerInch = 6;
 // A graphic whose top is 0 sits 0.3 inch below the paper's top, plus 1/6 inch per line.
@@ -47,7 +47,7 @@ std::size_t PreferredTag(std::string_view line) {
 
 GraphicSpec ParseGraphicTag(std::string_view tag) {
     GraphicSpec spec;
-    std::string_view body = tag.substr(std::min<std::size_t>(1, tag.size()), kBodyLength);
+    std::string_view body = tag.substr(std::min<std::size_t>(1, tag.size()));
     if (!body.empty()) spec.kind = std::string(1, body.front());
     const auto close = body.find('>');
     body = close == std::string_view::npos ? std::string_view() : body.substr(0, close);
@@ -289,10 +289,16 @@ std::optional<fs::path> FindInside(const fs::path& dir, const fs::path& relative
     return found;
 }
 
+// A file is a bitmap when it decodes: one that only begins like an image (cut short, damaged,
+// or claiming a size no page could hold) is told as unreadable, not drawn as nothing. The
+// device keeps what it decoded, so the page draws it without decoding it again.
 BitmapFile Readable(const fs::path& path) {
+    if (!LoadBitmapFile(path.string()).isNull()) return {path.string(), {}};
     QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path.string())));
-    if (!reader.canRead()) return {{}, "cannot be read as an image (" + path.string() + ")", true};
-    return {path.string(), {}};
+    const std::string why = reader.canRead() && reader.read().isNull()
+                                ? ": " + reader.errorString().toStdString()
+                                : std::string();
+    return {{}, "cannot be read as an image (" + path.string() + why + ")", true};
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ struct TP_EXPORT GraphicSpec {
 };
 
 // The fields of a graphic tag, from its "<" on: the kind letter, one separator, then seven
-// comma-separated fields within the 55 characters after "<" (all empty when no ">" lies within
-// them).
+// comma-separated fields up to the first ">" (all empty when the line holds none), however long
+// the tag: a bitmap named by a long path keeps its fields.
 TP_EXPORT GraphicSpec ParseGraphicTag(std::string_view tag);
 
 // Whether `text` holds a graphic tag ("<b", "<c", "<e>", "<h>", "<s", "<g", "<l").

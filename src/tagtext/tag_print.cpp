@@ -272,11 +272,15 @@ std::string TTagPrint::TextName(std::size_t spool) const {
 // printer refused has lost nothing yet, as long as its spool files stay.
 void TTagPrint::DeletePrintedSpoolFiles() {
     const bool printed = oOutput || (!lPreview && oDevice && !oDevice->lDocFailed);
-    if (oDevice && oDevice->lDocFailed) {
-        const std::string said = oDevice->cDocError.empty()
+    // The printer the pages went to: the job's own, or the preview's recording.
+    const std::shared_ptr<TPrinter> device = oDevice ? oDevice : jobPrinter_;
+    jobPrinter_.reset();
+    if (device && device->lDocFailed) {
+        lDocFailed = true;
+        const std::string said = device->cDocError.empty()
                                      ? "the printer did not take the document " + cName
-                                     : oDevice->cDocError;
-        Failed(said, oDevice->oDocFailure.value_or(Failure{.problem = said}));
+                                     : device->cDocError;
+        Failed(said, device->oDocFailure.value_or(Failure{.problem = said}));
     }
     if (printed) {
         for (const std::string& file : printedSpool_) {
@@ -297,6 +301,7 @@ void TTagPrint::BoxWork() {
         if (auto printer = oReport->oDevice->Printer()) {
             cPrinterUsed = ModelPrinterName(printer->cModel.value_or(std::string()));
             if (printer->hDC) outputContext_ = printer->hDC;
+            jobPrinter_ = printer;
         }
     }
     if (pageGraphics_) aBoxSpecs = pageGraphics_->Page(nPage);

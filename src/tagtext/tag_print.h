@@ -61,6 +61,9 @@ class TP_EXPORT TTagPrint {
     // The same failure as a value: the file it names (the spool file, the text file, the
     // printer's output) and the system's reason; none when everything printed.
     std::optional<Failure> oFailure;
+    // The device did not take the whole document: the printer refused it, or a preview's page
+    // files could not be written (a full disk). cFailure says why.
+    bool lDocFailed = false;
     std::string cIniFile;
     std::string cIniFileW;
     std::string cIniPrefx;
@@ -165,7 +168,8 @@ class TP_EXPORT TTagPrint {
     std::vector<std::string> printedSpool_;  // read whole and printed, not yet deleted
     std::unique_ptr<tagtext::GraphicPages> pageGraphics_;  // while the job prints
     std::unique_ptr<tagtext::MemoLineWindow> lines_;       // the text being printed
-    HDC outputContext_;  // the printer's context as the last page started
+    HDC outputContext_;                     // the printer's context as the last page started
+    std::shared_ptr<TPrinter> jobPrinter_;  // the printer (or preview recording) pages went to
     // Bitmap names already looked for, with the file found ("" for none).
     std::map<std::string, std::string> bitmapFiles_;
     std::string BitmapFor(const std::string& name);

@@ -105,7 +105,9 @@ std::string_view TextPieces::NextOfText() {
     return rest.substr(0, length);
 }
 
-// Decoded text joins what is pending; in a text of LF-only lines each lone LF becomes CR LF.
+// Decoded text joins what is pending. The first line end tells how the text ends its lines: in
+// a text of LF-only lines each lone LF becomes CR LF, in one of CR-only lines (older Macintosh
+// programs) each lone CR does.
 void TextPieces::Decoded(std::string text) {
     if (lineEnds_ == LineEnds::CrLf) {
         pending_ += text;
@@ -113,22 +115,62 @@ void TextPieces::Decoded(std::string text) {
     }
     std::string out;
     out.reserve(text.size() + text.size() / 16);
+    // What stood before position `at` of `text`: here, or at the end of the text decoded before.
+    auto endsBefore = [&](std::size_t at, std::string_view what) {
+        return (at > 0 ? std::string_view(out) : std::string_view(pending_)).ends_with(what);
+    };
     std::size_t from = 0;
-    for (std::size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', from)) {
-        out.append(text, from, lf - from);
-        // What stood before the LF, here or at the end of the text decoded before.
-        const std::string_view before = lf > 0 ? std::string_view(out) : pending_;
-        const bool afterCr = before.ends_with('\r');
-        const bool afterSoftBreak = before.ends_with("\xC2\x8D");
-        if (lineEnds_ == LineEnds::Unknown && !afterSoftBreak)
-            lineEnds_ = afterCr ? LineEnds::CrLf : LineEnds::LfOnly;
-        if (lineEnds_ == LineEnds::LfOnly && !afterCr && !afterSoftBreak) out += '\r';
-        if (lineEnds_ == LineEnds::CrLf) {
-            from = lf;  // the rest of the text is taken as it stands
+    while (lineEnds_ == LineEnds::Unknown && from < text.size()) {
+        // A CR that ended the text before and is not followed by LF: the lines end with CR.
+        if (from == 0 && !pending_.empty() && pending_.back() == '\r' && text.front() != '\n') {
+            lineEnds_ = LineEnds::CrOnly;
+            pending_ += '\n';
             break;
         }
-        out += '\n';
-        from = lf + 1;
+        const std::size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string::npos) break;
+        out.append(text, from, end - from);
+        from = end;
+        if (text[end] == '\n') {
+            const bool afterCr = endsBefore(end, "\r");
+            const bool afterSoftBreak = endsBefore(end, "\xC2\x8D");
+            if (!afterSoftBreak) lineEnds_ = afterCr ? LineEnds::CrLf : LineEnds::LfOnly;
+            if (lineEnds_ == LineEnds::Unknown) {
+                out += '\n';
+                from = end + 1;
+            }
+        } else if (end + 1 < text.size()) {
+            lineEnds_ = text[end + 1] == '\n' ? LineEnds::CrLf : LineEnds::CrOnly;
+        } else {
+            out += '\r';  // the next text tells what this CR ends
+            from = end + 1;
+        }
+    }
+    if (lineEnds_ == LineEnds::Unknown || lineEnds_ == LineEnds::CrLf) {
+        out.append(text, from);
+        pending_ += out;
+        return;
+    }
+    // Every lone LF (or lone CR) from here on becomes CR LF.
+    const char lone = lineEnds_ == LineEnds::LfOnly ? '\n' : '\r';
+    // The CR that ended the text before, made CR LF, and the LF that begins this one are one.
+    if (crMadeCrLf_ && from == 0 && !text.empty() && text.front() == '\n') from = 1;
+    crMadeCrLf_ = false;
+    for (std::size_t at = text.find(lone, from); at != std::string::npos;
+         at = text.find(lone, from)) {
+        out.append(text, from, at - from);
+        if (lone == '\n') {
+            if (!endsBefore(at, "\r") && !endsBefore(at, "\xC2\x8D")) out += '\r';
+            out += '\n';
+        } else {
+            out += "\r\n";
+            if (at + 1 == text.size()) {
+                crMadeCrLf_ = true;  // an LF that begins the next text belongs to this CR
+            } else if (text[at + 1] == '\n') {
+                ++at;  // a CR LF among them stays one line end
+            }
+        }
+        from = at + 1;
     }
     out.append(text, from);
     pending_ += out;
@@ -190,6 +232,8 @@ std::string_view TextPieces::NextOfFile() {
         if (fileEnded_) {
             // The end-of-file character closes the file only as its very last character.
             if (!pending_.empty() && pending_.back() == kEndOfFile) pending_.pop_back();
+            // A text of one line ended by a CR alone: that CR ends it.
+            if (lineEnds_ == LineEnds::Unknown && pending_.ends_with('\r')) pending_ += '\n';
             length = pending_.size();
             break;
         }
@@ -209,6 +253,7 @@ void TextPieces::Rewind() {
         file_->Rewind();
         decoder_.reset();
         lineEnds_ = LineEnds::Unknown;
+        crMadeCrLf_ = false;
         fileEnded_ = false;
         pending_.clear();
         piece_.clear();

@@ -34,7 +34,8 @@ class TP_EXPORT TextPieces {
     static TextPieces OfText(std::string_view text, std::size_t pieceSize = kPieceSize);
     // A tagged text file as printed, decoded into UTF-8 (TaggedTextEncoding decides from what),
     // without the end-of-file character (26) that may close it; a text whose first line ends
-    // with a lone LF has all its lone LFs read as CR LF. With `toFirstEndsp` (a spool file) the
+    // with a lone LF has all its lone LFs read as CR LF, one whose first line ends with a lone CR
+    // all its lone CRs. With `toFirstEndsp` (a spool file) the
     // text ends before its first "<endsp>". A file that cannot be read is an empty text.
     static TextPieces OfFile(const std::string& path, bool toFirstEndsp = false,
                              std::size_t pieceSize = kPieceSize, const std::string& encoding = {});
@@ -50,7 +51,7 @@ class TP_EXPORT TextPieces {
     const std::optional<FileFailure>& Failure() const { return failure_; }
 
   private:
-    enum class LineEnds { Unknown, CrLf, LfOnly };
+    enum class LineEnds { Unknown, CrLf, LfOnly, CrOnly };
     std::string_view NextOfText();
     std::string_view NextOfFile();
     bool ReadMore(std::size_t count);
@@ -70,6 +71,7 @@ class TP_EXPORT TextPieces {
     std::string encoding_;  // as asked for
     std::optional<TextDecoder> decoder_;
     LineEnds lineEnds_ = LineEnds::Unknown;
+    bool crMadeCrLf_ = false;  // the text decoded last ended with a lone CR, made CR LF
     bool fileEnded_ = false;
     std::string pending_;
     std::string piece_;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -103,13 +106,23 @@ TEST(SettingsFile, SeveralKeysAreWrittenAsOneChangeAndKeepTheRest) {
     EXPECT_EQ(settings.Get("PrnUpd", ""), "T");
     EXPECT_EQ(settings.Get("PrintFontN", ""), "F");
     EXPECT_EQ(GetPvProfString("Other", "Key", "", file), "1");
-    // Nothing is left beside the file.
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(env.WorkDir())) {
-        (void)entry;
-        ++files;
+    // Nothing is left beside the file but its lock, which the next change takes.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(env.WorkDir()))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".MyApp.ini.lock", "MyApp.ini"}));
+}
+
+// The names in `dir` but the settings locks, which stay for the next change to take.
+std::vector<std::string> NamesBeside(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename();
+        if (!name.ends_with(".lock")) names.push_back(name);
     }
-    EXPECT_EQ(files, 1);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // What a failed change raises: the message the trap and the command line show, with the file.
@@ -122,20 +135,28 @@ std::string Raised(const std::function<void()>& change) {
     return "no error";
 }
 
-// A name too long for the temporary name beside it makes the write fail even for the superuser.
+// A write that runs out of room (the file size limit stops it, as a full disk would, and binds
+// the superuser too) leaves the file as it was and nothing beside it.
 TEST(SettingsFile, AFailedChangeLeavesTheFileAsItWas) {
     PrivateEnv env;
-    const std::string name(245, 'N');
-    const std::string file = env.WorkDir() + "/" + name + ".ini";
-    PrivateEnv::WriteText(file, "[" + name + "]\nPrnUpd=F\n");
-    CalibrationSettings settings(name);
-    EXPECT_EQ(Raised([&] {
-                  settings.SetAll({{"PrnLinCor", "22"}, {"PrnUpd", "T"}});
-              }),
-              "Error SETTINGS/2  Settings file not written: File name too long (" + file +
-                  ") [retry, default]");
-    EXPECT_EQ(PrivateEnv::ReadText(file), "[" + name + "]\nPrnUpd=F\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(env.WorkDir()), {}), 1);
+    const std::string file = env.WorkDir() + "/MyApp.ini";
+    PrivateEnv::WriteText(file, "[MyApp]\nPrnUpd=F\n");
+    CalibrationSettings settings("MyApp");
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 8;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const std::string raised = Raised([&] {
+        settings.SetAll({{"PrnLinCor", "22"}, {"PrnUpd", "T"}});
+    });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(raised, "Error SETTINGS/2  Settings file not written: File too large (" + file +
+                          ") [retry, default]");
+    EXPECT_EQ(PrivateEnv::ReadText(file), "[MyApp]\nPrnUpd=F\n");
+    EXPECT_EQ(NamesBeside(env.WorkDir()), std::vector<std::string>{"MyApp.ini"});
 }
 
 // Reads and writes the file refuses (as a user: permissions do not bind the superuser) raise
@@ -177,7 +198,7 @@ TEST(SettingsFile, RefusedReadsAndWritesRaiseWithTheReason) {
         ::chmod(file.c_str(), 0644);
         EXPECT_EQ(said, c.raised + file + ") [retry, default]");
         EXPECT_EQ(PrivateEnv::ReadText(file), "[MyApp]\nPrnUpd=F\n");
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(env.WorkDir()), {}), 1);
+        EXPECT_EQ(NamesBeside(env.WorkDir()), std::vector<std::string>{"MyApp.ini"});
     }
     PrivateEnv env;
     EXPECT_EQ(CalibrationSettings("MyApp").Get("PrnUpd", "F"), "F") << "a missing file is none";

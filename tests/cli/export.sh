@@ -55,6 +55,6 @@ done
 if "$TAGPRINT" print SamplPA2.txt --format png -o x.png --pages 4-5 2> err.txt; then exit 1; fi
 grep -q "none of the job's 3 pages" err.txt
 if "$TAGPRINT" print SamplPA2.txt --format png -o nowhere/x.png 2> err.txt; then exit 1; fi
-grep -q 'cannot write nowhere/x-1.png' err.txt
+grep -q 'cannot write nowhere/x.png: there is no directory nowhere' err.txt
 listing | diff listed.txt -
 [ -z "$(ls -A "$TEMP")" ]

@@ -35,13 +35,19 @@ grep -q 'none of them in --pages 7-' err.txt
 cmp pages.pdf kept.pdf
 [ -z "$(ls -A | grep '\.part$')" ]
 
-# What a run killed while writing left is removed by the next run to the same file; a running
-# one's is not touched.
+# What runs killed while writing left is dealt with by the next run writing into the directory,
+# whatever file it writes: a half-written file is removed, a whole document a run killed as it
+# put it in place is kept under a name the user can find and named on stderr; a running run's
+# file is not touched.
 dead=$(sh -c 'echo $$')
-touch ".pages.pdf.tagprint-$dead.part" ".pages.pdf.tagprint-$$.part"
-"$TAGPRINT" print "$samples/SamplPA2.txt" -o pages.pdf > /dev/null
-[ "$(ls -A | grep '\.part$')" = ".pages.pdf.tagprint-$$.part" ]
-rm ".pages.pdf.tagprint-$$.part"
+touch ".pages.pdf.tp$dead-0.tmp" ".pages.pdf.tp$$-0.tmp"
+cp kept.pdf ".invoice.pdf.tp$dead-1.part"
+"$TAGPRINT" print "$samples/SamplPA2.txt" -o other.pdf > /dev/null 2> err.txt
+[ "$(ls -A | grep '\.tmp$')" = ".pages.pdf.tp$$-0.tmp" ]
+[ -z "$(ls -A | grep '\.part$')" ]
+cmp kept.pdf "invoice.recovered-$dead.pdf"
+grep -qx "tagprint: a run killed as it put its document in place left it whole beside invoice.pdf: it is kept as invoice.recovered-$dead.pdf" err.txt
+rm ".pages.pdf.tp$$-0.tmp"
 
 # Orientation and paper shape the page of the PDF.
 printf 'Orientation and paper\r\n' > short.txt

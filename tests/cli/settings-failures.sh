@@ -34,7 +34,8 @@ fi
 # and at most the one temporary name of the run killed last is left, which the next run removes.
 printf '[MyApp]\r\nPrnLinCor=0\r\nPrnLinPol=-\r\nMultPoint=1.00\r\nBoxCor=0.00\r\nBoxCorPol=-\r\n' \
   > "$settings"
-leftovers() { ls -A sys | grep '^\.\?MyApp\.ini.' || true; }
+# The lock beside the file stays for the next run to take; it is no leftover.
+leftovers() { ls -A sys | grep '^\.\?MyApp\.ini.' | grep -vx '\.MyApp\.ini\.lock' || true; }
 for run in $(seq 1 100); do
   "$TAGPRINT" adjust --multpoint "$((run % 9)).$((run % 7))5" --graphics-up 0.0$((run % 10)) \
     > /dev/null 2>&1 &
@@ -44,7 +45,7 @@ for run in $(seq 1 100); do
   for k in PrnLinCor PrnLinPol MultPoint BoxCor BoxCorPol; do
     grep -q "^$k=" "$settings" || { echo "run $run: $k missing"; cat "$settings"; exit 1; }
   done
-  others="$(leftovers | grep -v '^\.MyApp\.ini\.tmp[0-9]*-[0-9]*$' || true)"
+  others="$(leftovers | grep -v '^\.MyApp\.ini\.tp[0-9]*-[0-9]*\.tmp$' || true)"
   [ -z "$others" ] || { echo "run $run left: $others"; exit 1; }
   [ "$(leftovers | wc -l)" -le 1 ]
 done

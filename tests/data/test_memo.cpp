@@ -134,5 +134,26 @@ TEST(MemoCutter, PartsCutAsTheWhole) {
     }
 }
 
+// A field without a blank, however long, is cut by measuring prefixes no longer than a few
+// lines: the characters measured grow with its length, not with its square. Wrapping a 2 MB
+// field once measured the rest of it at every cut (1 MB: 25 s). Counted, not timed.
+TEST(WrapByWidth, ALongUnbrokenFieldIsCutByMeasuringAFewLinesAtATime) {
+    std::size_t measured = 0;
+    const auto measure = [&measured](std::string_view t) {
+        measured += t.size();
+        return 10.0 * static_cast<double>(t.size());  // every character ten wide
+    };
+    const std::string field(200000, 'x');
+    const std::vector<std::string> lines = WrapByWidth("a " + field + " b", 80, measure);
+    ASSERT_EQ(lines.size(), 25002u);
+    EXPECT_EQ(lines[0], "a");
+    EXPECT_EQ(lines[1], std::string(8, 'x'));
+    EXPECT_EQ(lines[25000], std::string(8, 'x'));
+    EXPECT_EQ(lines.back(), "b");
+    // Each line's prefixes are measured a few times over (doubling, then halving the step); the
+    // whole field is measured once, with what precedes it.
+    EXPECT_LT(measured, 20 * field.size());
+}
+
 }  // namespace
 }  // namespace tp

@@ -230,7 +230,7 @@ TEST_F(PrinterContextTest, ADocumentThatFailedSaysWhyByItsOutput) {
          Failure{root + "/blocker/Report.pdf", ENOTDIR, Failure::Step::Create},
          "cannot create " + root + "/blocker/Report.pdf: Not a directory"},
         {"a full device", full, true, Failure{"/dev/full", ENOSPC, Failure::Step::Write},
-         "cannot write /dev/full: No space left on device"},
+         "cannot write /dev/full: No space left on device (the disk is full)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -50,7 +50,7 @@ std::vector<std::string> Entries(const ScratchDir& dir) {
 TEST(PdfSink, AFullDeviceIsAFailureWithItsReason) {
     std::string error;
     EXPECT_FALSE(WriteDocument(FileSink("/dev/full"), 3, &error));
-    EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+    EXPECT_EQ(error, "cannot write /dev/full: No space left on device (the disk is full)");
 }
 
 TEST(PdfSink, AFileIsReplacedOnlyWhenTheDocumentIsWhole) {
@@ -148,13 +148,15 @@ TEST(PdfSink, TheFirstFailureIsKeptWithItsPathStepAndErrno) {
     ScratchDir dir;
     const std::string missing = dir.File("missing/report.pdf");
     std::string memory;
+    // A device is written once the document is whole: its failure shows when it finishes.
     struct Case {
         const char* what;
         std::unique_ptr<Sink> sink;
         std::optional<Failure> before, after;  // before any write, after writing and finishing
+        bool writesFail = true;                // when it fails, it fails from the first write
     } cases[] = {
         {"a full device", FileSink("/dev/full"), std::nullopt,
-         Failure{"/dev/full", ENOSPC, Failure::Step::Write}},
+         Failure{"/dev/full", ENOSPC, Failure::Step::Write}, false},
         {"a file that cannot be created", FileSink(missing),
          Failure{missing, ENOENT, Failure::Step::Create},
          Failure{missing, ENOENT, Failure::Step::Create}},
@@ -166,9 +168,9 @@ TEST(PdfSink, TheFirstFailureIsKeptWithItsPathStepAndErrno) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.sink->WhatFailed(), c.before);
-        const bool wrote = c.sink->Write("%PDF-1.7\n");
-        EXPECT_EQ(wrote, !c.after);
-        EXPECT_EQ(c.sink->Write("more"), !c.after);
+        const bool writes = !c.after || !c.writesFail;
+        EXPECT_EQ(c.sink->Write("%PDF-1.7\n"), writes);
+        EXPECT_EQ(c.sink->Write("more"), writes);
         EXPECT_EQ(c.sink->Finish(), !c.after);
         EXPECT_EQ(c.sink->WhatFailed(), c.after);
         EXPECT_EQ(c.sink->Error(), c.after ? c.after->Text() : "");

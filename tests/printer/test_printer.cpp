@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -243,6 +245,36 @@ TEST_F(PrinterDevice, EndPageWithoutAnyPageAlerts) {
     ASSERT_EQ(MessageLog().size(), 1u);
     EXPECT_EQ(MessageLog()[0].title, "Printer object Error");
     EXPECT_EQ(MessageLog()[0].text, "The temporal metafile could not be created");
+}
+
+// A page that cannot be written (here the file size limit stops it, as a full disk would) is a
+// failed document, said once, never a preview taken for whole: the fault was "300 pages in the
+// preview", exit 0, with the temporary directory full.
+TEST_F(PrinterDevice, APageFileThatCannotBeWrittenFailsTheDocumentOnce) {
+    auto device = TPrinter::New("Doc", false, true, std::string(kLaser));
+    ASSERT_TRUE(device->hDC);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    for (int page = 0; page < 3; ++page) {
+        device->StartPage();
+        device->Say(100, 100, "page " + std::to_string(page + 1));
+        device->EndPage();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(device->lDocFailed);
+    ASSERT_TRUE(device->oDocFailure);
+    EXPECT_EQ(device->oDocFailure->error, EFBIG);
+    EXPECT_EQ(device->cDocError,
+              "the preview's pages: cannot write " + device->aMeta->front() + ": File too large");
+    ASSERT_EQ(MessageLog().size(), 1u) << "said once, not once a page";
+    EXPECT_EQ(MessageLog()[0].title, "Print preview error");
+    device->End();
+    EXPECT_TRUE(fs::is_empty(temp));
 }
 
 TEST_F(PrinterDevice, PrintingToAVirtualPrinterWritesThePdf) {

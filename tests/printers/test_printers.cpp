@@ -260,6 +260,24 @@ TEST(PrinterList, ChangedPrintersIniShowsAtOnce) {
     EXPECT_EQ(Names(EnumPrinters()), (std::vector<std::string>{"PDF"}));
 }
 
+// A printers.ini that is there and cannot be read is said, with its reason, once: its printers
+// once vanished from the list without a word.
+TEST(PrinterList, AnUnreadablePrintersIniIsSaidOnce) {
+    PrinterTestEnv env;
+    std::filesystem::create_directory(env.PrintersFile());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Names(EnumPrinters()), (std::vector<std::string>{"PDF"}));
+    EXPECT_EQ(Names(EnumPrinters()), (std::vector<std::string>{"PDF"}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tagprint: cannot read " + env.PrintersFile() +
+                  ": Is a directory; the virtual printers it defines are left out\n");
+    const std::optional<Failure> unreadable = VirtualPrintersUnreadable();
+    ASSERT_TRUE(unreadable);
+    EXPECT_EQ(unreadable->error, EISDIR);
+    std::filesystem::remove(env.PrintersFile());
+    EXPECT_FALSE(VirtualPrintersUnreadable()) << "a missing file is no failure";
+}
+
 TEST(PrinterList, PrintersIniDefaultsToTheSystemDirectory) {
     PrinterTestEnv env;
     env.env().Unset("TAGPRINT_PRINTERS");

@@ -169,7 +169,7 @@ TEST(PrivateProfile, ReadsAndWritesTheNamedFile) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(scratch.EntryCount(), 1u);
+    EXPECT_EQ(scratch.EntryCount(), 2u) << "the file and its lock, no temporary file";
 }
 
 TEST(PrivateProfile, BareNameIsInTheSystemDirectory) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "report_devices/rfile.h"
 #include "system/files.h"
+#include "system/output_file.h"
 
 namespace tp {
 namespace {
@@ -164,6 +167,55 @@ TEST_F(TextFileDevice, AFileThatCannotBeCreatedLeavesTheDeviceUnready) {
     file->Say(0, 0, "nothing", nullptr);
     file->EndPage();  // nothing to write to, nothing happens
     file->End();
+}
+
+// The file is written in place no more: until the report ends it is the old file, a report that
+// does not end (its device given up or dropped) leaves it so, and nothing is left beside it.
+// The faults this guards: killed halfway, the old file was torn; a file named FILE.pages-PID
+// stayed for good; a report failing on its own database as --text left it empty.
+TEST_F(TextFileDevice, TheOldFileStaysUntilTheReportHasEnded) {
+    const std::string old = "the old report\r\n";
+    WriteFileAtomic(path, old);
+    const auto page = [](TRFile& file, const std::string& text) {
+        file.StartPage();
+        file.Say(0, 0, text, nullptr);
+        file.SayDeferred(1, 0, "of {pages}", nullptr);
+        file.EndPage();
+    };
+    auto beside = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path().toStdString()))
+            names.push_back(entry.path().filename());
+        return names;
+    };
+    {
+        auto dropped = TRFile::New(path);
+        page(*dropped, "never ended");
+        EXPECT_EQ(Content(), old);
+    }
+    EXPECT_EQ(Content(), old);
+    auto abandoned = TRFile::New(path);
+    page(*abandoned, "given up");
+    abandoned->Abandon();
+    abandoned->End();
+    EXPECT_EQ(Content(), old);
+
+    auto ended = TRFile::New(path);
+    page(*ended, "whole");
+    page(*ended, "whole");
+    EXPECT_EQ(Content(), old);
+    ended->End();
+    EXPECT_EQ(LineOf(Content(), 2, 2), "of 2");
+    EXPECT_EQ(beside(), std::vector<std::string>{"out.txt"});
+
+    // An input of the run is never written: the device is not ready and says why.
+    KeepAsInput(path, "the SQLite database out.txt");
+    auto input = TRFile::New(path);
+    EXPECT_FALSE(input->IsReady());
+    ASSERT_TRUE(input->WhatFailed());
+    EXPECT_EQ(input->WhatFailed()->Text(),
+              "cannot write " + path + ": it is the SQLite database out.txt, which this run reads");
+    ForgetInputs();
 }
 
 }  // namespace

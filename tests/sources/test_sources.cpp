@@ -188,6 +188,33 @@ TEST_F(Sources, CsvQuotingBomAndLineEnds) {
     EXPECT_TRUE(s.Eof());
 }
 
+// Records end with CR LF, LF or a CR alone, and read the same whichever ends them: a file whose
+// lines end with CR alone once read as one header and "0 records".
+TEST_F(Sources, CsvRecordsEndWithCrLfLfOrACrAlone) {
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"CR LF", "Name,Amount\r\nNorth,12\r\n\r\n\"two\r\nlines\",3\r\n"},
+        {"LF", "Name,Amount\nNorth,12\n\n\"two\r\nlines\",3\n"},
+        {"CR alone", "Name,Amount\rNorth,12\r\r\"two\r\nlines\",3\r"},
+        {"CR alone, no last line end", "Name,Amount\rNorth,12\r\"two\r\nlines\",3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CsvSource s(Write("ends.csv", c.content));
+        ASSERT_EQ(s.FieldCount(), 2);
+        EXPECT_EQ(s.FieldName(2), "Amount");
+        EXPECT_EQ(s.RecCount(), 2);
+        EXPECT_EQ(s.Field(1), Value("North"));
+        EXPECT_EQ(ToText(s.Field(2)), "12");
+        s.Skip();
+        EXPECT_EQ(s.Field(1).AsText(), "two\r\nlines");  // a quoted line break stays in its field
+        EXPECT_EQ(ToText(s.Field(2)), "3");
+    }
+}
+
 // A field is a number only when every value is a plain decimal number: codes with leading zeros
 // and numbers in other notations stay texts, so nothing is changed when they print. Whole numbers
 // print as written, others with the field's decimals; empty cells stay empty.

@@ -226,26 +226,6 @@ TEST(WriteFileAtomic, RewritesKeepModeAndLinks) {
     }
 }
 
-// A replacement killed after naming its new content and before renaming it leaves a temporary
-// name; the next replacement in that directory removes it once its process is gone, and leaves
-// those of running processes alone.
-TEST(WriteFileAtomic, TemporaryNamesOfGoneProcessesAreRemoved) {
-    ScratchDir scratch;
-    const std::string path = scratch.Write("MyApp.ini", "old");
-    pid_t gone = ::fork();
-    if (gone == 0) ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
-    const std::string stale = ".MyApp.ini.tmp" + std::to_string(gone) + "-0";
-    const std::string running = ".MyApp.ini.tmp1-0";  // process 1 is always there
-    const std::string other = ".Other.ini.tmp" + std::to_string(gone) + "-0";
-    for (const std::string& name : {stale, running, other}) scratch.Write(name, "partial");
-    ASSERT_TRUE(WriteFileAtomic(path, "new"));
-    EXPECT_FALSE(std::filesystem::exists(scratch.Path(stale)));
-    EXPECT_TRUE(std::filesystem::exists(scratch.Path(running)));
-    EXPECT_TRUE(std::filesystem::exists(scratch.Path(other))) << "another file's names stay";
-    EXPECT_EQ(scratch.Read("MyApp.ini"), "new");
-}
-
 TEST(ReadFile, TellsWhyItCannotRead) {
     ScratchDir scratch;
     const std::string secret = scratch.Write("secret.ini", "x");

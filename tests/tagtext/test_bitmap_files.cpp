@@ -28,6 +28,19 @@ TEST(BitmapFiles, BesideTheTextThenInTheCurrentDirectoryOnly) {
           env.WorkDir() + "/edit.bmp", env.WorkDir() + "/img/Pic.BMP", env.Root() + "/secret.bmp"})
         ASSERT_TRUE(image.save(QString::fromStdString(path), "BMP")) << path;
     PrivateEnv::WriteText(texts + "/bad.bmp", "not an image");
+    // Files that begin as images and do not decode were once dropped without a word.
+    PrivateEnv::WriteText(texts + "/garbage.bmp", "BM" + std::string(200, '\x7f'));
+    std::string huge = "BM" + std::string(52, '\0');  // a header claiming 30000 x 30000 pixels
+    huge[10] = 54;
+    huge[14] = 40;
+    for (const int at : {18, 22}) {
+        huge[at] = static_cast<char>(30000 & 0xFF);
+        huge[at + 1] = static_cast<char>(30000 >> 8);
+    }
+    huge[26] = 1;
+    huge[28] = 24;
+    PrivateEnv::WriteText(texts + "/huge.bmp", huge);
+    PrivateEnv::WriteText(texts + "/junk.gif", "GIF89a" + std::string(40, 'j'));
 
     struct Case {
         std::string name;
@@ -47,6 +60,9 @@ TEST(BitmapFiles, BesideTheTextThenInTheCurrentDirectoryOnly) {
         {"LOGO.BMP", "", false, "", "not found in the current directory"},
         {"NONE.BMP", texts, false, "", "not found beside the text (" + texts + ")"},
         {"BAD.BMP", texts, false, "", "cannot be read as an image"},
+        {"GARBAGE.BMP", texts, false, "", "cannot be read as an image"},
+        {"HUGE.BMP", texts, false, "", "cannot be read as an image"},
+        {"JUNK.GIF", texts, false, "", "cannot be read as an image"},
         {"../SECRET.BMP", texts, false, "", "not looked for"},
         {"IMG/../../SECRET.BMP", "", false, "", "not looked for"},
         {secret, texts, false, "", "not looked for"},

@@ -112,7 +112,11 @@ TEST(GraphicSpecs, TagFields) {
         {"<c  1.5 ,2,3,4,1,note,>tail", {0, 0, "c", 1.5, 2, 3, 4, 1, "note", ""}},
         {"<b 1,2>", {0, 0, "b", 1, 0, 0, 0, 0, "", "2"}},  // unterminated fields are empty
         {"<l x,,,,,,>", {0, 0, "l", 0, 0, 0, 0, 0, "", ""}},
-        {"<s 1,2,3,4,1,," + std::string(60, 'x') + ">", {0, 0, "s", 0, 0, 0, 0, 0, "", ""}},
+        // However long the tag: a bitmap by a long path once lost every field past 55
+        // characters ("(none): no file named", the box gone).
+        {"<g 0,1,0.3,1,1,," + std::string(200, 'd') + "/logo.bmp>",
+         {0, 0, "g", 0, 1, 0.3, 1, 1, "", std::string(200, 'd') + "/logo.bmp"}},
+        {"<s 1,2,3,4,1,,no end", {0, 0, "s", 0, 0, 0, 0, 0, "", ""}},
         {"<b", {0, 0, "b", 0, 0, 0, 0, 0, "", ""}},
     };
     for (const auto& c : cases) {

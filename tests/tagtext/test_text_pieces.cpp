@@ -176,7 +176,8 @@ TEST(TextPieces, FilesAreReadAsTaggedFiles) {
 }
 
 // Files are decoded into UTF-8: by their byte-order mark, else by the encoding asked for, else
-// from the OEM code page. Texts whose first line ends with a lone LF read as CR LF texts.
+// from the OEM code page. Texts whose first line ends with a lone LF, or a lone CR, read as CR LF
+// texts.
 TEST(TextPieces, FilesAreDecodedAndTheirLineEndsRead) {
     testing::PrivateEnv env;
     const std::string path = env.WorkDir() + "/text.txt";
@@ -198,6 +199,18 @@ TEST(TextPieces, FilesAreDecodedAndTheirLineEndsRead) {
         {"LF-only", "one\ntwo\n\nthree", "", "one\r\ntwo\r\n\r\nthree"},
         {"CR LF first: later lone LFs are the text's own", "a\r\nb\nc\r\n", "", "a\r\nb\nc\r\n"},
         {"a soft break is no line end", "a\xC2\x8D\nb\nc", "UTF-8", "a\xC2\x8D\nb\r\nc"},
+        // Lines ended by a CR alone read as lines: such a text once printed as one line.
+        {"CR-only", "one\rtwo\r\rthree", "", "one\r\ntwo\r\n\r\nthree"},
+        {"CR-only, one line", "one\r", "", "one\r\n"},
+        {"CR-only: a CR LF among them is one line end", "a\rb\r\nc\r", "", "a\r\nb\r\nc\r\n"},
+        {"CR LF first: later lone CRs are the text's own", "a\r\nb\rc\r\n", "", "a\r\nb\rc\r\n"},
+        {"CR-only, a CR at the end of the first read", std::string(4095, 'x') + "\ry\r", "",
+         std::string(4095, 'x') + "\r\ny\r\n"},
+        {"CR LF cut by the first read", std::string(4095, 'x') + "\r\ny\rz", "",
+         std::string(4095, 'x') + "\r\ny\rz"},
+        {"CR-only, a CR LF ending the first read, a lone LF after it",
+         "a\r" + std::string(4092, 'x') + "\r\n\nb", "",
+         "a\r\n" + std::string(4092, 'x') + "\r\n\nb"},
     };
     for (const Case& c : cases) {
         testing::PrivateEnv::WriteText(path, c.bytes);

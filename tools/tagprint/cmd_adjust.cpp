@@ -15,6 +15,7 @@
 #include "run_settings.h"
 #include "shared_options.h"
 #include "system/files.h"
+#include "system/output_file.h"
 
 namespace tp::cli {
 
@@ -60,9 +61,9 @@ std::string PageLengthEffect(const PositionValues& v) {
 void Show(const std::string& name, int lineAdjustment) {
     const CalibrationSettings settings(name);
     const PositionValues v = LoadPositionValues(settings);
-    std::cout << settings.File() << " [" << name << "]\n"
+    std::cout << Shown(settings.File()) << " [" << Shown(name) << "]\n"
               << "  printer: "
-              << AnsiToUtf8(v.cPrinter.empty() ? "(the default printer)" : v.cPrinter)
+              << Shown(AnsiToUtf8(v.cPrinter.empty() ? "(the default printer)" : v.cPrinter))
               << "\n  page length: " << PageLength(v) << " (line adjustment " << lineAdjustment
               << ")\n"
               << (static_cast<int>(v.nCorrection) != 0 ? PageLengthEffect(v) : "")
@@ -101,6 +102,9 @@ int Adjust(const Options& options) {
     }
     const std::string printer = CheckedPrinter(options.value("printer"));
 
+    // Read, corrected and written under the settings file's lock: runs at the same time apply
+    // their corrections one after another, none lost.
+    const SettingsLock lock(CalibrationSettings(name).File());
     PositionValues v = LoadPositionValues(CalibrationSettings(name));
     int lineAdjustment = LineAdjustment(v.nCorrection, v.cPolarity);
     if (!printer.empty()) {

@@ -25,19 +25,20 @@ int Calibrate(const Options& options) {
     CalibrationSettings settings(file, name);
     if (after == before) {
         if (settings.Get(settings_key::kPrnUpd, "F") == "T") {
-            std::cout << file << ": already calibrated for "
-                      << settings.Get(settings_key::kPrinterSpecs, "") << "; nothing written "
+            std::cout << Shown(file) << ": already calibrated for "
+                      << Shown(settings.Get(settings_key::kPrinterSpecs, ""))
+                      << "; nothing written "
                       << "(--force measures the default printer again)\n";
             return 0;
         }
         throw Failure{"no printer to measure: nothing was written"};
     }
-    std::cout << file << " [" << name << "]\n";
+    std::cout << Shown(file) << " [" << Shown(name) << "]\n";
     namespace key = settings_key;
     for (const char* k :
          {key::kPrinterSpecs, key::kMultPoint, key::kBoxCor, key::kBoxCorPol, key::kBoxCorH,
           key::kBoxCorPolH, key::kPrnLinCor, key::kPrnLinPol, key::kPrnUpd}) {
-        std::cout << "  " << k << "=" << AnsiToUtf8(settings.Get(k, "")) << "\n";
+        std::cout << "  " << k << "=" << Shown(AnsiToUtf8(settings.Get(k, ""))) << "\n";
     }
     return 0;
 }

@@ -23,9 +23,11 @@
 #include "printer/print_functions.h"
 #include "printer/printer.h"
 #include "printer/printer_selection.h"
+#include "printer_absent.h"
 #include "printer_for_run.h"
 #include "printer_notes.h"
 #include "printers/printer_list.h"
+#include "run_files.h"
 #include "run_settings.h"
 #include "shared_options.h"
 #include "system/files.h"
@@ -87,8 +89,10 @@ std::string EncodingOfText(const std::string& path, const std::string& asked) {
 // A font table file: one entry a line, "face, width, height, style"; blank lines and lines
 // beginning with "#" are skipped; an entry with an empty face is the job's default font.
 FontTable ReadFontTable(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw Failure{"cannot read the font table " + path};
+    FileFailure failure;
+    const std::optional<std::string> text = ReadFile(path, &failure);
+    if (!text) throw Failure{"the font table: " + failure.Text()};
+    std::istringstream in(*text);
     FontTable table;
     std::string line;
     int number = 0;
@@ -115,31 +119,49 @@ FontTable ReadFontTable(const std::string& path) {
 }
 
 // A text read from standard input, kept in a private file for as long as it prints: the job
-// reads its text more than once, a pipe only once.
+// reads its text more than once, a pipe only once. The file has no name from the start (it is
+// read through its descriptor), so nothing of the user's text is left behind however the run
+// ends, killed included.
 class StandardInputText {
   public:
     StandardInputText() {
         std::string pattern = JoinPath(TempDir(), "tagprint-stdin-XXXXXX");
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) throw Failure{"cannot keep standard input in " + TempDir()};
-        path_ = pattern;
+        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            const FileFailure why{TempDir(), errno, FileFailure::Step::Write};
+            throw Failure{"cannot keep standard input in " + TempDir() + ": " + why.Reason()};
+        }
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        const bool unnamed = ::access(self.c_str(), R_OK) == 0 && ::unlink(pattern.c_str()) == 0;
+        path_ = unnamed ? self : pattern;
+        named_ = unnamed ? std::string() : pattern;
         char buffer[65536];
         for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 || ::write(fd, buffer, n) != n) {
-                ::close(fd);
-                throw Failure{"cannot read standard input into " + path_};
+            const bool read = n > 0;
+            if (!read || !WriteAll(fd_, std::string_view(buffer, static_cast<std::size_t>(n)))) {
+                const FileFailure why{read ? TempDir() : std::string("standard input"), errno,
+                                      read ? FileFailure::Step::Write : FileFailure::Step::Read};
+                Release();
+                throw Failure{"cannot keep standard input: " + why.Text()};
             }
         }
-        ::close(fd);
     }
-    ~StandardInputText() { ::unlink(path_.c_str()); }
+    ~StandardInputText() { Release(); }
     StandardInputText(const StandardInputText&) = delete;
     StandardInputText& operator=(const StandardInputText&) = delete;
     const std::string& Path() const { return path_; }
 
   private:
+    void Release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (!named_.empty()) ::unlink(named_.c_str());
+        named_.clear();
+    }
+    int fd_ = -1;
     std::string path_;
+    std::string named_;  // where the file has a name after all (no /proc): removed at the end
 };
 
 // --format: the job is recorded as for the preview and its pages written to files instead,
@@ -212,8 +234,9 @@ struct PrintRun {
                           "; nothing was printed"};
         // A text or spool file that could not be read is named, whatever else printed.
         if (job.nPage == 0 && !job.cFailure.empty()) throw Failure{job.cFailure};
-        // Pages laid out are not pages printed: the output or the spooler may have refused them.
-        if (job.oDevice && job.oDevice->lDocFailed) throw Failure{job.cFailure};
+        // Pages laid out are not pages printed: the output, the spooler or the preview's page
+        // files may have refused them.
+        if (job.lDocFailed) throw Failure{job.cFailure};
         // A job that did not run has said why on stderr, unless no printer could be opened.
         if (job.nPage == 0)
             throw Failure{MessageLog().empty() ? "nothing was printed (no printer could be opened)"
@@ -227,18 +250,17 @@ struct PrintRun {
             throw Failure{"the document has " + std::to_string(job.nPage) +
                           (job.nPage == 1 ? " page" : " pages") + ", none of them in --pages " +
                           PagesText() + "; nothing was printed"};
-        if (setup.output) setup.output->Commit();
         for (const std::string& missing : job.aBitmapsMissing) {
-            std::cerr << "tagprint print: warning: " << what << ": bitmap " << missing
+            std::cerr << "tagprint print: warning: " << Shown(what) << ": bitmap " << Shown(missing)
                       << "; printed without it\n";
             incomplete = true;
         }
-        std::cout << what << ": " << pages;
+        std::cout << Shown(what) << ": " << pages;
         if (pages != job.nPage) std::cout << " of " << job.nPage;
         std::cout << (job.nPage == 1 ? " page" : " pages")
-                  << (preview ? " in the preview of " : " printed on ") << job.cPrinterUsed;
-        const std::string where = setup.Where(job.cOutput);
-        std::cout << (where.empty() ? "" : " (" + where + ")")
+                  << (preview ? " in the preview of " : " printed on ") << Shown(job.cPrinterUsed);
+        const std::string& where = job.cOutput;
+        std::cout << (where.empty() ? "" : " (" + Shown(where) + ")")
                   << WhyThisPrinter(setup.printer, settingsFile, settingsPrinter, job.cPrinterUsed)
                   << "\n";
         if (!preview) SayIfQueueWaits(job.cPrinterUsed, "print");
@@ -251,13 +273,13 @@ struct PrintRun {
         const ExportOutcome& outcome = exporting->outcome;
         if (!outcome.failure.empty()) throw Failure{what + ": " + outcome.failure};
         const std::size_t n = outcome.written.size();
-        std::cout << what << ": " << n
+        std::cout << Shown(what) << ": " << n
                   << (exporting->request.format == ExportFormat::Pdf
                           ? " document"
                           : (n == 1 ? " image" : " images"))
                   << " of " << outcome.pageCount << (outcome.pageCount == 1 ? " page" : " pages")
                   << " written:";
-        for (const std::string& file : outcome.written) std::cout << " " << file;
+        for (const std::string& file : outcome.written) std::cout << " " << Shown(file);
         std::cout << "\n";
     }
 
@@ -284,6 +306,9 @@ int Print(const Options& options) {
     if (std::count(files.begin(), files.end(), "-") > (spool ? 0 : 1))
         throw Failure{"standard input (\"-\") is one text, read once; a spool file is a file",
                       kExitUsage};
+    // What the run reads is never written over, whatever writes it.
+    for (const auto& file : files) KeepInput(file, spool ? "the spool file" : "the text");
+    KeepInput(options.value("fonts"), "the font table");
     run.fonts = options.has("fonts") ? ReadFontTable(options.value("fonts")) : DemoFontTable();
     const std::string encoding = options.value("encoding");
     if (!encoding.empty() && !IsKnownEncoding(encoding))
@@ -296,13 +321,6 @@ int Print(const Options& options) {
     }
     const std::unique_ptr<Exporting> exporting = ExportAsked(options);
     run.setup = ReadJobOptions(options);
-    for (const auto& file : files) {
-        std::error_code ec;
-        if (!run.setup.outputPath.empty() && file != "-" &&
-            std::filesystem::equivalent(file, run.setup.outputPath, ec))
-            throw Failure{"-o " + run.setup.outputPath + " is a text to print: give another file",
-                          kExitUsage};
-    }
     if (exporting) {
         // -o names the files the pages go to and --pages chooses them: the job is recorded
         // whole, on the printer it would print on, and nothing is printed.
@@ -330,6 +348,17 @@ int Print(const Options& options) {
         run.settingsFile = settings.File();
         run.settingsPrinter = settings.Get(settings_key::kPrinterSpecs, "");
     }
+    // The jobs print on the settings file's printer unless one is kept: that printer, when it is
+    // there, is the one whose readiness counts; without it, the default printer must be there.
+    const std::string settingsPrinter =
+        run.keepPrinter   ? std::string()
+        : run.calibration ? run.calibration->cPrinter
+                          : CalibrationSettings(settingsName).Get(settings_key::kPrinterSpecs, "");
+    const bool settingsPrinterThere = !settingsPrinter.empty() && FindPrinter(settingsPrinter);
+    if (run.setup.printer.empty() && !settingsPrinterThere) {
+        if (const auto missing = DefaultPrinterMissing()) throw Failure{*missing};
+    }
+    ProgramPrinter jobPrinter(settingsPrinterThere ? settingsPrinter : std::string());
 
     if (spool) {
         // The job stops at the first spool file that is not on disk or cannot be read, leaving
@@ -399,8 +428,7 @@ TP_COMMAND(
                "the encoding of texts without a byte-order mark (UTF-8, CP850, ISO-8859-7 ...; "
                "default: UTF-8 for a text that is UTF-8 throughout, else the OEM code page: "
                "TAGPRINT_OEM_CP, which also turns that guess off, else CP437); a text whose "
-               "lines end "
-               "with LF alone reads as one with CR LF"},
+               "lines end with LF or CR alone reads as one with CR LF"},
               PreviewOption(),
               {{"--format"},
                "FORMAT",

@@ -59,7 +59,7 @@ int Printers(const Options& options) {
         return kExitOk;
     }
     for (const PrinterEntry& p : printers) {
-        std::cout << p.name << '\t' << p.driver << '\t' << p.port;
+        std::cout << Shown(p.name) << '\t' << Shown(p.driver) << '\t' << Shown(p.port);
         if (p.name == defaultName) std::cout << "\t*";
         std::cout << '\n';
     }
@@ -112,7 +112,7 @@ int Default(const Options& options) {
     if (!FindPrinter(name))
         throw Failure{"unknown printer \"" + name + "\" (see tagprint printers)"};
     SetPrintDefault(name);
-    std::cout << "default printer: " << name << "\n";
+    std::cout << "default printer: " << Shown(name) << "\n";
     // A plain `tagprint print` follows the printer its settings name: settings made for another
     // printer are calibrated anew for this one, as choosing a printer in the adjustment dialog
     // does, so that every command prints on the default printer from now on.
@@ -122,8 +122,8 @@ int Default(const Options& options) {
     const std::string before = settings.Get(settings_key::kPrinterSpecs, "");
     if (before.empty() || before == name) return 0;
     PrintAdj(settingsName, true);
-    std::cout << settings.File() << ": calibrated for " << name << " (it was for " << before
-              << ")\n";
+    std::cout << Shown(settings.File()) << ": calibrated for " << Shown(name) << " (it was for "
+              << Shown(before) << ")\n";
     return 0;
 }
 

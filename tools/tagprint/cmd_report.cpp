@@ -11,11 +11,13 @@
 #include "preview/preview.h"
 #include "printer/printer.h"
 #include "printer/printer_selection.h"
+#include "printer_absent.h"
 #include "printer_for_run.h"
 #include "printer_notes.h"
 #include "printers/printer_list.h"
 #include "report_devices/rfile.h"
 #include "report_sources.h"
+#include "run_files.h"
 #include "run_settings.h"
 #include "shared_options.h"
 #include "sources/source_csv.h"
@@ -69,7 +71,15 @@ std::unique_ptr<RecordSource> OpenSource(const Options& options) {
             throw Failure{"--encoding \"" + format.encoding + "\" is no encoding known here",
                           kExitUsage};
         if (options.has("delimiter")) format.delimiter = DelimiterOf(options.value("delimiter"));
-        return std::make_unique<CsvSource>(options.value("csv"), std::string(), format);
+        auto source = std::make_unique<CsvSource>(options.value("csv"), std::string(), format);
+        if (source->FieldCount() == 0) {
+            const std::string name =
+                options.value("csv") == "-" ? "on standard input" : options.value("csv");
+            throw Failure{
+                "the CSV file " + name +
+                " is empty: its first row must name the fields, one record a row after it"};
+        }
+        return source;
     }
     if (!options.has("query")) throw Failure{"--sqlite needs --query SQL", kExitUsage};
     ValueList params;
@@ -144,28 +154,22 @@ Destination OpenDestination(const Options& options, const std::string& document,
         const std::string encoding = options.value("text-encoding", "oem");
         if (encoding != "oem" && !IsUtf8Name(encoding))
             throw Failure{"--text-encoding \"" + encoding + "\": give oem or utf-8", kExitUsage};
-        to.device = TRFile::New(to.textFile,
+        auto file = TRFile::New(to.textFile,
                                 encoding == "oem" ? TextFileEncoding::Oem : TextFileEncoding::Utf8);
-        if (!to.device->IsReady()) throw Failure{"cannot create the text file " + to.textFile};
+        if (!file->IsReady())
+            throw Failure{file->WhatFailed() ? file->WhatFailed()->Text()
+                                             : "cannot create the text file " + to.textFile};
+        to.device = file;
     } else {
+        if (!options.has("printer")) {
+            if (const auto missing = DefaultPrinterMissing()) throw Failure{*missing};
+        }
         to.printer = TPrinter::New(document, false, preview);
         if (!to.printer->hDC) throw Failure{"no printer context could be made: " + LastMessage()};
         to.device = AsReportDevice(to.printer);
     }
     return to;
 }
-
-// A text file of a report that fails is not left behind looking like a report.
-struct RemoveOnFailure {
-    std::shared_ptr<ReportDevice> device;
-    std::string file;
-    bool done = false;
-    ~RemoveOnFailure() {
-        if (done || file.empty()) return;
-        device->End();
-        DeleteFile(file);
-    }
-};
 
 // What a run counts while it prints.
 struct RunCounts {
@@ -217,7 +221,9 @@ void RefuseFailedRun(const TReport& report, const Destination& to) {
         throw Failure{to.printer->cDocError.empty() ? "the printer did not take the report"
                                                     : to.printer->cDocError};
     if (auto file = std::dynamic_pointer_cast<TRFile>(to.device); file && file->lWriteError)
-        throw Failure{"the text file " + to.textFile + " could not be written completely"};
+        throw Failure{file->WhatFailed()
+                          ? file->WhatFailed()->Text()
+                          : "the text file " + to.textFile + " could not be written completely"};
 }
 
 // The pages printed of those laid out: --pages chooses on a printer; refused when it chose none.
@@ -234,19 +240,23 @@ int PagesPrinted(const TReport& report, const Destination& to, const JobSetUp& s
 void SayPrinted(const Destination& to, const JobSetUp& setup, const RunCounts& counts, bool preview,
                 int pages, int laidOut) {
     std::string where = to.textFile;
-    if (counts.context) where = setup.Where(counts.context->OutputDescription());
+    if (counts.context) where = counts.context->OutputDescription();
     const std::string name = to.printer ? ModelPrinterName(to.printer->cModel.value_or("")) : "";
     const long records = counts.records;
-    std::cout << (preview ? "report in the preview of " + name
-                          : "report printed" + (name.empty() ? "" : " on " + name))
+    std::cout << (preview ? "report in the preview of " + Shown(name)
+                          : "report printed" + (name.empty() ? "" : " on " + Shown(name)))
               << ": " << pages << (pages != laidOut ? " of " + std::to_string(laidOut) : "")
               << (laidOut == 1 ? " page, " : " pages, ") << records
-              << (records == 1 ? " record" : " records") << (where.empty() ? "" : " -> " + where)
+              << (records == 1 ? " record" : " records")
+              << (where.empty() ? "" : " -> " + Shown(where))
               << (to.printer ? WhyThisPrinter(setup.printer, {}, {}, name) : "") << "\n";
     if (to.printer && !preview) SayIfQueueWaits(name, "report");
 }
 
 int Report(const Options& options) {
+    KeepInput(options.value("csv"), "the CSV file");
+    KeepInput(options.value("sqlite"), "the SQLite database");
+    if (options.has("text")) RefuseOutputOverInput("--text", options.value("text"));
     RefuseConflictingOptions(options);
     const bool preview = options.has("preview");
     JobSetUp setup = ReadJobOptions(options);
@@ -259,8 +269,9 @@ int Report(const Options& options) {
     CalibrateOnFirstUse(UseSettingsName(options));
     setup.Apply();
     ProgramPrinter runPrinter(setup.printer);
+    // A text file takes its place only when the report has ended whole: a run that fails
+    // leaves it as it was.
     const Destination to = OpenDestination(options, table.document, preview);
-    RemoveOnFailure cleanup{to.device, to.textFile};
 
     const TextFileCheck textCheck(options, table);
     auto report = TableReport(*source, table, to.device);
@@ -271,8 +282,6 @@ int Report(const Options& options) {
 
     RefuseFailedRun(*report, to);
     const int pages = PagesPrinted(*report, to, setup, preview, options.value("pages"));
-    if (setup.output) setup.output->Commit();
-    cleanup.done = true;
     SayPrinted(to, setup, counts, preview, pages, report->nPage);
     // The preview window shows the pages until it is closed, which deletes them.
     if (preview) WaitForPreview();

@@ -7,6 +7,7 @@
 #include "job_options.h"
 #include "printer/print_functions.h"
 #include "printer/printer_selection.h"
+#include "printer_absent.h"
 #include "printer_for_run.h"
 #include "printer_notes.h"
 #include "printers/printer_list.h"
@@ -95,6 +96,9 @@ int TestPage(const Options& options) {
     JobSetUp setup = ReadJobOptions(options);
     setup.Apply();
     ProgramPrinter printer(setup.printer);
+    if (setup.printer.empty()) {
+        if (const auto missing = DefaultPrinterMissing()) throw Failure{*missing};
+    }
     auto device = PrintBegin("tagprint test page");
     if (!device->hDC) throw Failure{"no printer context could be made"};
     HDC dc = device->hDC;
@@ -109,11 +113,11 @@ int TestPage(const Options& options) {
         throw Failure{"the test page is page 1, not in --pages " + options.value("pages") +
                       "; nothing was printed"};
     // A printer's context tells where a document went once it has ended well, and only then.
-    const std::string where = setup.Where(dc->OutputDescription());
+    const std::string where = dc->OutputDescription();
     if (where.empty()) throw Failure{"the test page could not be printed"};
-    if (setup.output) setup.output->Commit();
     const std::string name = ModelPrinterName(device->cModel.value_or(""));
-    std::cout << "test page printed on " << name << (where.empty() ? "" : ": " + where)
+    std::cout << "test page printed on " << Shown(name)
+              << (where.empty() ? "" : ": " + Shown(where))
               << WhyThisPrinter(setup.printer, {}, {}, name) << "\n";
     SayIfQueueWaits(name, "testpage");
     return 0;

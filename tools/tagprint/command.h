@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Subcommands of the tagprint tool. Each cmd_*.cpp registers its own with TP_COMMAND, with its
@@ -90,6 +91,12 @@ class Options {
     std::map<std::string, std::vector<std::string>> given_;
     std::vector<std::string> positional_;
 };
+
+// A text as the tool shows it on a terminal or in a log: control characters escaped ("\x1b": an
+// ESC in a file or settings name would drive the terminal, a BEL ring it) and line breaks shown
+// as " / ", so a quoted name can neither command the terminal nor break the line. Every name,
+// value and reason the tool prints goes through it.
+std::string Shown(std::string_view text);
 
 // Prints "tagprint: <text>" on stderr (one progress line, rewritten in place) when stderr is a
 // terminal; nothing otherwise.

@@ -1,17 +1,10 @@
 #include "job_options.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "printer_for_run.h"
 #include "printers/printer_list.h"
+#include "run_files.h"
 #include "system/files.h"
 
 namespace tp::cli {
@@ -34,29 +27,6 @@ Duplex DuplexByName(const std::string& text) {
     if (text == "short") return Duplex::ShortEdge;
     if (text == "none") return Duplex::Simplex;
     throw Failure{"--duplex " + text + ": give long, short or none", kExitUsage};
-}
-
-// Removes the private files that runs killed while writing `file` left in `dir`: those named
-// for a process that no longer exists, and only regular files of this user.
-void SweepKilledRuns(const std::filesystem::path& dir, const std::string& file) {
-    const std::string prefix = "." + file + ".tagprint-";
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() <= prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0 ||
-            name.compare(name.size() - 5, 5, ".part") != 0)
-            continue;
-        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 5);
-        if (digits.empty() || digits.size() > 9 ||
-            digits.find_first_not_of("0123456789") != digits.npos)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(digits));
-        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        struct stat st {};
-        if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid())
-            ::unlink(entry.path().c_str());
-    }
 }
 
 }  // namespace
@@ -87,48 +57,8 @@ std::vector<OptionSpec> JobOptions() {
     };
 }
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path file(path_);
-    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    if (!fs::is_directory(dir, ec))
-        throw Failure{"cannot write " + path_ + ": there is no directory " + dir.string()};
-    // A device or a pipe (/dev/stdout, /dev/full, a FIFO) is written as it is: a file renamed
-    // over it would replace the device itself.
-    const fs::file_status status = fs::status(file, ec);
-    if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
-        partial_ = path_;
-        committed_ = true;
-        return;
-    }
-    SweepKilledRuns(dir, file.filename().string());
-    partial_ = (dir / ("." + file.filename().string() + ".tagprint-" + std::to_string(::getpid()) +
-                       ".part"))
-                   .string();
-    // Made here, exclusively and never through a link, so the printer writes into our own file.
-    const int fd =
-        ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) throw Failure{"cannot write " + path_ + ": " + std::strerror(errno)};
-    ::close(fd);
-}
-
-OutputFile::~OutputFile() {
-    if (!committed_) ::unlink(partial_.c_str());
-}
-
-void OutputFile::Commit() {
-    if (partial_ == path_) return;
-    if (::rename(partial_.c_str(), path_.c_str()) != 0)
-        throw Failure{"cannot write " + path_ + ": " + std::strerror(errno)};
-    committed_ = true;
-}
-
 void JobSetUp::Apply() {
-    if (!outputPath.empty()) {
-        output = std::make_unique<OutputFile>(outputPath);
-        defaults.outputFile = output->Partial();
-    }
+    defaults.outputFile = outputPath;
     SetSelectionDefaults(defaults);
 }
 
@@ -137,10 +67,6 @@ int JobSetUp::PagesPrinted(int total) const {
     for (int page = 1; page <= total; ++page)
         printed += PageSelected(defaults.devMode.pages, page) ? 1 : 0;
     return printed;
-}
-
-std::string JobSetUp::Where(const std::string& deviceOutput) const {
-    return output && deviceOutput == output->Partial() ? output->Path() : deviceOutput;
 }
 
 JobSetUp ReadJobOptions(const Options& options) {
@@ -177,6 +103,10 @@ JobSetUp ReadJobOptions(const Options& options) {
             std::filesystem::is_directory(job.outputPath))
             throw Failure{"-o " + job.outputPath + ": give a file name, not a directory",
                           kExitUsage};
+        const std::string dir = DirName(job.outputPath);
+        if (!IsDir(dir))
+            throw Failure{"cannot write " + job.outputPath + ": there is no directory " + dir};
+        RefuseOutputOverInput("-o", job.outputPath);
     }
     return job;
 }

@@ -5,13 +5,19 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include "command.h"
 #include "docs.h"
 #include "errors/error_record.h"
+#include "errortrap/error_trap.h"
 #include "errortrap/trap_application.h"
 #include "kit/display_p.h"
 #include "kit/kit.h"
+#include "preview/preview_window_p.h"
+#include "printers/printer_list.h"
+#include "printers/system_profile_p.h"
+#include "system/files.h"
 
 namespace tp::cli {
 
@@ -29,6 +35,18 @@ namespace {
 void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
     static const bool debug = qEnvironmentVariableIntValue("TAGPRINT_DEBUG") == 1;
     if (debug || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// A preview a failed command leaves open is closed, which ends its job and removes its pages.
+void ClosePreview() {
+    if (tp::PreviewWindow* window = tp::CurrentPreview()) window->close();
+}
+
+// What a failed command says: one line, "tagprint COMMAND: reason".
+int Failed(const std::string& command, const std::string& reason, int status) {
+    ClosePreview();
+    std::cerr << "tagprint " << tp::cli::Shown(command) << ": " << tp::cli::Shown(reason) << "\n";
+    return status;
 }
 
 }  // namespace
@@ -56,12 +74,15 @@ int main(int argc, char** argv) {
     if (it == Commands().end()) {
         std::cerr << "tagprint: unknown "
                   << (!first.empty() && first.front() == '-' ? "option" : "command") << " \""
-                  << first << "\" (see tagprint --help)\n";
+                  << Shown(first) << "\" (see tagprint --help)\n";
         return kExitUsage;
     }
     const Command& command = it->second;
     // Decided before the application object chooses the offscreen platform for itself.
     const bool display = tp::DisplayNamed();
+    // Made inside the command's run but kept beyond it: a failed command's preview and its page
+    // files are closed and removed by Failed, which needs the application object still there.
+    std::optional<tp::TrapApplication> application;
     try {
         const Options options(command, Args(argv + 2, argv + argc));
         if (options.has("preview") && !display)
@@ -75,22 +96,30 @@ int main(int argc, char** argv) {
         // it also makes a job run with --preview show its pages in the preview window.
         qInstallMessageHandler(QtMessages);
         tp::SetInteractive(false);
+        // A crash (a segmentation fault, an abort) leaves its error report, Error.log, and the
+        // pages of its preview go, as in every program of the toolkit.
+        tp::ErrorSys();
         static int appArgc = 1;
         static char appName[] = "tagprint";
         static char* appArgv[] = {appName, nullptr};
-        tp::TrapApplication application(appArgc, appArgv);
+        application.emplace(appArgc, appArgv);
+        // A printer list without the virtual printers it should hold, or without the default
+        // printer, would send jobs elsewhere: an unreadable printers.ini or system profile stops
+        // the command, as an unreadable settings file does.
+        if (const auto unreadable = tp::VirtualPrintersUnreadable())
+            throw Failure{unreadable->Text() + "; it defines the virtual printers"};
+        if (tp::Failure failure;
+            !tp::ReadFile(tp::SystemProfilePath(), &failure) && !failure.Missing())
+            throw Failure{failure.Text() + "; it names tagprint's default printer"};
         return command.run(options);
     } catch (const HelpRequested&) {
         std::cout << CommandHelp(command);
         return kExitOk;
     } catch (const Failure& f) {
-        std::cerr << "tagprint " << first << ": " << f.reason << "\n";
-        return f.exitCode;
+        return Failed(first, f.reason, f.exitCode);
     } catch (const tp::ErrorRecord& e) {
-        std::cerr << "tagprint " << first << ": " << e.what() << "\n";
-        return kExitFailure;
+        return Failed(first, e.what(), kExitFailure);
     } catch (const std::exception& e) {
-        std::cerr << "tagprint " << first << ": " << e.what() << "\n";
-        return kExitFailure;
+        return Failed(first, e.what(), kExitFailure);
     }
 }

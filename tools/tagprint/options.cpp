@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "core/text.h"
 
 namespace tp::cli {
 
@@ -102,9 +103,23 @@ std::vector<std::string> Options::values(const std::string& name) const {
     return it == given_.end() ? std::vector<std::string>{} : it->second;
 }
 
+std::string Shown(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            line += " / ";
+        } else {
+            line += text[i];
+        }
+    }
+    return EscapeControls(line);
+}
+
 void Progress(const std::string& text) {
     if (!isatty(STDERR_FILENO)) return;
-    std::fprintf(stderr, "\rtagprint: %s\033[K", text.c_str());
+    std::fprintf(stderr, "\rtagprint: %s\033[K", Shown(text).c_str());
     std::fflush(stderr);
 }
 

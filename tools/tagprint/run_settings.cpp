@@ -50,11 +50,11 @@ std::optional<TTagPrint::Calibration> CalibrationForJob(const std::string& name,
     HDC dc = GetPrintDefault();
     if (!dc) return std::nullopt;
     const CalibrationValues v = ComputeCalibration(MeasurePrinter(*dc));
-    std::cerr << "tagprint " << command << ": " << settings.File() << " was calibrated for "
-              << madeFor << "; on " << printer << " this run uses its automatic values (MultPoint "
-              << v.multPointText << ", BoxCor " << Trim(v.boxCorText) << " " << v.boxCorPol
-              << ", BoxCorH " << Trim(v.boxCorHText) << " " << v.boxCorPolH
-              << ") and writes nothing\n";
+    std::cerr << "tagprint " << command << ": " << Shown(settings.File()) << " was calibrated for "
+              << Shown(madeFor) << "; on " << Shown(printer)
+              << " this run uses its automatic values (MultPoint " << v.multPointText << ", BoxCor "
+              << Trim(v.boxCorText) << " " << v.boxCorPol << ", BoxCorH " << Trim(v.boxCorHText)
+              << " " << v.boxCorPolH << ") and writes nothing\n";
     return TTagPrint::Calibration{printer, v.multPoint, SignedCorrection(v.boxCorText, v.boxCorPol),
                                   SignedCorrection(v.boxCorHText, v.boxCorPolH)};
 }
