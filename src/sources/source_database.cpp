@@ -70,6 +70,16 @@ std::string AliasFor(const std::string& url, const DatabaseOptions& options) {
 }  // namespace
 
 Value ServerDecimal(std::string_view text) {
+    // ODBC drivers write a decimal's point as the C library's locale does (a comma under
+    // tr_TR or de_DE): a column the driver calls numeric holds no other comma.
+    std::string point;
+    if (const std::size_t comma = text.find(',');
+        comma != std::string_view::npos && text.find('.') == std::string_view::npos &&
+        text.find(',', comma + 1) == std::string_view::npos) {
+        point = std::string(text);
+        point[comma] = '.';
+        text = point;
+    }
     std::size_t k = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
     int digits = 0;
     int significant = 0;
