@@ -17,3 +17,11 @@ if(NOT TARGET PkgConfig::TagprintPdfDeps)
   pkg_check_modules(TagprintPdfDeps REQUIRED IMPORTED_TARGET
     fontconfig freetype2 harfbuzz harfbuzz-subset libdeflate icu-uc)
 endif()
+# Barcodes and QR codes (Debian's libzint-dev ships no CMake or pkg-config file).
+if(NOT TARGET Zint::Zint)
+  find_library(ZINT_LIBRARY zint REQUIRED)
+  find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
+  add_library(Zint::Zint UNKNOWN IMPORTED)
+  set_target_properties(Zint::Zint PROPERTIES IMPORTED_LOCATION ${ZINT_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${ZINT_INCLUDE_DIR})
+endif()
