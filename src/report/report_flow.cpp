@@ -11,6 +11,7 @@
 #include "report/report_state_p.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
+#include "report/rplaced.h"
 
 namespace tp {
 
@@ -61,9 +62,16 @@ void TReport::StartPage() {
     ++nPage;
     if (oRptWnd) oRptWnd->SetPage(nPage);
     CallGuarded(ReportGuard::PageStart, bStartPage, *this);
+    DrawPlaced(static_cast<int>(TRPlaced::When::EveryPage), 0, 0, 0);
+    if (nPage == 1) DrawPlaced(static_cast<int>(TRPlaced::When::FirstPage), 0, 0, 0);
     oHeader->Say();
     oTitle->Say(0, "T");
-    ColTitle();
+    if (oLabels) {
+        nRow = nTitleRow;  // a label sheet has no column titles: its cells are placed
+    } else {
+        ColTitle();
+        BroughtForward();
+    }
     lFirstRow = true;
 }
 
@@ -84,6 +92,7 @@ void TReport::ColTitle() {
 void TReport::EndPage() {
     CallGuarded(ReportGuard::PageEnd, bEndPage, *this);
     PageTotal();
+    if (lFinish) DrawPlaced(static_cast<int>(TRPlaced::When::LastPage), 0, 0, 0);
     oFooter->Say();
     CallGuarded(ReportGuard::PageEnd, bPostPage, *this);
     if (!lBreak && lFinish) CallGuarded(ReportGuard::PageEnd, bPostEnd, *this);
@@ -93,7 +102,8 @@ void TReport::EndPage() {
 
 void TReport::PageTotal() {
     const int closing = static_cast<int>(layout::RulePosition::Closing);
-    if (!lTotal || (!lPageTotal && !lFinish)) {
+    if (oLabels) return;
+    if (!lTotal || (!lPageTotal && !lFinish) || (nCarryGroup > 0 && !CarriesTotals())) {
         if (lSeparator || lJoin) TotalLine(nTotalLine, closing);
         return;
     }
@@ -103,12 +113,7 @@ void TReport::PageTotal() {
     } else {
         TotalLine(nTotalLine, closing);
     }
-    const std::string& label = lFinish ? cGrandTotal : cPageTotal;
-    if (!IsEmpty(Value(label)) && !aCols.empty()) {
-        const int font = bStdFont ? bStdFont() : 1;
-        oDevice->Say(nRow, aCols.front(), label, FontAt(font), 0, TextColorOf(font), OPAQUE);
-    }
-    for (size_t k = 0; k < aColumns.size(); ++k) aColumns[k]->SayTotal(nRow, aCols[k]);
+    SayTotals(lFinish ? cGrandTotal : cPageTotal);
     nRow += nStdLineHeight;
     if (lBoxOnTotal) TotalLine(nTotalLine, closing);
 }
@@ -155,11 +160,20 @@ void TReport::StartGroup(int g) {
     if (g < 1 || g > static_cast<int>(aGroups.size())) return;
     TRGroup& group = *aGroups[g - 1];
     group.lNeedStart = false;
+    group.lEnded = false;
     if (!bWhile || !bWhile()) return;
+    GroupStarted(g);
     CallGuarded(ReportGuard::GroupStart, bStartGroup, group);
     if (group.lHeader) {
+        // A header kept with its first line goes to the next page when that line would not fit.
+        const double first = aDataHeight.empty() ? nStdLineHeight : aDataHeight.front();
+        if (group.lKeep && !lFirstRow &&
+            layout::BreaksBeforeLine(nRow, group.nHeaderHeight + first, nBottomRow))
+            EndPage();
         StartLine(group.nHeaderHeight);
+        group.nFirstPage = nPage;  // the header may have gone to a new page
         group.Header(nRow);
+        DrawPlaced(static_cast<int>(TRPlaced::When::GroupHeader), g, nRow, 0);
         EndLine(group.nHeaderHeight);
     }
 }
@@ -175,8 +189,11 @@ void TReport::EndGroup(int g) {
     if (group.lFooter) {
         StartLine(group.nFooterHeight);
         group.Footer(nRow);
+        DrawPlaced(static_cast<int>(TRPlaced::When::GroupFooter), g, nRow, 0);
         EndLine(group.nFooterHeight);
     }
+    group.lEnded = true;
+    GroupEnded(g);
     CallGuarded(ReportGuard::GroupEnd, bPostGroup, group);
     if (!lFirstRow && group.lEject && bWhile && bWhile() && bFor && bFor()) EndPage();
     group.Reset();
