@@ -25,3 +25,8 @@ if(NOT TARGET Zint::Zint)
   set_target_properties(Zint::Zint PROPERTIES IMPORTED_LOCATION ${ZINT_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${ZINT_INCLUDE_DIR})
 endif()
+# Report definitions: TOML read with toml++ (its compiled library), expressions in Lua 5.4.
+if(NOT TARGET PkgConfig::TagprintDefinitionDeps)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(TagprintDefinitionDeps REQUIRED IMPORTED_TARGET tomlplusplus lua5.4)
+endif()

@@ -1,6 +1,7 @@
 // tagprint report: a record source printed as a banded report.
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "builder/table_report_p.h"
 #include "command.h"
@@ -13,6 +14,7 @@
 #include "printer/printer_selection.h"
 #include "printer_for_run.h"
 #include "printers/printer_list.h"
+#include "report_definitions.h"
 #include "report_devices/rfile.h"
 #include "run_settings.h"
 #include "shared_options.h"
@@ -166,7 +168,8 @@ struct RunCounts {
 
 // Counts the records and pages as they print, on the progress line.
 void CountProgress(TReport& report, TPrinter* printer, RunCounts& counts) {
-    report.bStartRecord = [&counts](TReport& r) {
+    report.bStartRecord = [&counts, before = report.bStartRecord](TReport& r) {
+        if (before) before(r);  // a definition's
         ++counts.records;
         if (counts.records % 1000 == 0)
             Progress("page " + std::to_string(r.nPage) + ", " + std::to_string(counts.records) +
@@ -185,7 +188,11 @@ void RunReport(TReport& report, bool yes) {
     ClearMessageLog();
     ClearAnswers();
     if (yes) PushAnswer(Answer::Yes);
-    report.Activate();
+    try {
+        report.Activate();
+    } catch (const report::DefinitionError& e) {
+        RefuseDefinition(e);  // an expression that failed on a record
+    }
     ClearAnswers();
     ProgressDone();
     report.End();  // releases what a run that did not start still holds
@@ -238,21 +245,36 @@ void SayPrinted(const Destination& to, const JobSetUp& setup, const RunCounts& c
 
 int Report(const Options& options) {
     RefuseConflictingOptions(options);
+    if (options.has("print-definition")) {
+        std::unique_ptr<RecordSource> source = OpenSource(options);
+        return PrintDefinition(options, *source, TableOptionsOf(options));
+    }
     const bool preview = options.has("preview");
     JobSetUp setup = ReadJobOptions(options);
 
-    std::unique_ptr<RecordSource> source = OpenSource(options);
-    const TableReportOptions table = TableOptionsOf(options);
-    SortForGroups(*source, table.groups);
+    // A definition file, or the table the options describe.
+    std::optional<DefinitionRun> definition;
+    std::unique_ptr<RecordSource> tableSource;
+    TableReportOptions table;
+    if (options.has("definition")) {
+        definition = LoadDefinitionRun(options, setup);
+    } else {
+        tableSource = OpenSource(options);
+        table = TableOptionsOf(options);
+        SortForGroups(*tableSource, table.groups);
+    }
+    RecordSource& source = definition ? *definition->source : *tableSource;
 
     // As an application's start-up does, the first run of a settings name calibrates it.
     CalibrateOnFirstUse(UseSettingsName(options));
     setup.Apply();
     ProgramPrinter runPrinter(setup.printer);
-    const Destination to = OpenDestination(options, table.document, preview);
+    const Destination to =
+        OpenDestination(options, definition ? definition->document : table.document, preview);
     RemoveOnFailure cleanup{to.device, to.textFile};
 
-    auto report = TableReport(*source, table, to.device);
+    auto report = definition ? BuildDefinitionReport(*definition, to.device)
+                             : TableReport(source, table, to.device);
     RunCounts counts;
     CountProgress(*report, to.printer.get(), counts);
     RunReport(*report, options.has("yes"));
@@ -273,7 +295,9 @@ TP_COMMAND(
      .description =
          "Prints the records of a CSV file (the first row names the fields) or of an SQLite "
          "query as a banded report: column titles between double rules, one line per record, "
-         "page totals and the grand total. Give either --csv FILE or --sqlite DB --query SQL.",
+         "page totals and the grand total. Give either --csv FILE or --sqlite DB --query SQL, "
+         "or --definition FILE for a report described in a file: invoices, statements, ledgers, "
+         "labels.",
      .options = Joined(
          {{
               {{"--csv"},
@@ -294,7 +318,23 @@ TP_COMMAND(
                "SQL",
                "the query, which may only read; --param values are bound to its placeholders in "
                "order, as text, never pasted into the SQL"},
-              {{"--param"}, "VALUE", "a value for the query's next placeholder", {}, {}, true},
+              {{"--param"},
+               "VALUE",
+               "a value for the query's next placeholder; with --definition NAME=VALUE, the "
+               "definition's parameter NAME (checked against its type and bound, never pasted "
+               "into a query)",
+               {},
+               {},
+               true},
+              {{"--definition"},
+               "FILE",
+               "print the report the definition FILE describes (TOML: docs/report-definitions.md); "
+               "--csv or --sqlite then name another file of its kind",
+               Completion::File},
+              {{"--print-definition"},
+               "",
+               "write the definition the other options describe to standard output instead of "
+               "printing: a starting point to edit"},
               {{"--columns"},
                "LIST",
                "field[:word]...,... (default: every field in order). Words: text or number (the "
