@@ -145,8 +145,9 @@ struct TP_EXPORT GroupSpec {
 struct TP_EXPORT ItemSpec {
     TRPlaced::Kind kind = TRPlaced::Kind::Text;
     TRPlaced::When on = TRPlaced::When::EveryPage;
-    std::string group;                                // for group-header and group-footer items
-    int groupIndex = 0;                               // from 1, resolved
+    std::string group;    // for group-header and group-footer items
+    int groupIndex = 0;   // from 1, resolved
+    bool onPage = false;  // a band's item placed from the paper's corner
     double left = 0, top = 0, width = 0, height = 0;  // centimetres
     Template text;
     int font = 1;
@@ -165,6 +166,19 @@ struct TP_EXPORT ItemSpec {
     Place at;
 };
 
+// A total of a value computed for every record, beside the columns' totals: "the net amount of
+// the lines at the reduced VAT rate". Expressions read it as total.NAME; with a group it starts
+// again with each of that group's groups.
+struct TP_EXPORT TotalSpec {
+    std::string name;
+    Expression expression;
+    Expression when;  // the records it counts; empty: every record
+    TotalKind kind = TotalKind::Sum;
+    std::string group;  // "" the report's
+    int groupIndex = 0;
+    Place at;
+};
+
 // Centimetres from the paper's top-left corner.
 struct TP_EXPORT LabelSpec {
     int across = 1;
@@ -173,6 +187,13 @@ struct TP_EXPORT LabelSpec {
     double left = 0, top = 0;
     double gapX = 0, gapY = 0;
     double padding = 0;
+};
+
+// The horizontal rules: 0 none, 1 single, 2 double; unset as the engine draws them (double
+// around the column titles and above the page totals, single above a group's totals).
+struct TP_EXPORT Rules {
+    std::optional<int> aboveTitles, belowTitles, totals, groups;
+    std::optional<bool> join;  // the rules of neighbouring columns meet across their gap
 };
 
 struct TP_EXPORT ReportSpec {
@@ -191,6 +212,8 @@ struct TP_EXPORT ReportSpec {
     std::string broughtForward;             // label of the totals carried to the next page
     std::string carryGroup;                 // the group whose totals are carried; "" the report's
     std::string dateFormat;                 // of {date}; "" the toolkit's
+    double firstPageSpace = 0;  // centimetres kept above the column titles of a first page
+    Rules rules;
 };
 
 struct TP_EXPORT Definition {
@@ -204,6 +227,7 @@ struct TP_EXPORT Definition {
     std::vector<ParameterSpec> parameters;
     std::vector<ColumnSpec> columns;
     std::vector<GroupSpec> groups;
+    std::vector<TotalSpec> totals;
     std::vector<ItemSpec> items;
     std::optional<LabelSpec> labels;
 };

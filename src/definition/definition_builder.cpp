@@ -183,7 +183,17 @@ struct BuildState final : ExpressionScope {
     int groupContext = 0;        // the group whose values an expression reads (from 1; 0 innermost)
     bool footerContext = false;  // the group has ended: fields are its last record's
     bool keepLast = false;       // some footer reads fields
-    std::vector<Value> last;     // the last record printed
+    // The definition's own totals ([[totals]]), counted as every record starts.
+    struct NamedTotal {
+        std::string name;
+        int expression = -1;
+        int when = -1;
+        TotalKind kind = TotalKind::Sum;
+        int group = 0;
+        Tally tally;
+    };
+    std::vector<NamedTotal> totals;
+    std::vector<Value> last;  // the last record printed
     long records = 0;
 
     TRGroup* ContextGroup() const {
@@ -205,16 +215,34 @@ struct BuildState final : ExpressionScope {
         return source->Field(pos);
     }
     int FieldPos(const std::string& name) override { return source->FieldPos(name); }
+    const NamedTotal* NamedOf(const std::string& name) const {
+        for (const NamedTotal& t : totals)
+            if (t.name == name) return &t;
+        return nullptr;
+    }
     Value Total(const std::string& column) override {
+        if (const NamedTotal* t = NamedOf(column)) return Value(t->tally.Of(t->kind));
         const int k = ColumnIndex(column);
         if (!report || k < 0 || k >= static_cast<int>(report->aColumns.size())) return Value();
         return Value(report->aColumns[static_cast<size_t>(k)]->TotalValue());
     }
     Value GroupTotal(const std::string& column) override {
+        if (const NamedTotal* t = NamedOf(column)) return Value(t->tally.Of(t->kind));
         const int k = ColumnIndex(column);
         TRGroup* g = ContextGroup();
         if (!g || k < 0) return Value();
         return Value(g->TotalOf(static_cast<size_t>(k)));
+    }
+    // A record starts printing: the definition's totals take it (those of a group start again
+    // with the group's first record).
+    void CountRecord() {
+        for (NamedTotal& t : totals) {
+            if (t.group > 0 && t.group <= static_cast<int>(report->aGroups.size()) &&
+                report->aGroups[static_cast<size_t>(t.group - 1)]->nCounter == 1)
+                t.tally.Reset();
+            if (t.when >= 0 && !engine.IsTrue(t.when)) continue;
+            t.tally.Add(engine.Evaluate(t.expression));
+        }
     }
     Value GroupValue() override {
         TRGroup* g = ContextGroup();
@@ -342,6 +370,7 @@ class Builder {
         for (const auto& p : def.parameters) names_.parameters.push_back(p.name);
         for (const auto& c : def.columns)
             if (c.total && !c.name.empty()) names_.columns.push_back(c.name);
+        for (const auto& t : def.totals) names_.columns.push_back(t.name);
     }
 
     std::shared_ptr<TReport> Build() {
@@ -479,7 +508,9 @@ class Builder {
                 TPen::New(p.style, std::max(1, static_cast<int>(std::lround(p.width))), p.color));
         return pens;
     }
-    TextLines Lines(const std::vector<Template>& templates) {
+    // `footer`: the lines of a page's end, whose fields are those of the last record printed
+    // (a page may end once the source has moved on to the next group).
+    TextLines Lines(const std::vector<Template>& templates, bool footer = false) {
         TextLines lines;
         for (const Template& t : templates) {
             auto compiled = std::make_shared<CompiledTemplate>(CompileText(t));
@@ -489,7 +520,8 @@ class Builder {
                 for (const auto& p : compiled->parts) text += p.text;
                 lines.push_back([text] { return text; });
             } else {
-                lines.push_back([s, compiled] { return s->Render(*compiled); });
+                lines.push_back([s, compiled, footer] { return s->Render(*compiled, 0, footer); });
+                if (footer) s->keepLast = true;
             }
             usesGroupPages_ = usesGroupPages_ || compiled->Uses(TemplatePart::Kind::GroupPages);
         }
@@ -500,7 +532,7 @@ class Builder {
         const Definition& def = Def();
         TextLines footer;
         if (def.report.footer) {
-            footer = Lines(*def.report.footer);
+            footer = Lines(*def.report.footer, true);
         } else if (!def.labels) {
             // As the command line's table: every page tells its number and, where the device can
             // fill it in when the document ends, the number of pages.
@@ -631,6 +663,33 @@ class Builder {
         }
     }
 
+    // A definition's margins are measured from the paper's edges, the report's from the printable
+    // area's: the printer's unprintable edges are taken off.
+    void Margins(TReport& report) const {
+        const PageSpec& page = Def().page;
+        if (S0().textFile) {
+            if (page.left) report.nLeftMargin = PixelsX(*page.left);
+            if (page.right) report.nRightMargin = PixelsX(*page.right);
+            if (page.top) report.nTopMargin = PixelsY(*page.top);
+            if (page.bottom) report.nDnMargin = PixelsY(*page.bottom);
+            return;
+        }
+        ReportDevice& device = *report.oDevice;
+        constexpr double kProbeCm = 5;  // beyond any printer's unprintable edge
+        const double left = std::max(0.0, PixelsX(kProbeCm) - device.Cmtr2Pix(0, kProbeCm)[1]);
+        const double top = std::max(0.0, PixelsY(kProbeCm) - device.Cmtr2Pix(kProbeCm, 0)[0]);
+        const QSize paper = device.PhysicalSize();
+        const double right = std::max(0.0, paper.width() - left - report.nWidth);
+        const double bottom = std::max(0.0, paper.height() - top - report.nHeight);
+        if (page.left) report.nLeftMargin = std::max(0.0, std::floor(PixelsX(*page.left) - left));
+        if (page.right)
+            report.nRightMargin = std::max(0.0, std::floor(PixelsX(*page.right) - right));
+        if (page.top) report.nTopMargin = std::max(0.0, std::floor(PixelsY(*page.top) - top));
+        if (page.bottom)
+            report.nDnMargin = std::max(0.0, std::floor(PixelsY(*page.bottom) - bottom));
+        report.lStable = false;
+    }
+
     std::string TotalPicture(const ColumnSpec& c, const ColumnPlan& plan,
                              const table::ColumnLayout& layout) const {
         if (c.totalPicture) return *c.totalPicture;
@@ -708,27 +767,22 @@ class Builder {
         report.lSeparator = report.lSeparator || def.report.separator;
         report.lDblSpace = def.report.doubleSpace;
         report.lPageTotal = def.report.pageTotals;
+        const Rules& rules = def.report.rules;
+        if (rules.aboveTitles) report.nTitleUpLine = *rules.aboveTitles;
+        if (rules.belowTitles) report.nTitleDnLine = *rules.belowTitles;
+        if (rules.totals) report.nTotalLine = *rules.totals;
+        if (rules.groups) report.nGroupLine = *rules.groups;
+        if (rules.join) report.lJoin = *rules.join;
         if (def.page.shading) report.SetShdColor(*def.page.shading);
         for (size_t i = 0; i < def.fonts.size(); ++i)
             if (def.fonts[i].color) report.SetTxtColor(def.fonts[i].color, static_cast<int>(i) + 1);
-        const std::pair<std::optional<double>, int> margins[] = {
-            {def.page.left, 1}, {def.page.right, 2}, {def.page.top, 4}, {def.page.bottom, 5}};
-        for (const auto& [cm, side] : margins)
-            if (cm) {
-                if (s->textFile) {
-                    const double cells = side <= 2 ? PixelsX(*cm) : PixelsY(*cm);
-                    (side == 1   ? report.nLeftMargin
-                     : side == 2 ? report.nRightMargin
-                     : side == 4 ? report.nTopMargin
-                                 : report.nDnMargin) = cells;
-                } else {
-                    report.Margin(*cm, side, 2);
-                }
-            }
+        Margins(report);
         table::LabelTotals(report, columnTotals_);
         if (def.report.pageTotal) report.cPageTotal = *def.report.pageTotal;
         if (def.report.grandTotal) report.cGrandTotal = *def.report.grandTotal;
         report.cBroughtForward = def.report.broughtForward;
+        if (def.report.firstPageSpace > 0)
+            report.nFirstPageRoom = PixelsY(def.report.firstPageSpace);
         if (!def.report.carryGroup.empty())
             for (size_t i = 0; i < def.groups.size(); ++i)
                 if (def.groups[i].name == def.report.carryGroup)
@@ -741,12 +795,28 @@ class Builder {
         for (const ItemSpec& item : def.items) report.AddPlaced(Placed(item));
         if (def.labels) Labels(report, *def.labels);
         report.lGroupPages = usesGroupPages_ && report.nPageGroup > 0;
-        report.bStartRecord = [s](TReport&) {
+        for (const TotalSpec& t : def.totals) {
+            BuildState::NamedTotal total;
+            total.name = t.name;
+            total.expression = Compile(t.expression);
+            if (!t.when.IsEmpty()) total.when = Compile(t.when);
+            total.kind = t.kind;
+            total.group = t.groupIndex;
+            recordValues_.push_back(total.expression);
+            if (total.when >= 0) recordTests_.push_back(total.when);
+            s->totals.push_back(std::move(total));
+        }
+        report.bStartRecord = [s](TReport& r) {
+            if (s->keepLast) {
+                const int n = s->source->FieldCount();
+                s->last.resize(static_cast<size_t>(n));
+                for (int i = 1; i <= n; ++i)
+                    s->last[static_cast<size_t>(i - 1)] = s->source->Field(i);
+            }
+            // The run that counts the pages of the groups goes through the records once more.
+            if (r.lCounting) return;
             ++s->records;
-            if (!s->keepLast) return;
-            const int n = s->source->FieldCount();
-            s->last.resize(static_cast<size_t>(n));
-            for (int i = 1; i <= n; ++i) s->last[static_cast<size_t>(i - 1)] = s->source->Field(i);
+            s->CountRecord();
         };
         s->engine.SetScope(s.get());
     }
@@ -755,6 +825,7 @@ class Builder {
         const std::shared_ptr<BuildState> s = state_;
         auto item = TRPlaced::New(spec.kind, spec.on);
         item->nGroup = spec.groupIndex;
+        item->lOnPage = spec.onPage;
         item->nLeft = spec.left;
         item->nTop = spec.top;
         item->nWidth = spec.width;
@@ -767,7 +838,9 @@ class Builder {
         item->cImage = spec.imageFile;
         item->nSymbology = spec.symbology;
         item->lShowText = spec.showText;
-        const bool footer = spec.on == TRPlaced::When::GroupFooter;
+        // What a group's footer or the last page shows is of the last record printed.
+        const bool footer =
+            spec.on == TRPlaced::When::GroupFooter || spec.on == TRPlaced::When::LastPage;
         const int group = spec.groupIndex;
         if (!spec.when.IsEmpty()) {
             const int e = Compile(spec.when);
@@ -872,6 +945,7 @@ class Builder {
             if (plan.totalWhen >= 0) s.engine.IsTrue(plan.totalWhen);
         }
         for (int e : groupExpressions_) s.engine.Evaluate(e);
+        for (int e : recordValues_) s.engine.Evaluate(e);
         for (int e : recordTests_) s.engine.IsTrue(e);
         if (filter_ >= 0) s.engine.IsTrue(filter_);
     }
@@ -883,6 +957,7 @@ class Builder {
     table::ColumnTotals columnTotals_;
     std::vector<int> groupExpressions_;
     std::vector<int> recordTests_;
+    std::vector<int> recordValues_;
     int filter_ = -1;
     bool usesGroupPages_ = false;
     TReport* report_ = nullptr;

@@ -73,8 +73,14 @@ std::string Joined(std::initializer_list<std::string_view> names) {
     return out;
 }
 
+// A name expressions can write: letters, digits and "_", not beginning with a digit, and none
+// of the expression language's own words.
 bool IsIdentifier(std::string_view s) {
-    if (s.empty() || !(IsLetter(s[0]) || s[0] == '_')) return false;
+    static const std::set<std::string_view> kWords = {
+        "and",      "break",  "do",   "else", "elseif", "end",  "false", "for",
+        "function", "goto",   "if",   "in",   "local",  "nil",  "not",   "or",
+        "repeat",   "return", "then", "true", "until",  "while"};
+    if (s.empty() || !(IsLetter(s[0]) || s[0] == '_') || kWords.count(s)) return false;
     return std::all_of(s.begin(), s.end(), [](char c) { return IsLetterOrDigit(c) || c == '_'; });
 }
 
@@ -129,8 +135,8 @@ class Reader {
                                                  std::string(e.description())));
         }
         Keys(root, "the definition",
-             {"report", "page", "fonts", "pens", "data", "parameters", "columns", "groups", "items",
-              "labels"});
+             {"report", "page", "fonts", "pens", "data", "parameters", "columns", "groups",
+              "totals", "items", "labels"});
         // Fonts first: columns, groups and items name them.
         if (auto* n = root.get("fonts")) ReadFonts(*n);
         if (auto* n = root.get("pens")) ReadPens(*n);
@@ -143,6 +149,7 @@ class Reader {
                 path_, 1, 1, "the definition has no [data]: give its kind and path"));
         if (auto* n = root.get("columns")) ReadColumns(*n);
         if (auto* n = root.get("groups")) ReadGroups(*n);
+        if (auto* n = root.get("totals")) ReadTotals(*n);
         if (auto* n = root.get("report")) ReadReport(Table(*n, "[report]"));
         if (auto* n = root.get("items")) ReadItems(*n);
         if (auto* n = root.get("labels")) ReadLabels(Table(*n, "[labels]"));
@@ -400,8 +407,10 @@ class Reader {
             p.at = {static_cast<long>(key.source().begin.line),
                     static_cast<long>(key.source().begin.column)};
             if (!IsIdentifier(p.name))
-                Fail(key, "a parameter's name is a word of letters, digits and \"_\", not \"" +
-                              EscapeControls(p.name) + "\"");
+                Fail(key,
+                     "a parameter's name is a word of letters, digits and \"_\" that is none of "
+                     "the expression language's own words (and, end, until ...), not \"" +
+                         EscapeControls(p.name) + "\"");
             if (const toml::table* spec = node.as_table()) {
                 Keys(*spec, "[parameters." + p.name + "]", {"type", "default"});
                 if (auto* v = spec->get("type")) {
@@ -646,11 +655,43 @@ class Reader {
         Fail(n,
              what + ": no group is named \"" + EscapeControls(name) + "\" (groups: " + names + ")");
     }
+    void ReadTotals(const toml::node& n) {
+        for (const toml::table* t : Tables(n, "[[totals]]")) {
+            Keys(*t, "[[totals]]", {"name", "expression", "when", "kind", "group"});
+            TotalSpec total;
+            total.at = PlaceOf(*t);
+            const toml::node* name = t->get("name");
+            const toml::node* expression = t->get("expression");
+            if (!name || !expression) Fail(*t, "a total needs its name and its expression");
+            total.name = Text(*name, "a total's name");
+            if (!IsIdentifier(total.name))
+                Fail(*name, "a total's name is a word of letters, digits and \"_\"");
+            for (const auto& c : def_.columns)
+                if (c.name == total.name)
+                    Fail(*name, "a column is named \"" + total.name + "\" too");
+            for (const auto& other : def_.totals)
+                if (other.name == total.name)
+                    Fail(*name, "two totals are named \"" + total.name + "\"");
+            total.expression = ExpressionOf(*expression, "a total's expression");
+            if (auto* v = t->get("when")) total.when = ExpressionOf(*v, "a total's condition");
+            if (auto* v = t->get("kind")) {
+                const auto kind = Total(*v);
+                if (!kind) Fail(*v, "a total's kind is sum, count, average, min or max");
+                total.kind = *kind;
+            }
+            if (auto* v = t->get("group")) {
+                total.groupIndex = GroupRef(*v, "a total's group");
+                total.group = def_.groups[static_cast<size_t>(total.groupIndex - 1)].name;
+            }
+            def_.totals.push_back(std::move(total));
+        }
+    }
     void ReadReport(const toml::table& t) {
-        Keys(t, "[report]",
-             {"name", "title", "header", "footer", "title_align", "header_align", "footer_align",
-              "summary", "fit_page", "cells", "separator", "double_space", "page_totals",
-              "page_total", "grand_total", "brought_forward", "carry_group", "date_format"});
+        Keys(t, "[report]", {"name",        "title",        "header",           "footer",
+                             "title_align", "header_align", "footer_align",     "summary",
+                             "fit_page",    "cells",        "separator",        "double_space",
+                             "page_totals", "page_total",   "grand_total",      "brought_forward",
+                             "carry_group", "date_format",  "first_page_space", "rules"});
         ReportSpec& r = def_.report;
         if (auto* v = t.get("name")) r.name = Text(*v, "the report's name");
         if (auto* v = t.get("title")) r.title = Lines(*v, "the title");
@@ -675,6 +716,22 @@ class Reader {
             r.carryGroup = def_.groups[static_cast<size_t>(GroupRef(*v, "carry_group") - 1)].name;
         }
         if (auto* v = t.get("date_format")) r.dateFormat = Text(*v, "date_format");
+        if (auto* v = t.get("rules")) {
+            const toml::table& rules = Table(*v, "rules");
+            Keys(rules, "rules", {"above_titles", "below_titles", "totals", "groups", "join"});
+            auto style = [&](const char* key, std::optional<int>& into) {
+                if (auto* x = rules.get(key))
+                    into = static_cast<int>(
+                        std::string("nsd").find(Choice(*x, key, {"none", "single", "double"})[0]));
+            };
+            style("above_titles", r.rules.aboveTitles);
+            style("below_titles", r.rules.belowTitles);
+            style("totals", r.rules.totals);
+            style("groups", r.rules.groups);
+            if (auto* x = rules.get("join")) r.rules.join = Flag(*x, "join");
+        }
+        if (auto* v = t.get("first_page_space"))
+            r.firstPageSpace = Length(*v, "first_page_space", 100);
     }
     void ReadItems(const toml::node& n) {
         for (const toml::table* t : Tables(n, "[[items]]")) {
@@ -690,8 +747,8 @@ class Reader {
                         : k == "line"  ? TRPlaced::Kind::Line
                         : k == "shade" ? TRPlaced::Kind::Shade
                                        : TRPlaced::Kind::Barcode;
-            std::initializer_list<std::string_view> common = {"kind", "on",    "group",  "left",
-                                                              "top",  "width", "height", "when"};
+            std::initializer_list<std::string_view> common = {
+                "kind", "on", "group", "position", "left", "top", "width", "height", "when"};
             std::vector<std::string_view> known(common);
             auto allow = [&](std::initializer_list<std::string_view> more) {
                 known.insert(known.end(), more);
@@ -732,6 +789,14 @@ class Reader {
             }
             if (item.groupIndex > 0)
                 item.group = def_.groups[static_cast<size_t>(item.groupIndex - 1)].name;
+            if (auto* v = t->get("position")) {
+                item.onPage = Choice(*v, "an item's position", {"band", "page"}) == "page";
+                if (item.on != TRPlaced::When::GroupHeader &&
+                    item.on != TRPlaced::When::GroupFooter && item.on != TRPlaced::When::Record)
+                    Fail(
+                        *v,
+                        "position goes with items on a band: group-header, group-footer or record");
+            }
             if (auto* v = t->get("left")) item.left = Length(*v, "an item's left");
             if (auto* v = t->get("top")) item.top = Length(*v, "an item's top");
             if (auto* v = t->get("width")) item.width = Length(*v, "an item's width");

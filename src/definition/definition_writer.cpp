@@ -158,6 +158,24 @@ std::string Write(const Definition& d) {
     if (!r.broughtForward.empty()) out << "brought_forward = " << Quoted(r.broughtForward) << "\n";
     if (!r.carryGroup.empty()) out << "carry_group = " << Quoted(r.carryGroup) << "\n";
     if (!r.dateFormat.empty()) out << "date_format = " << Quoted(r.dateFormat) << "\n";
+    if (r.firstPageSpace > 0) out << "first_page_space = " << Mm(r.firstPageSpace) << "\n";
+    {
+        static const char* const kRuleNames[] = {"none", "single", "double"};
+        std::string rules;
+        const std::pair<const char*, std::optional<int>> styles[] = {
+            {"above_titles", r.rules.aboveTitles},
+            {"below_titles", r.rules.belowTitles},
+            {"totals", r.rules.totals},
+            {"groups", r.rules.groups}};
+        for (const auto& [key, style] : styles)
+            if (style)
+                rules += std::string(rules.empty() ? " " : ", ") + key + " = " +
+                         Quoted(kRuleNames[std::clamp(*style, 0, 2)]);
+        if (r.rules.join)
+            rules += std::string(rules.empty() ? " " : ", ") +
+                     "join = " + (*r.rules.join ? "true" : "false");
+        if (!rules.empty()) out << "rules = {" << rules << " }\n";
+    }
 
     const PageSpec& p = d.page;
     if (!p.paper.empty() || p.landscape || p.left || p.right || p.top || p.bottom || p.shading) {
@@ -275,10 +293,18 @@ std::string Write(const Definition& d) {
         if (g.headerSpace > 0) out << "header_space = " << Mm(g.headerSpace) << "\n";
         if (g.footerSpace > 0) out << "footer_space = " << Mm(g.footerSpace) << "\n";
     }
+    for (const TotalSpec& t : d.totals) {
+        out << "\n[[totals]]\nname = " << Quoted(t.name)
+            << "\nexpression = " << Quoted(t.expression.text) << "\n";
+        if (!t.when.IsEmpty()) out << "when = " << Quoted(t.when.text) << "\n";
+        if (t.kind != TotalKind::Sum) out << "kind = " << Quoted(TotalName(t.kind)) << "\n";
+        if (!t.group.empty()) out << "group = " << Quoted(t.group) << "\n";
+    }
     for (const ItemSpec& item : d.items) {
         out << "\n[[items]]\nkind = " << Quoted(KindName(item.kind))
             << "\non = " << Quoted(WhenName(item.on)) << "\n";
         if (!item.group.empty()) out << "group = " << Quoted(item.group) << "\n";
+        if (item.onPage) out << "position = \"page\"\n";
         out << "left = " << Mm(item.left) << "\ntop = " << Mm(item.top) << "\n";
         if (item.width > 0) out << "width = " << Mm(item.width) << "\n";
         if (item.height > 0) out << "height = " << Mm(item.height) << "\n";

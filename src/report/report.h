@@ -214,6 +214,10 @@ class TP_EXPORT TReport {
     // report whose source can go back (not one moved by bSkip) counts.
     bool lGroupPages = false;
     bool lCounting = false;
+    // Room kept on a first page between the title lines and the column titles, device pixels,
+    // for what is placed there (an invoice's addresses): on the report's first page, or, with
+    // nPageGroup, on the first page of each of that group's groups.
+    double nFirstPageRoom = 0;
     // Labels instead of lines: every record in a cell of its own (TRLabels).
     std::optional<TRLabels> oLabels;
     // Items drawn at places on the page (TRPlaced), in the order added: on every page, on the
@@ -227,6 +231,8 @@ class TP_EXPORT TReport {
     // unset otherwise (and while counting).
     std::optional<int> GroupPages() const;
     void AddPlaced(std::shared_ptr<TRPlaced> oItem);
+    // The page is a first page: the report's, or with nPageGroup the first of a group.
+    bool IsFirstPage() const;
 
     // --- columns and groups ---
     void AddColumn(std::shared_ptr<TRColumn> oColumn);

@@ -88,6 +88,11 @@ std::optional<int> TReport::GroupPages() const {
     return groupPages_[static_cast<size_t>(run)];
 }
 
+bool TReport::IsFirstPage() const {
+    return nPageGroup >= 1 && nPageGroup <= static_cast<int>(aGroups.size()) ? GroupPage() == 1
+                                                                             : nPage == 1;
+}
+
 void TReport::GroupStarted(int g) {
     aGroups[g - 1]->nFirstPage = nPage;
     if (g == nPageGroup) ++groupRun_;
@@ -185,7 +190,7 @@ void TReport::DrawPlaced(int when, int group, double bandRow, double bandCol) {
     for (const auto& item : aPlaced) {
         if (item->nWhen != moment || (groupBand && item->nGroup != group)) continue;
         if (item->bWhen && !item->bWhen()) continue;
-        if (!band) {
+        if (!band || item->lOnPage) {
             item->Draw(*this);
         } else if (oLabels && moment == TRPlaced::When::Record) {
             item->Draw(*this, bandRow, bandCol);

@@ -76,7 +76,7 @@ void TReport::StartPage() {
 }
 
 void TReport::ColTitle() {
-    nRow = nTitleRow;
+    nRow = nTitleRow + (IsFirstPage() ? nFirstPageRoom : 0);
     TotalLine(nTitleUpLine, static_cast<int>(layout::RulePosition::Opening));
     double tallest = 0;
     for (const auto& column : aColumns) tallest = std::max(tallest, column->nTitleHeight);
@@ -102,8 +102,9 @@ void TReport::EndPage() {
 
 void TReport::PageTotal() {
     const int closing = static_cast<int>(layout::RulePosition::Closing);
-    if (oLabels) return;
-    if (!lTotal || (!lPageTotal && !lFinish) || (nCarryGroup > 0 && !CarriesTotals())) {
+    // A label sheet has no totals; a page on which the carried group ended has none to carry.
+    if (oLabels || (nCarryGroup > 0 && lTotal && !CarriesTotals())) return;
+    if (!lTotal || (!lPageTotal && !lFinish)) {
         if (lSeparator || lJoin) TotalLine(nTotalLine, closing);
         return;
     }
@@ -175,6 +176,8 @@ void TReport::StartGroup(int g) {
         group.Header(nRow);
         DrawPlaced(static_cast<int>(TRPlaced::When::GroupHeader), g, nRow, 0);
         EndLine(group.nHeaderHeight);
+    } else {
+        DrawPlaced(static_cast<int>(TRPlaced::When::GroupHeader), g, nRow, 0);
     }
 }
 
@@ -191,6 +194,8 @@ void TReport::EndGroup(int g) {
         group.Footer(nRow);
         DrawPlaced(static_cast<int>(TRPlaced::When::GroupFooter), g, nRow, 0);
         EndLine(group.nFooterHeight);
+    } else {
+        DrawPlaced(static_cast<int>(TRPlaced::When::GroupFooter), g, nRow, 0);
     }
     group.lEnded = true;
     GroupEnded(g);

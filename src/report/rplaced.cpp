@@ -8,6 +8,7 @@
 #include "data/memo.h"
 #include "errors/error_record.h"
 #include "report/report_layout_p.h"
+#include "report_devices/page_placeholders.h"
 
 namespace tp {
 
@@ -117,7 +118,10 @@ void TRPlaced::DrawText(TReport& report, const Frame& f, const std::string& text
     double row = f.top;
     for (const std::string& line : lines) {
         if (f.height > 0 && row + lineHeight > f.top + f.height + 0.5) break;
-        if (!line.empty()) device.Say(row, anchor, line, font, 0, color, TRANSPARENT, align);
+        if (line.find(kPagesPlaceholder) != std::string::npos)
+            device.SayDeferred(row, anchor, line, font, color, align);  // the count comes last
+        else if (!line.empty())
+            device.Say(row, anchor, line, font, 0, color, TRANSPARENT, align);
         row += lineHeight;
     }
 }

@@ -33,6 +33,10 @@ class TP_EXPORT TRPlaced {
     Kind nKind = Kind::Text;
     When nWhen = When::EveryPage;
     int nGroup = 0;  // the group (from 1) of GroupHeader and GroupFooter items
+    // A band's item placed on the page (from the paper's corner) rather than with the band: an
+    // invoice's addresses, drawn when its group starts, in the room a first page keeps
+    // (TReport::nFirstPageRoom).
+    bool lOnPage = false;
 
     double nTop = 0;  // centimetres
     double nLeft = 0;

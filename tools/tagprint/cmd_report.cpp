@@ -169,7 +169,8 @@ struct RunCounts {
 // Counts the records and pages as they print, on the progress line.
 void CountProgress(TReport& report, TPrinter* printer, RunCounts& counts) {
     report.bStartRecord = [&counts, before = report.bStartRecord](TReport& r) {
-        if (before) before(r);  // a definition's
+        if (before) before(r);    // a definition's
+        if (r.lCounting) return;  // the run that counts the groups' pages
         ++counts.records;
         if (counts.records % 1000 == 0)
             Progress("page " + std::to_string(r.nPage) + ", " + std::to_string(counts.records) +
