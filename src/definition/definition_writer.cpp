@@ -1,5 +1,6 @@
 // A definition written as TOML that reads back as the same definition: what the command line's
 // options make, shown for a person to edit.
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -46,8 +47,9 @@ std::string Number(double v) {
     return NumberText(v);
 }
 
+// Lengths in millimetres, to a thousandth: centimetres read from "48mm" are not exact.
 std::string Mm(double cm) {
-    return Quoted(NumberText(cm * 10) + "mm");
+    return Quoted(NumberText(std::round(cm * 10 * 1000) / 1000) + "mm");
 }
 
 std::string ColorText(Color c) {
