@@ -84,9 +84,10 @@ std::optional<Value> TypedValue(const ParameterSpec& p, const std::string& given
 
 std::map<std::string, Value> ParameterValues(const Definition& def, const Parameters& given) {
     std::map<std::string, Value> values;
-    for (const auto& [name, text] : given) {
+    for (const auto& entry : given) {
+        const std::string& name = entry.first;
         const auto p = std::find_if(def.parameters.begin(), def.parameters.end(),
-                                    [&](const ParameterSpec& s) { return s.name == name; });
+                                    [&name](const ParameterSpec& s) { return s.name == name; });
         if (p == def.parameters.end()) {
             std::string names;
             for (const auto& s : def.parameters) names += (names.empty() ? "" : ", ") + s.name;

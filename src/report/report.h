@@ -35,7 +35,8 @@ using FontCallback = std::function<int()>;
 // rows on a page, filled row by row. Sizes in device pixels; nLeft and nTop place the first cell
 // from the printable area's top-left corner. The columns stand in the cell as they stand on a
 // page (the first at the cell's left edge), their data lines one under the other from the cell's
-// top; a label sheet prints no column titles, totals lines or group bands.
+// top; a label sheet prints no column titles, totals lines or group bands. A page shorter than
+// the sheet holds the rows whose lines fit on it, and the next page goes on with the others.
 struct TP_EXPORT TRLabels {
     int nAcross = 1;
     int nDown = 1;

@@ -2,6 +2,7 @@
 // each group (counted by a first run that draws nothing), items placed on the page and with the
 // bands, and sheets of labels.
 #include <algorithm>
+#include <cmath>
 
 #include "kit/kit.h"
 #include "report/rcolumn.h"
@@ -203,7 +204,17 @@ void TReport::DrawPlaced(int when, int group, double bandRow, double bandCol) {
 void TReport::PrintLabel() {
     const TRLabels& sheet = *oLabels;
     const long across = std::max(1, sheet.nAcross);
-    const long perPage = across * std::max(1, sheet.nDown);
+    // A page holds the rows whose lines fit on it: a sheet taller than the page goes on on the
+    // next, and no label is left off.
+    double lines = 0;
+    for (const double h : aDataHeight) lines += h;
+    const double pitch = sheet.nHeight + sheet.nGapY;
+    const double room = nHeight - sheet.nTop - lines;
+    const long fitting = pitch > 0 && room >= 0
+                             ? static_cast<long>(std::floor(room / pitch + 1e-9)) + 1
+                             : 1;
+    const long perPage =
+        across * std::clamp(fitting, 1L, static_cast<long>(std::max(1, sheet.nDown)));
     const long index = label_ % perPage;
     if (label_ > 0 && index == 0) EndPage();
     ++label_;

@@ -181,3 +181,20 @@ set +e
 status=$?
 set -e
 [ "$status" = 2 ] && grep -q 'no parameter is named "region"' err.txt
+
+# --- the JSON Schema editors use takes the examples and refuses what the reader refuses --------
+if python3 -c "import jsonschema, tomllib" 2> /dev/null; then
+  python3 - "$TESTS/../../docs/report-definition.schema.json" <<'PY'
+import glob, json, sys, tomllib, jsonschema
+schema = json.load(open(sys.argv[1], encoding="utf-8"))
+for path in glob.glob("*/*.toml"):
+    jsonschema.validate(tomllib.load(open(path, "rb")), schema)
+for bad in ("unknown-key.toml", "outside.toml"):
+    try:
+        jsonschema.validate(tomllib.load(open(bad, "rb")), schema)
+        if bad == "unknown-key.toml":
+            sys.exit(f"the schema takes {bad}")
+    except jsonschema.ValidationError:
+        pass
+PY
+fi

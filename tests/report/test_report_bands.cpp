@@ -316,5 +316,26 @@ TEST_F(ReportBands, LabelsFillTheirCellsRowByRowAndSheetBySheet) {
     EXPECT_TRUE(device->lines.empty());
 }
 
+TEST_F(ReportBands, ASheetTallerThanItsPageGoesOnOnTheNext) {
+    device->vertRes = 860;  // rows at 200 and 610 fit with their line; one at 1020 would not
+    std::vector<std::pair<std::string, double>> rows;
+    for (int i = 1; i <= 7; ++i) rows.push_back({"n" + std::to_string(i), i});
+    Records(rows);
+    RptBegin({}, {}, {}, {}, {}, false, {}, {}, false, false, {}, device);
+    RptAddColumn(std::optional<TextLines>(TextLines{}), 0,
+                 std::vector<DataCallback>{[this] { return source->Field(1); }}, 8);
+    auto r = RptEnd();
+    r->oSource = source.get();
+    r->oLabels = TRLabels{3, 3, 600, 400, 20, 10, 100, 200};
+    r->Activate();
+    EXPECT_EQ(r->nPage, 2);
+    for (int i = 1; i <= 7; ++i) {
+        const auto found = device->Find("n" + std::to_string(i));
+        ASSERT_EQ(found.size(), 1u) << i;
+        EXPECT_LT(found[0].row, 900) << i;
+        EXPECT_EQ(found[0].page, i <= 6 ? 1 : 2) << i;
+    }
+}
+
 }  // namespace
 }  // namespace tp::test
