@@ -210,9 +210,8 @@ void TReport::PrintLabel() {
     for (const double h : aDataHeight) lines += h;
     const double pitch = sheet.nHeight + sheet.nGapY;
     const double room = nHeight - sheet.nTop - lines;
-    const long fitting = pitch > 0 && room >= 0
-                             ? static_cast<long>(std::floor(room / pitch + 1e-9)) + 1
-                             : 1;
+    const long fitting =
+        pitch > 0 && room >= 0 ? static_cast<long>(std::floor(room / pitch + 1e-9)) + 1 : 1;
     const long perPage =
         across * std::clamp(fitting, 1L, static_cast<long>(std::max(1, sheet.nDown)));
     const long index = label_ % perPage;
