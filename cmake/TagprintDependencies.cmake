@@ -24,3 +24,16 @@ if(NOT TARGET PkgConfig::TagprintMariaDb)
   pkg_check_modules(TagprintMariaDb REQUIRED IMPORTED_TARGET libmariadb)
 endif()
 find_package(simdjson REQUIRED)
+# Barcodes and QR codes (Debian's libzint-dev ships no CMake or pkg-config file).
+if(NOT TARGET Zint::Zint)
+  find_library(ZINT_LIBRARY zint REQUIRED)
+  find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
+  add_library(Zint::Zint UNKNOWN IMPORTED)
+  set_target_properties(Zint::Zint PROPERTIES IMPORTED_LOCATION ${ZINT_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${ZINT_INCLUDE_DIR})
+endif()
+# Report definitions: TOML read with toml++ (its compiled library), expressions in Lua 5.4.
+if(NOT TARGET PkgConfig::TagprintDefinitionDeps)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(TagprintDefinitionDeps REQUIRED IMPORTED_TARGET tomlplusplus lua5.4)
+endif()

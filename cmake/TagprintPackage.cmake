@@ -15,6 +15,13 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/resources/samples/exit.bmp
   ${PROJECT_SOURCE_DIR}/resources/samples/zozadev.ico
   DESTINATION ${CMAKE_INSTALL_DATADIR}/tagprint/samples)
+# The report definitions' examples with their data, and what describes definitions.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/definitions/
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/tagprint/examples)
+install(FILES
+  ${PROJECT_SOURCE_DIR}/docs/report-definitions.md
+  ${PROJECT_SOURCE_DIR}/docs/report-definition.schema.json
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/tagprint/examples)
 
 set(config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/tagprint)
 install(EXPORT tagprintTargets NAMESPACE tagprint:: DESTINATION ${config_dir})
@@ -38,8 +45,8 @@ if(BUILD_SHARED_LIBS)
   set(TAGPRINT_PC_REQUIRES_PRIVATE "")
   set(TAGPRINT_PC_LIBS_PRIVATE "")
 else()
-  set(TAGPRINT_PC_REQUIRES_PRIVATE "Qt6UiTools Qt6Svg Qt6Sql libmariadb simdjson fontconfig freetype2 harfbuzz harfbuzz-subset libdeflate icu-uc")
-  set(TAGPRINT_PC_LIBS_PRIVATE "-lcups -lsqlite3 -lboost_stacktrace_backtrace -ldl")
+  set(TAGPRINT_PC_REQUIRES_PRIVATE "Qt6UiTools Qt6Svg Qt6Sql libmariadb simdjson fontconfig freetype2 harfbuzz harfbuzz-subset libdeflate icu-uc tomlplusplus lua5.4")
+  set(TAGPRINT_PC_LIBS_PRIVATE "-lcups -lsqlite3 -lzint -lboost_stacktrace_backtrace -ldl")
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/tagprint.pc.in ${CMAKE_BINARY_DIR}/tagprint.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/tagprint.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

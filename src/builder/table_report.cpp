@@ -23,33 +23,6 @@ constexpr double kGroupFooterWidth = 9;  // "Total..." and a blank
     throw ErrorRecord("REPORT", 2, description, operation);
 }
 
-// What one pass over the records tells about a column.
-constexpr size_t kWidestKept = 8;
-
-struct Measure {
-    bool numbers = false;  // some non-empty value is a number
-    bool others = false;   // some non-empty value is not
-    bool negative = false;
-    double maxMagnitude = 0;
-    double absSum = 0;  // bounds every total, of a page or of a group
-    int decimals = 0;
-    size_t textWidth = 0;  // longest formatted text, in characters
-    // The longest formatted texts: a column of a printed table is as wide as the widest of them
-    // is drawn (in a proportional font the longest text is nearly always among the widest).
-    std::vector<std::string> longest;
-
-    void Longest(std::string text) {
-        const size_t chars = CharCount(text);
-        textWidth = std::max(textWidth, chars);
-        if (longest.size() == kWidestKept && CharCount(longest.back()) >= chars) return;
-        if (std::find(longest.begin(), longest.end(), text) != longest.end()) return;
-        auto at = std::find_if(longest.begin(), longest.end(),
-                               [chars](const std::string& t) { return CharCount(t) < chars; });
-        longest.insert(at, std::move(text));
-        if (longest.size() > kWidestKept) longest.pop_back();
-    }
-};
-
 // "-12", "012", "3.50": an optional sign, digits, and a point with digits after it.
 bool IsDecimalText(const std::string& text) {
     size_t i = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
@@ -67,11 +40,7 @@ bool IsPictureWord(const std::string& word) {
 }
 
 Value FieldOnOneLine(RecordSource& source, int pos) {
-    Value v = source.Field(pos);
-    if (v.IsText() && v.AsText().find_first_of("\r\n") != std::string::npos)
-        return Value(OneLine(v.AsText()));
-    if (v.IsLongText()) return Value(v.AsText());
-    return v;
+    return table::OnOneLine(source.Field(pos));
 }
 
 // "2038-01-19".
@@ -88,25 +57,12 @@ Value DateValue(const Date& d, bool isoDates) {
     return Value(isoDates ? IsoDateText(d) : DateText(d));
 }
 
-// A field as its column prints it. A number column's numbers print with the column's decimals,
-// so that their points stand one under the other, unless the source fixed a number's decimals
-// (a CSV file's "9.6" and "10" print as written); a text that is a decimal number is read as one
-// where the column was declared a number column. A text column prints a number's text.
-Value ColumnValue(RecordSource& source, int pos, ColumnKind kind, int decimals, bool isoDates) {
+// A field as the table's column prints it: a date as the options say, any other value as a
+// column of its kind prints it.
+Value TableValue(RecordSource& source, int pos, ColumnKind kind, int decimals, bool isoDates) {
     Value v = FieldOnOneLine(source, pos);
     if (v.IsDate()) return DateValue(v.AsDate(), isoDates);
-    if (kind == ColumnKind::Text) return v.IsNumber() ? Value(ToText(v)) : v;
-    if (v.IsText()) {
-        const std::string text = Trim(v.AsText(), " ");
-        if (text.empty()) return Value();
-        if (!IsDecimalText(text)) return v;  // printed as it is, counted as nothing
-        const size_t point = text.find('.');
-        return Value::Number(ReadNumber(text), point == std::string::npos
-                                                   ? -1
-                                                   : static_cast<int>(text.size() - point - 1));
-    }
-    if (!v.IsNumber() || v.Decimals() >= 0) return v;
-    return Value::Number(v.AsNumber(), decimals > 0 ? decimals : -1);
+    return table::ColumnValueOf(std::move(v), kind, decimals);
 }
 
 // A group field's value as its header prints it.
@@ -156,22 +112,12 @@ std::vector<int> GroupFields(RecordSource& source, const std::vector<std::string
 }
 
 // One pass over the records tells each column's kind, decimals and width.
-std::vector<Measure> MeasureValues(RecordSource& source, const std::vector<int>& fields) {
-    std::vector<Measure> measures(fields.size());
+std::vector<table::Measure> MeasureValues(RecordSource& source, const std::vector<int>& fields) {
+    std::vector<table::Measure> measures(fields.size());
     source.GoTop();
     while (!source.Eof()) {
         for (size_t k = 0; k < fields.size(); ++k) {
-            const Value v = FieldOnOneLine(source, fields[k]);
-            Measure& m = measures[k];
-            if (v.IsNumber()) {
-                m.numbers = true;
-                m.negative = m.negative || v.AsNumber() < 0;
-                m.maxMagnitude = std::max(m.maxMagnitude, std::fabs(v.AsNumber()));
-                m.absSum += std::fabs(v.AsNumber());
-                m.decimals = std::max(m.decimals, DecimalsOf(v));
-            } else if (!IsEmpty(v)) {
-                m.others = true;
-            }
+            measures[k].Take(FieldOnOneLine(source, fields[k]));
         }
         source.Skip(1);
     }
@@ -182,11 +128,11 @@ std::vector<Measure> MeasureValues(RecordSource& source, const std::vector<int>&
 // unknown type) holds numbers only. Refuses a total asked for on a text column.
 std::vector<ColumnKind> ColumnKinds(RecordSource& source, const std::vector<ColumnChoice>& choices,
                                     const std::vector<int>& fields,
-                                    const std::vector<Measure>& measures) {
+                                    const std::vector<table::Measure>& measures) {
     std::vector<ColumnKind> kinds;
     for (size_t k = 0; k < choices.size(); ++k) {
         const FieldType type = source.GetFieldType(fields[k]);
-        const Measure& m = measures[k];
+        const table::Measure& m = measures[k];
         const bool numbers =
             type == FieldType::Number || (type == FieldType::Unknown && m.numbers && !m.others);
         kinds.push_back(choices[k].kind.value_or(numbers ? ColumnKind::Number : ColumnKind::Text));
@@ -203,7 +149,7 @@ std::vector<ColumnKind> ColumnKinds(RecordSource& source, const std::vector<Colu
 void MeasurePrintedTexts(RecordSource& source, const TableReportOptions& options,
                          const std::vector<ColumnChoice>& choices, const std::vector<int>& fields,
                          const std::vector<int>& groupFields, const std::vector<ColumnKind>& kinds,
-                         std::vector<Measure>& measures) {
+                         std::vector<table::Measure>& measures) {
     const auto& see = options.seeText;
     std::vector<std::string> names, groupNames;
     if (see) {
@@ -218,7 +164,7 @@ void MeasurePrintedTexts(RecordSource& source, const TableReportOptions& options
         ++record;
         for (size_t k = 0; k < choices.size(); ++k) {
             const Value v =
-                ColumnValue(source, fields[k], kinds[k], measures[k].decimals, options.isoDates);
+                TableValue(source, fields[k], kinds[k], measures[k].decimals, options.isoDates);
             std::string text = Transform(v, choices[k].picture.value_or(""));
             if (see) see(text, names[k], record);
             measures[k].Longest(std::move(text));
@@ -264,54 +210,14 @@ std::shared_ptr<TReport> BeginTableReport(RecordSource& source, const TableRepor
     return report;
 }
 
-// How one column prints: its picture, whether and how it totals, its width in characters and the
-// texts it must be wide enough for.
-struct ColumnLayout {
-    bool number = false;
-    bool total = false;
-    std::string picture;
-    std::string totalPicture;
-    double size = 0;
-    std::vector<std::string> fitTexts;
-};
-
-// `totals`: whether the column totals when it is a number column; `totalLabel`: the column is
-// the first one of a grouped report, where the groups' "Total..." stands.
-ColumnLayout LayOutColumn(const ColumnChoice& choice, const Measure& m, ColumnKind kind,
-                          const std::string& title, bool totals, bool totalLabel) {
-    ColumnLayout layout;
-    layout.number = kind == ColumnKind::Number;
-    layout.picture = choice.picture.value_or("");
-    layout.total = layout.number && totals;
-    size_t width = m.textWidth;
-    // Totals are printed with the column's decimals, in room for every sum.
-    layout.totalPicture =
-        choice.picture ? layout.picture
-                       : NumberPicture(std::max(m.maxMagnitude, m.absSum), m.decimals, m.negative);
-    if (layout.total)
-        width = std::max(width, CharCount(Transform(Value(m.negative ? -m.absSum : m.absSum),
-                                                    layout.totalPicture)));
-    if (!layout.number && !choice.picture)
-        width = std::min(width, static_cast<size_t>(kTableTextWidth));
-    layout.size = static_cast<double>(std::max({width, CharCount(title), size_t{1}}));
-    // The groups' "Total..." stands in the first column: it must not run into the sums.
-    if (totalLabel) layout.size = std::max(layout.size, kGroupFooterWidth);
-    layout.fitTexts = m.longest;
-    if (layout.total)
-        layout.fitTexts.push_back(
-            Transform(Value(m.negative ? -m.absSum : m.absSum), layout.totalPicture));
-    if (totalLabel) layout.fitTexts.emplace_back("Total...");
-    return layout;
-}
-
 // Declares the column of field `pos`; a text file's columns have their width in characters, a
 // page's are measured in the font.
 void DeclareColumn(RecordSource& source, int pos, ColumnKind kind, int decimals, bool isoDates,
-                   const std::string& title, const ColumnLayout& layout, bool textOutput) {
+                   const std::string& title, const table::ColumnLayout& layout, bool textOutput) {
     auto column =
         RptAddColumn(TextLines{[title] { return title; }}, 0,
                      std::vector<DataCallback>{[&source, pos, kind, decimals, isoDates] {
-                         return ColumnValue(source, pos, kind, decimals, isoDates);
+                         return TableValue(source, pos, kind, decimals, isoDates);
                      }},
                      textOutput ? layout.size : 0, std::vector<std::string>{layout.picture}, {},
                      layout.total, {}, layout.number ? "RIGHT" : "LEFT");
@@ -319,23 +225,21 @@ void DeclareColumn(RecordSource& source, int pos, ColumnKind kind, int decimals,
     column->aFitTexts = layout.fitTexts;
 }
 
-// What the columns tell the totals lines.
-struct ColumnTotals {
-    bool anyTotal = false;
-    double firstWidth = 0;  // characters
-    bool firstTotals = false;
-};
-
-ColumnTotals DeclareColumns(RecordSource& source, const TableReportOptions& options,
-                            const std::vector<ColumnChoice>& choices,
-                            const std::vector<int>& fields, const std::vector<ColumnKind>& kinds,
-                            const std::vector<Measure>& measures, const std::vector<bool>& totalled,
-                            bool grouped, bool textOutput) {
-    ColumnTotals totals;
+table::ColumnTotals DeclareColumns(RecordSource& source, const TableReportOptions& options,
+                                   const std::vector<ColumnChoice>& choices,
+                                   const std::vector<int>& fields,
+                                   const std::vector<ColumnKind>& kinds,
+                                   const std::vector<table::Measure>& measures,
+                                   const std::vector<bool>& totalled, bool grouped,
+                                   bool textOutput) {
+    table::ColumnTotals totals;
     for (size_t k = 0; k < choices.size(); ++k) {
         const std::string title = source.FieldName(fields[k]);
-        const ColumnLayout layout =
-            LayOutColumn(choices[k], measures[k], kinds[k], title, totalled[k], k == 0 && grouped);
+        // The column totals as the options' rule decided, its "total" word included.
+        ColumnChoice choice = choices[k];
+        choice.total = totalled[k];
+        const table::ColumnLayout layout =
+            table::LayOutColumn(choice, measures[k], kinds[k], title, k == 0 && grouped);
         DeclareColumn(source, fields[k], kinds[k], measures[k].decimals, options.isoDates, title,
                       layout, textOutput);
         totals.anyTotal = totals.anyTotal || layout.total;
@@ -409,6 +313,92 @@ std::vector<bool> TotalledColumns(RecordSource& source, const TableReportOptions
     return totalled;
 }
 
+}  // namespace
+
+namespace table {
+
+void Measure::Take(const Value& v) {
+    if (v.IsNumber()) {
+        numbers = true;
+        negative = negative || v.AsNumber() < 0;
+        maxMagnitude = std::max(maxMagnitude, std::fabs(v.AsNumber()));
+        absSum += std::fabs(v.AsNumber());
+        decimals = std::max(decimals, DecimalsOf(v));
+    } else if (!IsEmpty(v)) {
+        others = true;
+    }
+}
+
+void Measure::Longest(std::string text) {
+    const size_t chars = CharCount(text);
+    textWidth = std::max(textWidth, chars);
+    if (longest.size() == kWidestKept && CharCount(longest.back()) >= chars) return;
+    if (std::find(longest.begin(), longest.end(), text) != longest.end()) return;
+    auto at = std::find_if(longest.begin(), longest.end(),
+                           [chars](const std::string& t) { return CharCount(t) < chars; });
+    longest.insert(at, std::move(text));
+    if (longest.size() > kWidestKept) longest.pop_back();
+}
+
+Value OnOneLine(Value v) {
+    if (v.IsText() && v.AsText().find_first_of("\r\n") != std::string::npos)
+        return Value(OneLine(v.AsText()));
+    if (v.IsLongText()) return Value(v.AsText());
+    return v;
+}
+
+// A field as its column prints it. A number column's numbers print with the column's decimals,
+// so that their points stand one under the other, unless the source fixed a number's decimals
+// (a CSV file's "9.6" and "10" print as written); a text that is a decimal number is read as one
+// where the column was declared a number column. A text column prints a number's text.
+Value ColumnValueOf(Value v, ColumnKind kind, int decimals) {
+    if (kind == ColumnKind::Text) return v.IsNumber() ? Value(ToText(v)) : v;
+    if (v.IsText()) {
+        const std::string text = Trim(v.AsText(), " ");
+        if (text.empty()) return Value();
+        if (!IsDecimalText(text)) return v;  // printed as it is, counted as nothing
+        const size_t point = text.find('.');
+        return Value::Number(ReadNumber(text), point == std::string::npos
+                                                   ? -1
+                                                   : static_cast<int>(text.size() - point - 1));
+    }
+    if (!v.IsNumber() || v.Decimals() >= 0) return v;
+    return Value::Number(v.AsNumber(), decimals > 0 ? decimals : -1);
+}
+
+Value ColumnValue(RecordSource& source, int pos, ColumnKind kind, int decimals) {
+    return ColumnValueOf(OnOneLine(source.Field(pos)), kind, decimals);
+}
+
+// `totalLabel`: the column is the first one of a grouped report, where the groups' "Total..."
+// stands.
+ColumnLayout LayOutColumn(const ColumnChoice& choice, const Measure& m, ColumnKind kind,
+                          const std::string& title, bool totalLabel) {
+    ColumnLayout layout;
+    layout.number = kind == ColumnKind::Number;
+    layout.picture = choice.picture.value_or("");
+    layout.total = layout.number && choice.total.value_or(true);
+    size_t width = m.textWidth;
+    // Totals are printed with the column's decimals, in room for every sum.
+    layout.totalPicture =
+        choice.picture ? layout.picture
+                       : NumberPicture(std::max(m.maxMagnitude, m.absSum), m.decimals, m.negative);
+    if (layout.total)
+        width = std::max(width, CharCount(Transform(Value(m.negative ? -m.absSum : m.absSum),
+                                                    layout.totalPicture)));
+    if (!layout.number && !choice.picture)
+        width = std::min(width, static_cast<size_t>(kTableTextWidth));
+    layout.size = static_cast<double>(std::max({width, CharCount(title), size_t{1}}));
+    // The groups' "Total..." stands in the first column: it must not run into the sums.
+    if (totalLabel) layout.size = std::max(layout.size, kGroupFooterWidth);
+    layout.fitTexts = m.longest;
+    if (layout.total)
+        layout.fitTexts.push_back(
+            Transform(Value(m.negative ? -m.absSum : m.absSum), layout.totalPicture));
+    if (totalLabel) layout.fitTexts.emplace_back("Total...");
+    return layout;
+}
+
 // The totals line is labelled only where the label fits the first column.
 void LabelTotals(TReport& report, const ColumnTotals& totals) {
     if (!totals.anyTotal || totals.firstTotals) return;
@@ -417,7 +407,7 @@ void LabelTotals(TReport& report, const ColumnTotals& totals) {
     report.cGrandTotal = width >= 11 ? "Grand total" : width >= 5 ? "Total" : "";
 }
 
-}  // namespace
+}  // namespace table
 
 std::vector<ColumnChoice> ParseColumnList(const std::string& list) {
     // Each word with the byte of the list it begins at, for a message that points at it.
@@ -592,7 +582,7 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
     const std::vector<int> fields = ColumnFields(source, choices);
     const std::vector<int> groupFields = GroupFields(source, options.groups);
 
-    std::vector<Measure> measures = MeasureValues(source, fields);
+    std::vector<table::Measure> measures = MeasureValues(source, fields);
     const std::vector<ColumnKind> kinds = ColumnKinds(source, choices, fields, measures);
     const std::vector<bool> totalled = TotalledColumns(source, options, choices, fields, kinds);
     MeasurePrintedTexts(source, options, choices, fields, groupFields, kinds, measures);
@@ -600,15 +590,16 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
 
     const bool textOutput = CountsCharacters(device.get(), textFile);
     auto report = BeginTableReport(source, options, std::move(device), textFile);
-    const ColumnTotals totals = DeclareColumns(source, options, choices, fields, kinds, measures,
-                                               totalled, !groupFields.empty(), textOutput);
+    const table::ColumnTotals totals =
+        DeclareColumns(source, options, choices, fields, kinds, measures, totalled,
+                       !groupFields.empty(), textOutput);
     DeclareGroups(source, groupFields, totals.anyTotal, options.isoDates);
     RptEnd();
 
     report->lFitPage = true;
     report->lAutoLand = options.autoLandscape;
     if (options.cells) report->CellView();
-    LabelTotals(*report, totals);
+    table::LabelTotals(*report, totals);
     return report;
 }
 

@@ -97,4 +97,66 @@ std::shared_ptr<TReport> TableReport(RecordSource& source, const TableReportOpti
                                      std::shared_ptr<ReportDevice> device,
                                      const std::string& textFile = {});
 
+// The parts of the table that measure a record source's values and lay its columns out, for the
+// report definitions, whose columns are laid out as the table's where they do not say otherwise.
+namespace table {
+
+// How many of a column's longest texts are kept for its width.
+inline constexpr size_t kWidestKept = 8;
+
+// What the records tell about a column's values.
+struct Measure {
+    bool numbers = false;  // some non-empty value is a number
+    bool others = false;   // some non-empty value is not
+    bool negative = false;
+    double maxMagnitude = 0;
+    double absSum = 0;  // bounds every total, of a page or of a group
+    int decimals = 0;
+    size_t textWidth = 0;  // longest formatted text, in characters
+    // The longest formatted texts: a column of a printed table is as wide as the widest of them
+    // is drawn (in a proportional font the longest text is nearly always among the widest).
+    std::vector<std::string> longest;
+
+    // A value of the column, as the source gives it (on one line).
+    void Take(const Value& v);
+    // A value's text as the column prints it.
+    void Longest(std::string text);
+};
+
+// A value on one line (a long text's line breaks become blanks), as the table prints it.
+Value OnOneLine(Value v);
+// A value as a column of `kind` prints it: a number column's numbers print with the column's
+// decimals, so that their points stand one under the other (unless the source fixed them); a
+// text that is a decimal number is read as one in a number column. A text column prints a
+// number's text.
+Value ColumnValueOf(Value v, ColumnKind kind, int decimals);
+// Field `pos` of the current record as its column prints it.
+Value ColumnValue(RecordSource& source, int pos, ColumnKind kind, int decimals);
+
+// How one column prints: its picture, whether and how it totals, its width in characters and the
+// texts it must be wide enough for.
+struct ColumnLayout {
+    bool number = false;
+    bool total = false;
+    std::string picture;
+    std::string totalPicture;
+    double size = 0;
+    std::vector<std::string> fitTexts;
+};
+// `totalLabel`: the column is the first one of a grouped report, where the groups' "Total..."
+// stands.
+ColumnLayout LayOutColumn(const ColumnChoice& choice, const Measure& m, ColumnKind kind,
+                          const std::string& title, bool totalLabel);
+
+// What the columns tell the totals lines.
+struct ColumnTotals {
+    bool anyTotal = false;
+    double firstWidth = 0;  // characters
+    bool firstTotals = false;
+};
+// The totals line is labelled only where the label fits the first column.
+void LabelTotals(TReport& report, const ColumnTotals& totals);
+
+}  // namespace table
+
 }  // namespace tp

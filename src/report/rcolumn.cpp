@@ -26,6 +26,35 @@ bool IsBlank(std::string_view s) {
 
 }  // namespace
 
+void Tally::Add(const Value& v) {
+    if (v.IsNumber()) {
+        const double n = v.AsNumber();
+        sum += n;
+        min = numbers == 0 ? n : std::min(min, n);
+        max = numbers == 0 ? n : std::max(max, n);
+        ++numbers;
+        ++values;
+    } else if (!v.IsNone() && !(v.IsText() && IsBlank(v.AsText()))) {
+        ++values;
+    }
+}
+
+double Tally::Of(TotalKind kind) const {
+    switch (kind) {
+        case TotalKind::Sum:
+            return sum;
+        case TotalKind::Count:
+            return static_cast<double>(values);
+        case TotalKind::Average:
+            return numbers == 0 ? 0 : sum / static_cast<double>(numbers);
+        case TotalKind::Min:
+            return min;
+        case TotalKind::Max:
+            return max;
+    }
+    return sum;
+}
+
 std::shared_ptr<TRColumn> TRColumn::New(
     std::optional<TextLines> aTitle, double nCol, std::optional<std::vector<DataCallback>> aData,
     double nSize, std::optional<std::vector<std::string>> aPicture, FontCallback bDataFont,
@@ -97,6 +126,11 @@ void TRColumn::Stabilize(int order) {
     nDataHeight = device.GetTextHeight(pattern, oReport->FontAt(DataFont()));
     nTitleHeight = device.GetTextHeight(pattern, oReport->FontAt(TitleFont()));
     titleLines_.clear();
+    if (nFixedWidth > 0) {
+        nWidth = nFixedWidth;
+        nOrder = order;
+        return;
+    }
     if (nSize != 0) {
         nWidth = PatternWidth(static_cast<size_t>(nSize), DataFont());
         return;
@@ -119,10 +153,16 @@ void TRColumn::Stabilize(int order) {
     nOrder = order;
 }
 
-void TRColumn::Cell(double nRow, double x, const std::string& text, int font) {
+double TRColumn::TotalValue() const {
+    return nTotalKind == TotalKind::Sum ? nTotal : oTally.Of(nTotalKind);
+}
+
+void TRColumn::Cell(double nRow, double x, const std::string& text, int font,
+                    std::optional<Color> color) {
     const std::string shown = oReport->lFitPage ? FitLines(text, font).front() : text;
-    Device().Say(nRow, x, shown, oReport->FontAt(font), nWidth, oReport->TextColorOf(font),
-                 TRANSPARENT, layout::AlignOfCode(nPad).value_or(TextAlign::Left));
+    Device().Say(nRow, x, shown, oReport->FontAt(font), nWidth,
+                 color.value_or(oReport->TextColorOf(font)), TRANSPARENT,
+                 layout::AlignOfCode(nPad).value_or(TextAlign::Left));
 }
 
 std::vector<std::string> TRColumn::FitLines(const std::string& text, int font) const {
@@ -183,21 +223,33 @@ void TRColumn::SayData(double nRow, std::optional<double> x, int nLine) {
         return;
     }
     const std::string text = Transform(value, aPicture[nLine - 1]);
+    CellStyle style{};
+    if (bStyle) style = bStyle();
+    const int font = style.font.value_or(DataFont());
+    const double left = x.value_or(nCol);
     if (oReport->lFitPage) {
         // The lines of a wrapped cell stand one under the other.
-        const auto lines = FitLines(text, DataFont());
+        const auto lines = FitLines(text, font);
+        if (style.shade)
+            Shade(nRow, left, nRow + static_cast<double>(lines.size()) * nDataHeight, *style.shade);
         for (size_t i = 0; i < lines.size(); ++i)
-            Cell(nRow + static_cast<double>(i) * nDataHeight, x.value_or(nCol), lines[i],
-                 DataFont());
+            Cell(nRow + static_cast<double>(i) * nDataHeight, left, lines[i], font, style.color);
     } else {
-        Cell(nRow, x.value_or(nCol), text, DataFont());
+        if (style.shade) Shade(nRow, left, nRow + nDataHeight, *style.shade);
+        Cell(nRow, left, text, font, style.color);
     }
     if (lUnderline) Underline(lTextUnd, lDobleUnd, nLine, nRow + nDataHeight);
 }
 
 void TRColumn::SayTotal(double nRow, std::optional<double> x) {
     if (!lTotal) return;
-    Cell(nRow, x.value_or(nCol), Transform(Value(nTotal), cTotalPict), TotalFont());
+    Cell(nRow, x.value_or(nCol), Transform(Value(TotalValue()), cTotalPict), TotalFont());
+}
+
+void TRColumn::Shade(double top, double left, double bottom, Color color) {
+    if (!styleBrush_ || styleBrush_->nColor != color) styleBrush_ = TBrush::Solid(color);
+    Device().SetTransparent();
+    Device().FillRect({top, left, bottom, left + nWidth}, styleBrush_);
 }
 
 void TRColumn::Underline(std::optional<bool> lText, std::optional<bool> lDouble, int nLine,

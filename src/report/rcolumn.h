@@ -10,6 +10,35 @@
 
 namespace tp {
 
+// What a column's totals show: the sum of its numbers (nTotal), how many values it had, their
+// average, the least or the greatest.
+enum class TotalKind { Sum, Count, Average, Min, Max };
+
+// The values a total is made of: the sum and count of the numbers, the count of all values that
+// are not empty (numbers, and texts, dates and flags that are not blank), the least and the
+// greatest number.
+struct TP_EXPORT Tally {
+    double sum = 0;
+    long numbers = 0;
+    long values = 0;
+    double min = 0;
+    double max = 0;
+
+    void Add(const Value& v);
+    // The figure a total of `kind` shows: 0 for the average, least or greatest of no numbers.
+    double Of(TotalKind kind) const;
+    void Reset() { *this = Tally(); }
+};
+
+// How one cell prints where its column's condition asks for more than the column's own look:
+// another font of the report, a text colour, a background. What is unset stays as the column has
+// it.
+struct TP_EXPORT CellStyle {
+    std::optional<int> font;
+    std::optional<Color> color;
+    std::optional<Color> shade;
+};
+
 // One column of a report: title lines, data lines per record, a running total, and the column's
 // own drawing of its cells, underlines and separator rules. Its width is a count of characters
 // times the width of the report's measuring pattern, never the width of the actual text.
@@ -56,6 +85,15 @@ class TP_EXPORT TRColumn {
     bool lTextUnd = false;
     bool lSeparator = true;
     Value Cargo;
+    // What the totals show (the page and report totals, and the groups'); Sum is nTotal.
+    TotalKind nTotalKind = TotalKind::Sum;
+    // Every value the total took, for the kinds other than Sum.
+    Tally oTally;
+    // Called for every data cell printed, on the record being printed: the cell's style (a
+    // condition that prints negative amounts in red). Unset: every cell in the column's look.
+    std::function<CellStyle()> bStyle;
+    // A width in device pixels, used instead of nSize and the data when not 0.
+    double nFixedWidth = 0;
     // Texts the column of computed width (nSize 0) must be wide enough for, as they are drawn,
     // besides its titles and the current record's data: the widest values of all the records
     // (TReport::lMeasureAll fills them).
@@ -75,6 +113,9 @@ class TP_EXPORT TRColumn {
                    std::optional<bool> lDouble = std::nullopt, int nLine = 1,
                    std::optional<double> nRow = std::nullopt);
     void TitleHeight(int nLine = 1);
+
+    // The figure the column's totals show: nTotal for a sum, else from oTally.
+    double TotalValue() const;
 
     // The formatted text of data line nLine on the current record.
     std::string DataText(int nLine) const;
@@ -97,8 +138,11 @@ class TP_EXPORT TRColumn {
     ReportDevice& Device() const;
     // Width of `chars` copies of the report's measuring pattern in font n.
     double PatternWidth(size_t chars, int font) const;
-    void Cell(double nRow, double x, const std::string& text, int font);
+    void Cell(double nRow, double x, const std::string& text, int font,
+              std::optional<Color> color = std::nullopt);
     double TextWidth(std::string_view text, int font) const;
+    // Fills the cell from `left` across the column's width with a cell style's background.
+    void Shade(double top, double left, double bottom, Color color);
 
     std::vector<std::string> titleLines_;  // the titles wrapped to the width, when fitting
     // The lines FitLines gave last: a record's cell is asked for its height, then printed.
@@ -109,6 +153,7 @@ class TP_EXPORT TRColumn {
         std::vector<std::string> lines;
     };
     mutable FitCache fitCache_;
+    std::shared_ptr<TBrush> styleBrush_;  // the last background a cell style asked for
 };
 
 }  // namespace tp

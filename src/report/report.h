@@ -20,6 +20,7 @@ class RecordSource;
 class TRColumn;
 class TRGroup;
 class TRLine;
+class TRPlaced;
 class ProgressDialog;
 
 // A line of text that may change from page to page (a page number, a date).
@@ -29,6 +30,23 @@ using TextLines = std::vector<TextCallback>;
 using DataCallback = std::function<Value()>;
 // A font number in the report's font list, from 1.
 using FontCallback = std::function<int()>;
+
+// A sheet of labels: each record prints in a cell of its own, nAcross cells in a row and nDown
+// rows on a page, filled row by row. Sizes in device pixels; nLeft and nTop place the first cell
+// from the printable area's top-left corner. The columns stand in the cell as they stand on a
+// page (the first at the cell's left edge), their data lines one under the other from the cell's
+// top; a label sheet prints no column titles, totals lines or group bands. A page shorter than
+// the sheet holds the rows whose lines fit on it, and the next page goes on with the others.
+struct TP_EXPORT TRLabels {
+    int nAcross = 1;
+    int nDown = 1;
+    double nWidth = 0;
+    double nHeight = 0;
+    double nGapX = 0;  // between two cells of a row
+    double nGapY = 0;  // between two rows
+    double nLeft = 0;
+    double nTop = 0;
+};
 
 // The banded report: columns with title and data callbacks, running totals, groups, page header,
 // report title and page footer, rules, grids and shading, drawn on a printer, a preview
@@ -184,6 +202,46 @@ class TP_EXPORT TReport {
 
     Value Cargo;  // a non-zero number places the body's left edge there
 
+    // --- carried totals, pages numbered per group, placed items, labels ---
+    // The totals line at a page's end (labelled cPageTotal) and the line at the top of the next
+    // page (cBroughtForward) carry group nCarryGroup's running totals (from 1), which start anew
+    // with each of its groups, instead of the report's: a customer's balance carried from page to
+    // page. A page on which that group has ended, or before it has counted a record, carries
+    // nothing. 0: the report's running totals.
+    int nCarryGroup = 0;
+    // Printed at the top of every page that continues the totals of the one before, below the
+    // column titles: the label at the first column and the running totals in their columns.
+    // "": no such line.
+    std::string cBroughtForward;
+    // Group nPageGroup (from 1) numbers its pages from 1 in each of its groups: GroupPage() and
+    // GroupPages(). 0: pages are numbered through the report.
+    int nPageGroup = 0;
+    // The report knows how many pages each of nPageGroup's groups takes before it prints them: it
+    // first runs through its records drawing nothing (lCounting true meanwhile, so that callbacks
+    // with effects elsewhere can wait), then goes back to the first record and prints. Only a
+    // report whose source can go back (not one moved by bSkip) counts.
+    bool lGroupPages = false;
+    bool lCounting = false;
+    // Room kept on a first page between the title lines and the column titles, device pixels,
+    // for what is placed there (an invoice's addresses): on the report's first page, or, with
+    // nPageGroup, on the first page of each of that group's groups.
+    double nFirstPageRoom = 0;
+    // Labels instead of lines: every record in a cell of its own (TRLabels).
+    std::optional<TRLabels> oLabels;
+    // Items drawn at places on the page (TRPlaced), in the order added: on every page, on the
+    // first or last, with group bands or with every record.
+    std::vector<std::shared_ptr<TRPlaced>> aPlaced;
+
+    // --- pages per group, placed items ---
+    // The current page's number in its group of nPageGroup (from 1); nPage without one.
+    int GroupPage() const;
+    // The number of pages of the current group of nPageGroup, when lGroupPages counted them;
+    // unset otherwise (and while counting).
+    std::optional<int> GroupPages() const;
+    void AddPlaced(std::shared_ptr<TRPlaced> oItem);
+    // The page is a first page: the report's, or with nPageGroup the first of a group.
+    bool IsFirstPage() const;
+
     // --- columns and groups ---
     void AddColumn(std::shared_ptr<TRColumn> oColumn);
     void DelColumn(int n);
@@ -272,6 +330,29 @@ class TP_EXPORT TReport {
     // Height of data line l of the current record: its tallest cell (wrapped cells are taller).
     double DataLineHeight(int l);
 
+    // The parts of the run the extensions add (report_bands.cpp).
+    // Runs through the records drawing nothing, noting the pages of nPageGroup's groups.
+    void CountGroupPages();
+    // The record loop of Play, from the first page's start to the groups' last ends.
+    void PlayRecords();
+    // A record's data lines, totals counted; the height of its last line.
+    double PrintRecordLines();
+    void PrintLabel();
+    // The carried totals: the group whose totals a page carries, or null for the report's;
+    // whether a page end or start now carries any.
+    TRGroup* CarryGroup() const;
+    bool CarriesTotals() const;
+    // The label and the running totals in their columns, at nRow.
+    void SayTotals(const std::string& label);
+    void BroughtForward();
+    void DrawPlaced(int when, int group, double bandRow, double bandCol);
+    void GroupStarted(int g);
+    void GroupEnded(int g);
+
+    std::vector<int> groupPages_;  // pages of each of nPageGroup's groups, in order, when counted
+    int groupRun_ = 0;             // how many of nPageGroup's groups have started
+    int groupEndPage_ = 0;         // the page the last of them ended on
+    long label_ = 0;               // labels printed
     bool ended_ = false;
     bool resourcesSwitched_ = false;
     std::vector<std::shared_ptr<TFont>> callerFonts_;  // the fonts as the caller gave them

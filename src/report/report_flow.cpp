@@ -11,6 +11,7 @@
 #include "report/report_state_p.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
+#include "report/rplaced.h"
 
 namespace tp {
 
@@ -69,14 +70,21 @@ void TReport::StartPage() {
     ++nPage;
     if (oRptWnd) oRptWnd->SetPage(nPage);
     CallGuarded(ReportGuard::PageStart, bStartPage, *this);
+    DrawPlaced(static_cast<int>(TRPlaced::When::EveryPage), 0, 0, 0);
+    if (nPage == 1) DrawPlaced(static_cast<int>(TRPlaced::When::FirstPage), 0, 0, 0);
     oHeader->Say();
     oTitle->Say(0, "T");
-    ColTitle();
+    if (oLabels) {
+        nRow = nTitleRow;  // a label sheet has no column titles: its cells are placed
+    } else {
+        ColTitle();
+        BroughtForward();
+    }
     lFirstRow = true;
 }
 
 void TReport::ColTitle() {
-    nRow = nTitleRow;
+    nRow = nTitleRow + (IsFirstPage() ? nFirstPageRoom : 0);
     TotalLine(nTitleUpLine, static_cast<int>(layout::RulePosition::Opening));
     double tallest = 0;
     for (const auto& column : aColumns) tallest = std::max(tallest, column->nTitleHeight);
@@ -92,6 +100,7 @@ void TReport::ColTitle() {
 void TReport::EndPage() {
     CallGuarded(ReportGuard::PageEnd, bEndPage, *this);
     PageTotal();
+    if (lFinish) DrawPlaced(static_cast<int>(TRPlaced::When::LastPage), 0, 0, 0);
     oFooter->Say();
     CallGuarded(ReportGuard::PageEnd, bPostPage, *this);
     if (!lBreak && lFinish) CallGuarded(ReportGuard::PageEnd, bPostEnd, *this);
@@ -101,6 +110,8 @@ void TReport::EndPage() {
 
 void TReport::PageTotal() {
     const int closing = static_cast<int>(layout::RulePosition::Closing);
+    // A label sheet has no totals; a page on which the carried group ended has none to carry.
+    if (oLabels || (nCarryGroup > 0 && lTotal && !CarriesTotals())) return;
     if (!lTotal || (!lPageTotal && !lFinish)) {
         if (lSeparator || lJoin) TotalLine(nTotalLine, closing);
         return;
@@ -111,12 +122,7 @@ void TReport::PageTotal() {
     } else {
         TotalLine(nTotalLine, closing);
     }
-    const std::string& label = lFinish ? cGrandTotal : cPageTotal;
-    if (!IsEmpty(Value(label)) && !aCols.empty()) {
-        const int font = bStdFont ? bStdFont() : 1;
-        oDevice->Say(nRow, aCols.front(), label, FontAt(font), 0, TextColorOf(font), OPAQUE);
-    }
-    for (size_t k = 0; k < aColumns.size(); ++k) aColumns[k]->SayTotal(nRow, aCols[k]);
+    SayTotals(lFinish ? cGrandTotal : cPageTotal);
     nRow += nStdLineHeight;
     if (lBoxOnTotal) TotalLine(nTotalLine, closing);
 }
@@ -163,12 +169,23 @@ void TReport::StartGroup(int g) {
     if (g < 1 || g > static_cast<int>(aGroups.size())) return;
     TRGroup& group = *aGroups[g - 1];
     group.lNeedStart = false;
+    group.lEnded = false;
     if (!bWhile || !bWhile()) return;
+    GroupStarted(g);
     CallGuarded(ReportGuard::GroupStart, bStartGroup, group);
     if (group.lHeader) {
+        // A header kept with its first line goes to the next page when that line would not fit.
+        const double first = aDataHeight.empty() ? nStdLineHeight : aDataHeight.front();
+        if (group.lKeep && !lFirstRow &&
+            layout::BreaksBeforeLine(nRow, group.nHeaderHeight + first, nBottomRow))
+            EndPage();
         StartLine(group.nHeaderHeight);
+        group.nFirstPage = nPage;  // the header may have gone to a new page
         group.Header(nRow);
+        DrawPlaced(static_cast<int>(TRPlaced::When::GroupHeader), g, nRow, 0);
         EndLine(group.nHeaderHeight);
+    } else {
+        DrawPlaced(static_cast<int>(TRPlaced::When::GroupHeader), g, nRow, 0);
     }
 }
 
@@ -183,8 +200,13 @@ void TReport::EndGroup(int g) {
     if (group.lFooter) {
         StartLine(group.nFooterHeight);
         group.Footer(nRow);
+        DrawPlaced(static_cast<int>(TRPlaced::When::GroupFooter), g, nRow, 0);
         EndLine(group.nFooterHeight);
+    } else {
+        DrawPlaced(static_cast<int>(TRPlaced::When::GroupFooter), g, nRow, 0);
     }
+    group.lEnded = true;
+    GroupEnded(g);
     CallGuarded(ReportGuard::GroupEnd, bPostGroup, group);
     if (!lFirstRow && group.lEject && bWhile && bWhile() && bFor && bFor()) EndPage();
     group.Reset();

@@ -11,6 +11,7 @@
 #include "report/report_state_p.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
+#include "report/rplaced.h"
 #include "sources/record_source.h"
 
 namespace tp {
@@ -276,6 +277,12 @@ double TReport::DataLineHeight(int l) {
 }
 
 void TReport::Play() {
+    CountGroupPages();
+    PlayRecords();
+    End();
+}
+
+void TReport::PlayRecords() {
     StartPage();
     Init();
     for (auto& group : aGroups) group->Reset();
@@ -292,30 +299,8 @@ void TReport::Play() {
             for (auto& group : aGroups) group->Evaluate();
         if (bStartRecord) bStartRecord(*this);
 
-        double lastHeight = 0;
-        for (int l = 1; l <= nMaxData; ++l) {
-            nDataLine = l;
-            const double height = lSummary ? aDataHeight[l - 1] : DataLineHeight(l);
-            if (!lSummary) StartLine(height, lSeparator && !lFirstRow && l == 1);
-            for (size_t k = 0; k < aColumns.size(); ++k) {
-                TRColumn& column = *aColumns[k];
-                if (!lSummary) column.SayData(nRow, aCols[k], l);
-                if (lTotal && column.lTotal && (!column.lTotalExpr || column.bTotalExpr())) {
-                    const Value v = aData[k][l - 1]();
-                    if (v.IsNumber()) {
-                        column.nTotal += v.AsNumber();
-                        if (lGroup)
-                            for (auto& group : aGroups)
-                                if (k < group->aTotal.size()) group->aTotal[k] += v.AsNumber();
-                    }
-                }
-            }
-            if (!lSummary) {
-                EndLine(height);
-                if (lDblSpace) EndLine(height);
-            }
-            lastHeight = height;
-        }
+        const double lastHeight = oLabels ? 0 : PrintRecordLines();
+        if (oLabels) PrintLabel();
         Skip(1);
 
         if (lGroup) {
@@ -333,7 +318,41 @@ void TReport::Play() {
     if (lGroup)
         for (int g = static_cast<int>(aGroups.size()); g >= 1; --g)
             if (aGroups[g - 1]->nCounter > 0) EndGroup(g);
-    End();
+}
+
+double TReport::PrintRecordLines() {
+    double lastHeight = 0;
+    for (int l = 1; l <= nMaxData; ++l) {
+        nDataLine = l;
+        const double height = lSummary ? aDataHeight[l - 1] : DataLineHeight(l);
+        if (!lSummary) StartLine(height, lSeparator && !lFirstRow && l == 1);
+        const double row = nRow;
+        for (size_t k = 0; k < aColumns.size(); ++k) {
+            TRColumn& column = *aColumns[k];
+            if (!lSummary) column.SayData(nRow, aCols[k], l);
+            if (lTotal && column.lTotal && (!column.lTotalExpr || column.bTotalExpr())) {
+                const Value v = aData[k][l - 1]();
+                column.oTally.Add(v);
+                if (lGroup)
+                    for (auto& group : aGroups)
+                        if (k < group->aTally.size()) group->aTally[k].Add(v);
+                if (v.IsNumber()) {
+                    column.nTotal += v.AsNumber();
+                    if (lGroup)
+                        for (auto& group : aGroups)
+                            if (k < group->aTotal.size()) group->aTotal[k] += v.AsNumber();
+                }
+            }
+        }
+        // What is placed with every record stands beside its first line.
+        if (l == 1 && !lSummary) DrawPlaced(static_cast<int>(TRPlaced::When::Record), 0, row, 0);
+        if (!lSummary) {
+            EndLine(height);
+            if (lDblSpace) EndLine(height);
+        }
+        lastHeight = height;
+    }
+    return lastHeight;
 }
 
 void TReport::Init() {

@@ -1,5 +1,7 @@
 #include "report/rgroup.h"
 
+#include <algorithm>
+
 #include "data/picture.h"
 #include "report/rcolumn.h"
 #include "report/report_layout_p.h"
@@ -23,6 +25,7 @@ std::shared_ptr<TRGroup> TRGroup::New(DataCallback bGroup, TextCallback bHeader,
 
 void TRGroup::Reset() {
     std::fill(aTotal.begin(), aTotal.end(), 0);
+    for (auto& tally : aTally) tally.Reset();
     nCounter = 0;
     cValue = cOldValue;
 }
@@ -30,17 +33,21 @@ void TRGroup::Reset() {
 void TRGroup::Stabilize(int order) {
     ReportDevice& device = *oReport->oDevice;
     aTotal.assign(oReport->aColumns.size(), 0);
+    aTally.assign(oReport->aColumns.size(), Tally());
     cOldValue = cValue = ToText(bGroup());
     const std::string header = bHeader();
     const std::string footer = bFooter();
     nHeaderHeight = header.empty() ? 0 : device.GetTextHeight(header, oReport->FontAt(bHeadFont()));
     nFooterHeight = footer.empty() ? 0 : device.GetTextHeight(footer, oReport->FontAt(bFootFont()));
-    lHeader = !header.empty();
-    lFooter = !footer.empty();
+    nHeaderHeight = std::max(nHeaderHeight, nHeaderRoom);
+    nFooterHeight = std::max(nFooterHeight, nFooterRoom);
+    lHeader = !header.empty() || nHeaderRoom > 0;
+    lFooter = !footer.empty() || nFooterRoom > 0;
     nOrder = order;
 }
 
 void TRGroup::Caption(double nRow, const std::string& text, int font) {
+    if (text.empty()) return;  // a band that is only room for what is placed with it
     oReport->oDevice->Say(nRow, oReport->nMargin, text, oReport->FontAt(font), 0,
                           oReport->TextColorOf(font), OPAQUE);
 }
@@ -68,7 +75,7 @@ void TRGroup::Total(double) {
     for (size_t k = 0; k < oReport->aColumns.size(); ++k) {
         const TRColumn& column = *oReport->aColumns[k];
         if (!column.lTotal) continue;
-        const double total = k < aTotal.size() ? aTotal[k] : 0;
+        const double total = TotalOf(k);
         const std::string text = Transform(Value(total), column.cTotalPict);
         const auto font = oReport->FontAt(column.TotalFont());
         const double x0 = k < oReport->aCols.size() ? oReport->aCols[k] : column.nCalCol;
@@ -81,6 +88,13 @@ void TRGroup::Total(double) {
 
 long TRGroup::Evaluate() {
     return ++nCounter;
+}
+
+double TRGroup::TotalOf(size_t k) const {
+    const TotalKind kind =
+        k < oReport->aColumns.size() ? oReport->aColumns[k]->nTotalKind : TotalKind::Sum;
+    if (kind == TotalKind::Sum) return k < aTotal.size() ? aTotal[k] : 0;
+    return k < aTally.size() ? aTally[k].Of(kind) : 0;
 }
 
 bool TRGroup::Check() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/export.h"
+#include "report/rcolumn.h"
 #include "report/report.h"
 
 namespace tp {
@@ -35,6 +36,18 @@ class TP_EXPORT TRGroup {
     bool lHeader = false;
     bool lFooter = false;
     Value Cargo;
+    // Per report column, every value of the group's records, for totals other than sums.
+    std::vector<Tally> aTally;
+    // The least height of the header and footer bands in device pixels: room for what is placed
+    // with them (TRPlaced). A band with room prints even without a text.
+    double nHeaderRoom = 0;
+    double nFooterRoom = 0;
+    // The header goes to a new page when the first line after it would not fit below it.
+    bool lKeep = false;
+    // The page the group's current run of records started on.
+    int nFirstPage = 0;
+    // The group's footer has printed and it has not started again.
+    bool lEnded = false;
 
     void Reset();
     void Stabilize(int nOrder);
@@ -44,6 +57,8 @@ class TP_EXPORT TRGroup {
     long Evaluate();
     // Reads the group value; true when it differs from the value being printed.
     bool Check();
+    // The figure the group's total of report column k shows (aTotal for a sum).
+    double TotalOf(size_t k) const;
 
   private:
     TRGroup() = default;

@@ -99,6 +99,10 @@ class PrinterDevice final : public ReportDevice {
                    double nHeight) override {
         printer_->SayBitmap(nRow, nCol, cBitmap, nWidth, nHeight);
     }
+    void SayImage(double nRow, double nCol, const QImage& oImage, double nWidth,
+                  double nHeight) override {
+        printer_->SayImage(nRow, nCol, &oImage, nWidth, nHeight);
+    }
     void SetTransparent() override {
         if (printer_->hDCOut) printer_->hDCOut->SetBkMode(TRANSPARENT);
     }

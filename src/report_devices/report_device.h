@@ -3,6 +3,7 @@
 // and the page placeholders they fill. It may use: printer, data. The map of all areas is
 // docs/architecture.md.
 
+#include <QImage>
 #include <QSize>
 #include <array>
 #include <memory>
@@ -91,6 +92,9 @@ class TP_EXPORT ReportDevice {
                           const std::shared_ptr<TBrush>& /*oBrush*/) {}
     virtual void SayBitmap(double /*nRow*/, double /*nCol*/, const std::string& /*cBitmap*/,
                            double /*nWidth*/, double /*nHeight*/) {}
+    // An image already read (an SVG drawn at the size it is shown at), nWidth × nHeight pixels.
+    virtual void SayImage(double /*nRow*/, double /*nCol*/, const QImage& /*oImage*/,
+                          double /*nWidth*/, double /*nHeight*/) {}
     virtual void SetTransparent() {}  // background mode of the output surface
 };
 

@@ -93,6 +93,40 @@ if eval "$(bash "$support/private_postgres.sh" start)"; then
     --text out.txt > /dev/null 2> err.txt
   grep -q "no ORDER BY" err.txt
 
+  # A report definition over the server: the statements example, its transactions in a table
+  # and its filter a query naming the definition's parameter, prints as it does from its CSV
+  # file, each customer's pages numbered of their own (a first run counts them).
+  mkdir stm && cp "$TESTS/../../examples/definitions/statements/"* stm/
+  "${psql[@]}" -c 'create table transactions("CustomerNo" text, "Customer" text, "Street" text,
+                   "Postcode" text, "City" text, "Date" date, "Reference" text, "Text" text,
+                   "Amount" numeric(12,2), n serial)' \
+               -c '\copy transactions("CustomerNo", "Customer", "Street", "Postcode", "City",
+                   "Date", "Reference", "Text", "Amount") from '"'stm/transactions.csv'"' with (format csv, header true)'
+  python3 - "$url" <<'PY'
+import re, sys
+text = open("stm/statements.toml", encoding="utf-8").read()
+data = ('[data]\nkind = "db"\nurl = "%s"\nquery = """select * from transactions\n'
+        '  where "Date" <= :as_of order by "CustomerNo", "Date", n"""\n\n' % sys.argv[1])
+db = re.sub(r"\[data\]\n(?:[^\[\n][^\n]*\n|\n)*", lambda m: data, text, count=1)
+assert 'kind = "db"' in db
+open("stm/statements-db.toml", "w", encoding="utf-8").write(db)
+open("stm/with-password.toml", "w", encoding="utf-8").write(
+    db.replace("postgresql://tagprint@", "postgresql://tagprint:secret@"))
+PY
+  "$TAGPRINT" report --definition stm/statements.toml -o stm-csv.pdf > /dev/null
+  "$TAGPRINT" report --definition stm/statements-db.toml -o stm-db.pdf > /dev/null
+  same_text stm-csv.pdf stm-db.pdf
+  grep -q "Page 1 of" a.txt
+  # A definition's URL holds no password: refused at its place, nothing connects or prints.
+  set +e
+  "$TAGPRINT" report --definition stm/with-password.toml -o pw.pdf > /dev/null 2> err.txt
+  status=$?
+  set -e
+  [ "$status" = 2 ] || { echo "exit $status for a URL with a password"; cat err.txt; exit 1; }
+  grep -q "with-password.toml:[0-9]*:[0-9]*:" err.txt || { cat err.txt; exit 1; }
+  ! grep -q secret err.txt || { echo "the password was shown"; cat err.txt; exit 1; }
+  [ ! -e pw.pdf ]
+
   # The server stopped in the middle of a million-row report: exit 1, the server named, no file.
   "$TAGPRINT" report --db "$url" --query "select * from big order by id" --group region \
     -o big.pdf > /dev/null 2> err.txt &

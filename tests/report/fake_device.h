@@ -21,6 +21,7 @@ class FakeDevice : public ReportDevice {
         TextAlign align;
         int bkMode;
         std::shared_ptr<TFont> font;
+        std::optional<Color> color;
     };
     struct Rule {
         int page;
@@ -29,6 +30,11 @@ class FakeDevice : public ReportDevice {
     struct Fill {
         int page;
         std::array<double, 4> rect;
+        Color color = 0;
+    };
+    struct Image {
+        int page;
+        double row, col, width, height;
     };
 
     int horzRes = 2400;
@@ -48,6 +54,7 @@ class FakeDevice : public ReportDevice {
     std::vector<Text> texts;
     std::vector<Rule> lines;
     std::vector<Fill> fills;
+    std::vector<Image> images;
     std::vector<std::string> events;  // "start 1", "end 1", "end-device"
 
     bool IsReady() const override { return ready; }
@@ -69,9 +76,9 @@ class FakeDevice : public ReportDevice {
     void Preview() override { events.push_back("preview"); }
 
     void Say(double nRow, double nCol, const std::string& cText,
-             const std::shared_ptr<TFont>& oFont, double nWidth, std::optional<Color>, int nBkMode,
-             TextAlign align) override {
-        texts.push_back({page, nRow, nCol, cText, nWidth, align, nBkMode, oFont});
+             const std::shared_ptr<TFont>& oFont, double nWidth, std::optional<Color> nClrText,
+             int nBkMode, TextAlign align) override {
+        texts.push_back({page, nRow, nCol, cText, nWidth, align, nBkMode, oFont, nClrText});
     }
     double GetTextWidth(const std::string& cText, const std::shared_ptr<TFont>&) override {
         ++widthsMeasured;
@@ -105,8 +112,12 @@ class FakeDevice : public ReportDevice {
              const std::shared_ptr<TPen>&) override {
         lines.push_back({page, nTop, nLeft, nBottom, nRight});
     }
-    void FillRect(const std::array<double, 4>& aRect, const std::shared_ptr<TBrush>&) override {
-        fills.push_back({page, aRect});
+    void FillRect(const std::array<double, 4>& aRect,
+                  const std::shared_ptr<TBrush>& oBrush) override {
+        fills.push_back({page, aRect, oBrush ? oBrush->nColor : 0});
+    }
+    void SayImage(double nRow, double nCol, const QImage&, double nWidth, double nHeight) override {
+        images.push_back({page, nRow, nCol, nWidth, nHeight});
     }
 
     // Texts equal to `text`, in order.

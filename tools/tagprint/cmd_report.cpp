@@ -1,6 +1,7 @@
 // tagprint report: a record source printed as a banded report.
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "builder/table_report_p.h"
 #include "command.h"
@@ -15,6 +16,7 @@
 #include "printer_for_run.h"
 #include "printer_notes.h"
 #include "printers/printer_list.h"
+#include "report_definitions.h"
 #include "report_devices/rfile.h"
 #include "report_sources.h"
 #include "run_files.h"
@@ -179,7 +181,9 @@ struct RunCounts {
 
 // Counts the records and pages as they print, on the progress line.
 void CountProgress(TReport& report, TPrinter* printer, RunCounts& counts) {
-    report.bStartRecord = [&counts](TReport& r) {
+    report.bStartRecord = [&counts, before = report.bStartRecord](TReport& r) {
+        if (before) before(r);    // a definition's
+        if (r.lCounting) return;  // the run that counts the groups' pages
         ++counts.records;
         if (counts.records % 1000 == 0)
             Progress("page " + std::to_string(r.nPage) + ", " + std::to_string(counts.records) +
@@ -198,7 +202,11 @@ void RunReport(TReport& report, bool yes) {
     ClearMessageLog();
     ClearAnswers();
     if (yes) PushAnswer(Answer::Yes);
-    report.Activate();
+    try {
+        report.Activate();
+    } catch (const report::DefinitionError& e) {
+        RefuseDefinition(e);  // an expression that failed on a record
+    }
     ClearAnswers();
     ProgressDone();
     report.End();  // releases what a run that did not start still holds
@@ -256,14 +264,28 @@ void SayPrinted(const Destination& to, const JobSetUp& setup, const RunCounts& c
 int Report(const Options& options) {
     KeepInput(options.value("csv"), "the CSV file");
     KeepInput(options.value("sqlite"), "the SQLite database");
+    KeepInput(options.value("definition"), "the report definition");
     if (options.has("text")) RefuseOutputOverInput("--text", options.value("text"));
     RefuseConflictingOptions(options);
+    if (options.has("print-definition")) {
+        std::unique_ptr<RecordSource> source = OpenSource(options);
+        return PrintDefinition(options, *source, TableOptionsOf(options));
+    }
     const bool preview = options.has("preview");
     JobSetUp setup = ReadJobOptions(options);
 
-    std::unique_ptr<RecordSource> source = OpenSource(options);
-    TableReportOptions table = TableOptionsOf(options);
-    SortForGroups(*source, table.groups);
+    // A definition file, or the table the options describe.
+    std::optional<DefinitionRun> definition;
+    std::unique_ptr<RecordSource> tableSource;
+    TableReportOptions table;
+    if (options.has("definition")) {
+        definition = LoadDefinitionRun(options, setup);
+    } else {
+        tableSource = OpenSource(options);
+        table = TableOptionsOf(options);
+        SortForGroups(*tableSource, table.groups);
+    }
+    RecordSource& source = definition ? *definition->source : *tableSource;
 
     // As an application's start-up does, the first run of a settings name calibrates it.
     CalibrateOnFirstUse(UseSettingsName(options));
@@ -271,11 +293,14 @@ int Report(const Options& options) {
     ProgramPrinter runPrinter(setup.printer);
     // A text file takes its place only when the report has ended whole: a run that fails
     // leaves it as it was.
-    const Destination to = OpenDestination(options, table.document, preview);
+    const Destination to =
+        OpenDestination(options, definition ? definition->document : table.document, preview);
 
     const TextFileCheck textCheck(options, table);
-    auto report = TableReport(*source, table, to.device);
-    if (auto file = std::dynamic_pointer_cast<TRFile>(to.device)) textCheck.Decide(*file);
+    auto report = definition ? BuildDefinitionReport(*definition, to.device)
+                             : TableReport(source, table, to.device);
+    if (auto file = std::dynamic_pointer_cast<TRFile>(to.device); file && !definition)
+        textCheck.Decide(*file);
     RunCounts counts;
     CountProgress(*report, to.printer.get(), counts);
     RunReport(*report, options.has("yes"));
@@ -295,7 +320,9 @@ TP_COMMAND(
          "Prints the records of a CSV file (the first row names the fields), a JSON file, or a "
          "query on SQLite, PostgreSQL, MariaDB or an ODBC data source as a banded report: column "
          "titles between double rules, one line per record, page totals and the grand total. "
-         "Give one of --csv FILE, --sqlite DB --query SQL, --db URL --query SQL and --json FILE.",
+         "Give one of --csv FILE, --sqlite DB --query SQL, --db URL --query SQL and --json FILE, "
+         "or --definition FILE for a report described in a file: invoices, statements, ledgers, "
+         "labels.",
      .options = Joined(
          {{
               {{"--csv"},
@@ -316,7 +343,23 @@ TP_COMMAND(
                "SQL",
                "the query (--sqlite or --db), which may only read; --param values are bound to its "
                "placeholders in order, as text, never pasted into the SQL"},
-              {{"--param"}, "VALUE", "a value for the query's next placeholder", {}, {}, true},
+              {{"--param"},
+               "VALUE",
+               "a value for the query's next placeholder; with --definition NAME=VALUE, the "
+               "definition's parameter NAME (checked against its type and bound, never pasted "
+               "into a query)",
+               {},
+               {},
+               true},
+              {{"--definition"},
+               "FILE",
+               "print the report the definition FILE describes (TOML: docs/report-definitions.md); "
+               "--csv, --sqlite, --json or --db then name other data of its kind",
+               Completion::File},
+              {{"--print-definition"},
+               "",
+               "write the definition the other options describe to standard output instead of "
+               "printing: a starting point to edit"},
           },
           ServerAndJsonOptions(),
           {
