@@ -17,3 +17,8 @@ if(NOT TARGET PkgConfig::TagprintPdfDeps)
   pkg_check_modules(TagprintPdfDeps REQUIRED IMPORTED_TARGET
     fontconfig freetype2 harfbuzz harfbuzz-subset libdeflate icu-uc)
 endif()
+# Source code highlighting of plain texts: GNU Source-highlight and its language definitions.
+if(NOT TARGET PkgConfig::TagprintHighlightDeps)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(TagprintHighlightDeps REQUIRED IMPORTED_TARGET source-highlight)
+endif()
