@@ -15,6 +15,7 @@
 #include "core/encoding.h"
 #include "core/numtext.h"
 #include "core/text.h"
+#include "export_options.h"
 #include "job_options.h"
 #include "kit/kit.h"
 #include "pages/page_export.h"
@@ -112,73 +113,6 @@ FontTable ReadFontTable(const std::string& path) {
     return table;
 }
 
-// A text read from standard input, kept in a private file for as long as it prints: the job
-// reads its text more than once, a pipe only once.
-class StandardInputText {
-  public:
-    StandardInputText() {
-        std::string pattern = JoinPath(TempDir(), "tagprint-stdin-XXXXXX");
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) throw Failure{"cannot keep standard input in " + TempDir()};
-        path_ = pattern;
-        char buffer[65536];
-        for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 || ::write(fd, buffer, n) != n) {
-                ::close(fd);
-                throw Failure{"cannot read standard input into " + path_};
-            }
-        }
-        ::close(fd);
-    }
-    ~StandardInputText() { ::unlink(path_.c_str()); }
-    StandardInputText(const StandardInputText&) = delete;
-    StandardInputText& operator=(const StandardInputText&) = delete;
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
-// --format: the job is recorded as for the preview and its pages written to files instead,
-// named by -o, chosen by --pages.
-struct Exporting {
-    ExportRequest request;
-    ExportOutcome outcome;
-};
-
-// The export asked for, checked before anything is printed; none without --format.
-std::unique_ptr<Exporting> ExportAsked(const Options& options) {
-    if (!options.has("format")) {
-        if (options.has("dpi")) throw Failure{"--dpi goes with --format", kExitUsage};
-        return nullptr;
-    }
-    if (options.has("preview"))
-        throw Failure{"--format and --preview exclude each other", kExitUsage};
-    auto exporting = std::make_unique<Exporting>();
-    const std::optional<ExportFormat> format = ExportFormatNamed(options.value("format"));
-    if (!format)
-        throw Failure{"--format " + options.value("format") + ": it is pdf, png or svg",
-                      kExitUsage};
-    exporting->request.format = *format;
-    exporting->request.output = options.value("output");
-    if (exporting->request.output.empty()) throw Failure{"--format needs -o FILE", kExitUsage};
-    try {
-        (void)ExportFileName(exporting->request.output, 1, true);
-    } catch (const ExportError& e) {
-        throw Failure{e.what(), kExitUsage};
-    }
-    if (options.has("dpi")) {
-        const std::string dpi = options.value("dpi");
-        const bool digits = !dpi.empty() && dpi.size() <= 5 &&
-                            dpi.find_first_not_of("0123456789") == std::string::npos;
-        exporting->request.dpi = digits ? std::stoi(dpi) : 0;
-        if (exporting->request.dpi < 10 || exporting->request.dpi > 2400)
-            throw Failure{"--dpi " + dpi + ": give pixels per inch, 10 to 2400", kExitUsage};
-    }
-    return exporting;
-}
-
 struct PrintRun {
     FontTable fonts;
     bool preview = false;
@@ -211,7 +145,7 @@ struct PrintRun {
             throw Failure{MessageLog().empty() ? "nothing was printed (no printer could be opened)"
                                                : "nothing was printed"};
         if (exporting) {
-            Exported(what);
+            SayExported(*exporting, what);
             return;
         }
         const int pages = preview ? job.nPage : setup.PagesPrinted(job.nPage);
@@ -233,21 +167,6 @@ struct PrintRun {
         std::cout << (where.empty() ? "" : " (" + where + ")") << "\n";
         // The preview window shows the pages until it is closed, which deletes them.
         if (preview) WaitForPreview();
-    }
-
-    // Where the exported pages went.
-    void Exported(const std::string& what) const {
-        const ExportOutcome& outcome = exporting->outcome;
-        if (!outcome.failure.empty()) throw Failure{what + ": " + outcome.failure};
-        const std::size_t n = outcome.written.size();
-        std::cout << what << ": " << n
-                  << (exporting->request.format == ExportFormat::Pdf
-                          ? " document"
-                          : (n == 1 ? " image" : " images"))
-                  << " of " << outcome.pageCount << (outcome.pageCount == 1 ? " page" : " pages")
-                  << " written:";
-        for (const std::string& file : outcome.written) std::cout << " " << file;
-        std::cout << "\n";
     }
 
     std::string PagesText() const {
@@ -386,17 +305,8 @@ TP_COMMAND(
                "lines end "
                "with LF alone reads as one with CR LF"},
               PreviewOption(),
-              {{"--format"},
-               "FORMAT",
-               "write the pages to files instead of printing them: pdf (one document), png or "
-               "svg (an image a page), each page on its whole sheet of the printer's paper. -o "
-               "names the files, %d in the name standing for the page number (page-%d.png, "
-               "page-%03d.png; without it -N goes before the extension); --pages chooses the "
-               "pages",
-               Completion::Choices,
-               {"pdf", "png", "svg"}},
-              {{"--dpi"}, "N", "with --format png: pixels per inch (10 to 2400, default 150)"},
-          }}),
+          },
+          ExportOptions()}),
      .run = Print});
 
 }  // namespace

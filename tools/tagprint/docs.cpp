@@ -101,6 +101,7 @@ std::string Wrap(const std::string& text, std::size_t width, std::size_t indent,
 std::string NamesText(const OptionSpec& spec) {
     std::string text;
     for (const auto& n : spec.names) text += (text.empty() ? "" : ", ") + n;
+    if (spec.optionalValue) return text + "[=" + spec.value + "]";
     if (!spec.value.empty()) text += " " + spec.value;
     return text;
 }
@@ -264,7 +265,11 @@ std::string ManPage(const std::string& version) {
             std::string names;
             for (const auto& n : spec.names) names += (names.empty() ? "" : ", ") + n;
             out += "\\fB" + Roff(names) + "\\fR";
-            if (!spec.value.empty()) out += " \\fI" + Roff(spec.value) + "\\fR";
+            if (spec.optionalValue) {
+                out += "[=\\fI" + Roff(spec.value) + "\\fR]";
+            } else if (!spec.value.empty()) {
+                out += " \\fI" + Roff(spec.value) + "\\fR";
+            }
             out += "\n" + Roff(spec.help) + "\n";
         }
         if (!command.notes.empty()) out += ".PP\n" + RoffText(command.notes);
@@ -334,7 +339,8 @@ _tagprint() {
         std::string all = "--help";
         for (const OptionSpec& spec : command.options) {
             all += " " + Words(spec.names);
-            if (spec.value.empty()) continue;
+            // An optional value is written with "=": the word after the option is no value.
+            if (spec.value.empty() || spec.optionalValue) continue;
             out += "        case $prev in " +
                    [&] {
                        std::string pattern;
