@@ -7,8 +7,17 @@ namespace tp::plaintext {
 
 namespace {
 
+constexpr double kPitchStretch = 2e-5;
+
 bool IsBlank(const Glyph& g) {
     return g.c == U' ' && (g.look & kUnderline) == 0;
+}
+
+// Whether the face draws the glyph in its cells: ASCII always, a wide character never, any
+// other as the ink says; in a shaped row everything goes together.
+bool OnGrid(const Glyph& g, const std::function<bool(char32_t)>& onGrid, bool shaped) {
+    if (shaped || g.c < 0x80) return true;
+    return g.cells == 1 && onGrid(g.c);
 }
 
 }  // namespace
@@ -25,18 +34,14 @@ void CutPieces(std::span<const Glyph> glyphs, const std::function<bool(char32_t)
         if (i == count) break;
         Piece piece{i, i, cell};
         const Look look = glyphs[i].look;
-        bool alone = false;
+        const bool offGrid = !OnGrid(glyphs[i], onGrid, shaped);
         while (i < count && glyphs[i].look == look) {
             const Glyph& g = glyphs[i];
-            const bool gridded = shaped || g.c < 0x80 || (g.cells == 1 && onGrid(g.c));
-            // A character off the grid ends the piece before it and is one of its own; the
-            // marks on it go with it.
-            if (!gridded && g.cells > 0) {
-                if (i > piece.begin) break;
-                alone = true;
-            } else if (alone && g.cells > 0) {
-                break;
-            }
+            // Characters off the grid go together, apart from those on it; the marks on a
+            // character go with it.
+            if (g.cells > 0 && OnGrid(g, onGrid, shaped) == offGrid) break;
+            // Two blanks and more (a tab's) end the piece: what follows stands at its own cell.
+            if (IsBlank(g) && i + 1 < count && IsBlank(glyphs[i + 1]) && !shaped) break;
             cell += g.cells;
             ++i;
         }
@@ -164,7 +169,10 @@ void PageWriter::DrawFurniture(int slot, int page, const TextFacts& facts) {
 
 void PageWriter::DrawRow(int slot, const RowFlow::Place& place, std::span<const Glyph> row,
                          long number, bool continued) {
-    const double cell = layout_.cellWidth;
+    // The pieces of a row stand a hair further apart than the font's advance, never closer:
+    // a reader that measures a gap in advances of the font (whose widths a PDF rounds) and
+    // truncates, as pdftotext -layout does, then counts every blank of it.
+    const double cell = layout_.cellWidth * (1 + kPitchStretch);
     const double x0 = layout_.columnLeft[static_cast<std::size_t>(place.column)];
     const double y = layout_.textTop + place.row * layout_.lineHeight;
     if (number > 0 && settings_.numberCells > 0) {

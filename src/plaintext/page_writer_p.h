@@ -38,10 +38,12 @@ class Ink {
     virtual bool Shaped(char32_t c) = 0;
 };
 
-// The pieces a row is drawn in: glyphs of one look, each at its first cell. A character the
-// face does not draw in its cells is a piece of its own, so the characters after it keep their
-// columns; a row that is shaped is cut only where its look changes. Blanks at either end of a
-// piece are left out (not underlined ones); a piece of blanks only is none.
+// The pieces a row is drawn in: glyphs of one look, each piece at its first cell. Characters
+// the face does not draw in their cells (wide ones, those of another face) make pieces apart
+// from the others, so that what follows them keeps its column while a word of them stays one
+// word; so do two blanks or more (the gaps of tabs and columns). A row that is shaped is cut
+// only where its look changes. Blanks at either end of a piece are left out (not underlined
+// ones); a piece of blanks only is none.
 struct Piece {
     std::uint32_t begin = 0;
     std::uint32_t end = 0;

@@ -314,8 +314,8 @@ bool TPlainText::Activate() {
                 text.language = LanguageOfContent(input.path);
             if (text.language.empty())
                 aNotes.push_back(text.facts.name +
-                                 ": no language known to highlight it by; printed without "
-                                 "(name one with the highlighting setting)");
+                                 ": no language known to highlight it by (neither its name nor "
+                                 "its first line tells one); printed without highlighting");
         }
         run.texts.push_back(std::move(text));
     }

@@ -128,8 +128,8 @@ TEST(PlainTextPageWriter, FormFeedsLineNumbersAndWrappedLines) {
     EXPECT_EQ(CountThenWrite(writer, layout, settings, "one\nabcdefgh\n\f\nlast", Facts("f")), 2);
     const std::vector<std::string> expected = {"1", "one", "2", "abcde", "fgh", "4", "last"};
     EXPECT_EQ(ink.Texts(), expected);
-    EXPECT_EQ(ink.texts[2].x, 30 + 2 * 6);  // "2" right-aligned in three cells
-    EXPECT_EQ(ink.texts[3].x, 30 + 4 * 6);  // the text after the number's cells
+    EXPECT_NEAR(ink.texts[2].x, 30 + 2 * 6, 0.01);  // "2" right-aligned in three cells
+    EXPECT_NEAR(ink.texts[3].x, 30 + 4 * 6, 0.01);  // the text after the number's cells
     EXPECT_EQ(ColourOf(ink.texts[0].look), kLineNumberColour);
     EXPECT_EQ(ink.lines, 4);  // the wrap's arrow
     EXPECT_EQ(ink.log.back(), "end");
@@ -220,6 +220,8 @@ TEST(PlainTextPageWriter, RowsAreDrawnInPiecesThatKeepTheirColumns) {
         std::string pieces;
     } cases[] = {
         {"one piece, blanks at its ends left out", "  int x;  ", false, 0, "2:int x;"},
+        {"two blanks and more part pieces", "#define X  1   /* c */", false, 0,
+         "0:#define X 11:1 15:/* c */"},
         {"blanks only: nothing", "    ", false, 0, ""},
         {"a wide character is a piece of its own",
          "a\xE4\xB8\xAD"
