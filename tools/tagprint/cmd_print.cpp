@@ -18,6 +18,7 @@
 #include "export_options.h"
 #include "job_options.h"
 #include "kit/kit.h"
+#include "one_document.h"
 #include "pages/page_export.h"
 #include "preview/preview.h"
 #include "printer/print_functions.h"
@@ -28,7 +29,9 @@
 #include "run_settings.h"
 #include "shared_options.h"
 #include "system/files.h"
+#include "tagtext/tag_check_p.h"
 #include "tagtext/tag_print.h"
+#include "tagtext/text_pieces.h"
 
 namespace tp::cli {
 
@@ -119,12 +122,14 @@ struct PrintRun {
     bool keepPrinter = false;
     JobSetUp setup;
     std::optional<TTagPrint::Calibration> calibration;
-    bool incomplete = false;  // a bitmap was left out of some page
+    bool incomplete = false;  // a bitmap was left out of some page, or a piece of a text
     Exporting* exporting = nullptr;
 
     // Runs one job, showing its page count on a terminal while it prints, and says where it
     // went: the printer, the pages and the output as the job's device told when it ended.
     void Run(TTagPrint& job, const std::string& what) {
+        // Read before the job: spool files are gone once printed.
+        const std::vector<std::string> removed = RemovedPieces(job, what);
         job.oCalibration = calibration;
         job.lLandscape = setup.landscape;
         QTimer ticker;
@@ -165,8 +170,114 @@ struct PrintRun {
                   << (preview ? " in the preview of " : " printed on ") << job.cPrinterUsed;
         const std::string where = setup.Where(job.cOutput);
         std::cout << (where.empty() ? "" : " (" + where + ")") << "\n";
+        SayRemoved(removed);
         // The preview window shows the pages until it is closed, which deletes them.
         if (preview) WaitForPreview();
+    }
+
+    // What the job will take for tags although they are none of the format, once a text: the
+    // first with its line, and how many ("<sys/socket.h>" of a C file's includes).
+    static std::vector<std::string> RemovedPieces(const TTagPrint& job, const std::string& name) {
+        std::vector<std::string> said;
+        auto check = [&](const std::string& path, bool spool, const std::string& shown) {
+            tagtext::TextPieces text = tagtext::TextPieces::OfFile(
+                path, spool, tagtext::TextPieces::kPieceSize, job.cEncoding);
+            const tagtext::TagCheck check = tagtext::CheckTags(text, shown);
+            if (check.count == 0) return;
+            std::string line = check.first->Text() + " and was removed";
+            if (check.count > 1)
+                line += "; " + std::to_string(check.count) + " pieces were removed in all";
+            // In a text that is evidently no tagged text, its "<end>" is no tag either.
+            if (check.endLine > 0)
+                line += "; nothing after the \"<end>\" of line " + std::to_string(check.endLine) +
+                        " was printed";
+            said.push_back(line + " (use \"tagprint text\" to print a text as it is)");
+        };
+        if (!job.aSpool.empty()) {
+            for (const std::string& file : job.aSpool) check(file, true, file);
+        } else if (!job.cTextfile.empty()) {
+            check(job.cTextfile, false, name == "-" ? "stdin" : name);
+        }
+        return said;
+    }
+
+    void SayRemoved(const std::vector<std::string>& removed) {
+        for (const std::string& line : removed) {
+            std::cerr << "tagprint print: warning: " << line << "\n";
+            incomplete = true;
+        }
+    }
+
+    // Several texts into the one document -o names (or --format writes): each prints as its
+    // own job on the same printer document, which ends once every one has printed. Nothing
+    // is deleted.
+    void RunInOneDocument(const std::vector<std::string>& files, const std::string& encoding) {
+        auto printer = TPrinter::New(JobName(files.front()), false, preview);
+        if (!printer->hDC) throw Failure{"nothing was printed (no printer could be opened)"};
+        if (setup.landscape) {
+            printer->SetLandscape();
+        } else {
+            printer->SetPortrait();
+        }
+        auto document = std::make_shared<OneDocument>(printer);
+        std::vector<std::string> removed;
+        int laidOut = 0;
+        HDC context;
+        for (const auto& file : files) {
+            std::optional<StandardInputText> input;
+            if (file == "-") input.emplace();
+            auto job = TTagPrint::New(input ? input->Path() : file, "", fonts, {}, false);
+            job->cName = JobName(file);
+            job->cEncoding = EncodingOfText(job->cTextfile, encoding);
+            if (input) job->cBitmapDir.clear();
+            job->oOutput = document;
+            job->oCalibration = calibration;
+            const std::vector<std::string> pieces = RemovedPieces(*job, file);
+            removed.insert(removed.end(), pieces.begin(), pieces.end());
+            Progress(file);
+            if (!job->Activate(keepPrinter))
+                throw Failure{"the printer is not ready; nothing was printed"};
+            ProgressDone();
+            if (!job->cFailure.empty()) throw Failure{job->cFailure};
+            for (const std::string& missing : job->aBitmapsMissing) {
+                std::cerr << "tagprint print: warning: " << file << ": bitmap " << missing
+                          << "; printed without it\n";
+                incomplete = true;
+            }
+            laidOut = printer->nPage;
+            if (printer->hDC) context = printer->hDC;
+        }
+        const std::string what = std::to_string(files.size()) + " texts";
+        const std::string printerName = ModelPrinterName(printer->cModel.value_or(""));
+        if (preview) {
+            // Only an export records several texts: the preview shows one at a time.
+            printer->Preview();
+            if (exporting) SayExported(*exporting, what);
+            SayRemoved(removed);
+            return;
+        }
+        printer->End();
+        if (printer->lDocFailed)
+            throw Failure{printer->cDocError.empty() ? "the printer did not take the document"
+                                                     : printer->cDocError};
+        const int pages = setup.PagesPrinted(laidOut);
+        if (pages == 0)
+            throw Failure{"the document has " + std::to_string(laidOut) +
+                          " pages, none of them in --pages " + PagesText() +
+                          "; nothing was printed"};
+        if (setup.output) setup.output->Commit();
+        std::cout << what << ": " << pages
+                  << (pages != laidOut ? " of " + std::to_string(laidOut) : "")
+                  << (laidOut == 1 ? " page" : " pages") << " printed on " << printerName;
+        const std::string where = setup.Where(context ? context->OutputDescription() : "");
+        std::cout << (where.empty() ? "" : " (" + where + ")") << "\n";
+        SayRemoved(removed);
+    }
+
+    static std::string JobName(const std::string& file) {
+        const std::string name = file == "-" ? "stdin" : BaseName(file);
+        const std::string bare = name.substr(0, name.find_last_of('.'));
+        return bare.empty() ? "Report" : bare;
     }
 
     std::string PagesText() const {
@@ -187,8 +298,6 @@ int Print(const Options& options) {
     if (run.preview && (options.has("output") || options.has("pages")))
         throw Failure{"--preview shows every page on the screen: leave out -o and --pages",
                       kExitUsage};
-    if (options.has("output") && !spool && files.size() > 1)
-        throw Failure{"-o writes one document: give one FILE (or --spool)", kExitUsage};
     if (std::count(files.begin(), files.end(), "-") > (spool ? 0 : 1))
         throw Failure{"standard input (\"-\") is one text, read once; a spool file is a file",
                       kExitUsage};
@@ -244,6 +353,10 @@ int Print(const Options& options) {
         if (!job->cFailure.empty()) throw Failure{job->cFailure};
         return run.incomplete ? kExitIncomplete : kExitOk;
     }
+    if (files.size() > 1 && options.has("output")) {
+        run.RunInOneDocument(files, encoding);
+        return run.incomplete ? kExitIncomplete : kExitOk;
+    }
     for (const auto& file : files) {
         std::optional<StandardInputText> input;
         if (file == "-") input.emplace();
@@ -272,7 +385,13 @@ TP_COMMAND(
          "on standard input.\n\nA graphic's bitmap file is looked for beside the text file, then "
          "in the current directory, its name in any letter case; a name that is absolute or "
          "climbs out with \"..\" is not used. A bitmap that is missing or cannot be read is "
-         "named in a warning, the pages are printed without it, and the exit status is 3.\n\nA "
+         "named in a warning, the pages are printed without it, and the exit status is 3.\n\n"
+         "What begins as a tag begins (\"<b\", \"<s\", \"<g\", \"<f\" ...) is taken for one up to "
+         "its \">\": a piece that is no tag of the format, as the \"<sys/socket.h>\" of a C "
+         "file or the \"<b && c>\" of \"a<b && c>d\", is removed all the same, named in a warning "
+         "with its line (the first of each text, and how many), and the exit status is 3: "
+         "\"tagprint text\" prints a text as it is.\n\nSeveral FILEs print as one job each, or "
+         "with -o (or --format) into one document; none of them is deleted.\n\nA "
          "tagged text is laid out for portrait pages of 60 lines: with --landscape or a short "
          "--paper, what does not fit a page runs over onto the next one.",
      .operands = OperandSpec{"FILE", true, true},
@@ -286,8 +405,9 @@ TP_COMMAND(
           {
               {{"--spool"},
                "",
-               "the FILEs are spool files, printed one after another into one document and "
-               "deleted once printed; a missing one stops the job"},
+               "the FILEs are spool files, printed one after another into one document: each "
+               "one is DELETED once the document has printed (a preview deletes nothing); a "
+               "missing one stops the job"},
               {{"--fonts"},
                "FILE",
                "the font table: one font a line, \"face, width, height, style\" (points, a "

@@ -21,7 +21,8 @@ const Entry kExitStatuses[] = {
     {"2", "the command line is wrong: an unknown command or option, a missing or bad value"},
     {"3",
      "printed, but incomplete: something the text asks for (a bitmap) was missing or "
-     "unreadable and was left out; a warning on stderr names it"},
+     "unreadable and was left out, or pieces of a tagged text that are no tags were removed; a "
+     "warning on stderr names it"},
 };
 
 const Entry kEnvironment[] = {
@@ -215,7 +216,8 @@ std::string ToolHelp() {
     std::string out =
         "usage: tagprint COMMAND [OPTIONS] [ARGUMENTS]\n"
         "       tagprint --help | --version | --man-page | --bash-completion\n\n"
-        "Prints tagged texts and banded reports on printers, PDF files and the preview.\n\n"
+        "Prints tagged texts, plain texts and banded reports on printers, PDF files and the "
+        "preview.\n\n"
         "commands:\n";
     for (const auto& [name, command] : Commands()) out += TermLine(name, command.summary, 14);
     out +=
@@ -241,7 +243,7 @@ std::string CommandHelp(const Command& command) {
 std::string ManPage(const std::string& version) {
     std::string out;
     out += ".TH TAGPRINT 1 \"\" \"tagprint " + Roff(version) + "\" \"User Commands\"\n";
-    out += ".SH NAME\ntagprint \\- print tagged texts and banded reports\n";
+    out += ".SH NAME\ntagprint \\- print tagged texts, plain texts and banded reports\n";
     out +=
         ".SH SYNOPSIS\n.B tagprint\n.I COMMAND\n.RI [ OPTIONS ]\n.RI [ ARGUMENTS ]\n.br\n"
         ".B tagprint\n.BR \\-\\-help \" | \" \\-\\-version \" | \" \\-\\-man\\-page \" | \" "
@@ -249,7 +251,8 @@ std::string ManPage(const std::string& version) {
     out +=
         ".SH DESCRIPTION\n"
         "tagprint prints tagged texts (laid-out text with tags for fonts, positions, boxes, "
-        "shading, lines and bitmaps) and banded reports of CSV files and SQLite queries on the "
+        "shading, lines and bitmaps), plain texts as they are, and banded reports of CSV files and "
+        "SQLite queries on the "
         "spooler's queues, on virtual printers that write PDF files, on the built-in printer "
         "\"PDF\", or in the preview window. It never waits for a person: messages go to "
         "stderr and questions take their default answers. Every command takes \\-\\-help.\n"
