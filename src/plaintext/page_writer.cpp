@@ -90,8 +90,14 @@ int PageWriter::Write(LineReader& lines, const TextFacts& facts, Highlighter* hi
         ++sheets_;
     }
     std::string_view line;
+    bool continuing = false;  // the line is a part of a long one, after its first
     while (lines.Next(line)) {
         const long number = lines.Count();
+        // Truncated, a long line's first part holds all that prints of it.
+        if (continuing && settings_.truncate) {
+            continuing = lines.Continues();
+            continue;
+        }
         if (highlighter && ink_) {
             highlighter->Looks(line, looks_);
         } else {
@@ -99,7 +105,10 @@ int PageWriter::Write(LineReader& lines, const TextFacts& facts, Highlighter* hi
         }
         ExpandLine(line, settings_.tabSize, looks_, state, glyphs_);
         if (CutRows(glyphs_, textCells, settings_.truncate, rows_)) ++truncated_;
-        bool numbered = false;
+        // A part of a long line goes on where the part before it ended, as a wrapped row does.
+        if (lines.Continues() && !rows_.back().formFeed) rows_.back().continued = true;
+        bool numbered = continuing;
+        continuing = lines.Continues();
         for (const Row& row : rows_) {
             if (row.formFeed && row.begin == row.end) {
                 flow.FormFeed();

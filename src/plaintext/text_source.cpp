@@ -8,6 +8,8 @@ namespace tp::plaintext {
 namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
+// The longest part of a line held at a time: a text of one line of gigabytes prints too.
+constexpr std::size_t kLongestPart = 256 * 1024;
 constexpr std::size_t kMarkBytes = 4;
 
 // The length of the UTF-8 sequence a lead byte begins; 0 for a byte that begins none.
@@ -186,6 +188,16 @@ bool LineReader::Next(std::string_view& line) {
         const std::size_t size = buffer_.size();
         std::size_t end = scanned;
         while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
+        if (end - at_ > kLongestPart) {
+            // A line too long to hold is given in parts, cut between two characters.
+            std::size_t cut = at_ + kLongestPart;
+            while (cut > at_ + 1 && (static_cast<unsigned char>(data[cut]) & 0xC0) == 0x80) --cut;
+            line = std::string_view(buffer_).substr(at_, cut - at_);
+            at_ = cut;
+            if (!partGiven_) ++count_;
+            partGiven_ = true;
+            return true;
+        }
         if (end < size) {
             // A CR at the end of what is decoded may be the first half of a CR LF.
             if (data[end] == '\r' && end + 1 == size && !ended_) {
@@ -196,7 +208,8 @@ bool LineReader::Next(std::string_view& line) {
             }
             line = std::string_view(buffer_).substr(at_, end - at_);
             at_ = end + (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1);
-            ++count_;
+            if (!partGiven_) ++count_;
+            partGiven_ = false;
             return true;
         }
         if (!ended_) {
@@ -208,7 +221,8 @@ bool LineReader::Next(std::string_view& line) {
         if (at_ < size) {
             line = std::string_view(buffer_).substr(at_);
             at_ = size;
-            ++count_;
+            if (!partGiven_) ++count_;
+            partGiven_ = false;
             return true;
         }
         return false;

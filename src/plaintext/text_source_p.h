@@ -78,9 +78,12 @@ class LineReader {
     LineReader& operator=(const LineReader&) = delete;
 
     // The next line, valid until the next call; false at the end of the text. A text's last
-    // line needs no line end; a text ending with a line end has no empty line after it.
+    // line needs no line end; a text ending with a line end has no empty line after it. A line
+    // longer than a quarter of a megabyte comes in parts: Continues tells that the line given
+    // goes on in the next.
     bool Next(std::string_view& line);
-    // Lines given so far.
+    bool Continues() const { return partGiven_; }
+    // Lines given so far (a line in parts counts once), the number of the last one given.
     long Count() const { return count_; }
 
   private:
@@ -92,6 +95,7 @@ class LineReader {
     std::size_t at_ = 0;
     bool ended_ = false;
     long count_ = 0;
+    bool partGiven_ = false;  // the last line given was a part of a longer one
     std::unique_ptr<char[]> block_;
 };
 

@@ -145,6 +145,35 @@ TEST(PlainTextPageWriter, TruncatedLinesAreCounted) {
     Write(writer, "abcdefg\nabcd\nabcde\n", Facts("t"));
     EXPECT_EQ(ink.Texts(), (std::vector<std::string>{"abcd", "abcd", "abcd"}));
     EXPECT_EQ(writer.Truncated(), 2);
+    // A line read in parts is cut once.
+    ink.texts.clear();
+    Write(writer, std::string(600000, 'z') + "\nend\n", Facts("t"));
+    EXPECT_EQ(ink.Texts(), (std::vector<std::string>{"zzzz", "end"}));
+    EXPECT_EQ(writer.Truncated(), 3);
+}
+
+TEST(PlainTextPageWriter, ALineInPartsIsOneLine) {
+    const PageLayout layout = SmallPage(100000, 1004);
+    WriterSettings settings;
+    settings.header = false;
+    settings.numberCells = 4;
+    LogInk ink;
+    PageWriter writer(layout, settings, &ink);
+    Write(writer, std::string(600000, 'z') + "\nend\n", Facts("t"));
+    std::vector<std::string> numbers;
+    std::size_t zs = 0;
+    for (const auto& t : ink.texts) {
+        if (t.text == "1" || t.text == "2") numbers.push_back(t.text);
+        if (t.text[0] == 'z') {
+            zs += t.text.size();
+            EXPECT_LE(t.text.size(), 1000u);
+        }
+    }
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(zs, 600000u);
+    // Each part of a quarter megabyte ends a row, marked as going on: 263, 263 and 76 rows, all
+    // but the last wrapped.
+    EXPECT_EQ(ink.lines, 4 * 601);
 }
 
 TEST(PlainTextPageWriter, PagesShareSheetsAndTextsStartOnTheirOwn) {

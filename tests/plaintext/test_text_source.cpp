@@ -55,6 +55,29 @@ TEST(PlainTextSource, LineEndsCutByTheReadersBlocks) {
     EXPECT_EQ(LinesOf(cut), (Lines{cut.substr(0, cut.size() - 1)}));
 }
 
+TEST(PlainTextSource, ALineTooLongToHoldComesInParts) {
+    // A line of a million characters, a two-byte one across each quarter megabyte's edge.
+    std::string huge;
+    while (huge.size() < 1000000) huge += std::string(262143, 'x') + "\xC3\xA9";
+    const std::string text = huge + "\nnext\n";
+    TextBytes bytes = TextBytes::OfText(text);
+    const TextEncoding encoding = ChooseEncoding(bytes, {});
+    LineReader reader(bytes, encoding);
+    std::string_view line;
+    std::string joined;
+    int parts = 0;
+    while (reader.Next(line) && reader.Count() == 1) {
+        joined += line;
+        ++parts;
+        EXPECT_LE(line.size(), 256u * 1024);
+        EXPECT_EQ(reader.Continues(), joined.size() < huge.size());
+    }
+    EXPECT_EQ(joined, huge);
+    EXPECT_GT(parts, 3);
+    EXPECT_EQ(line, "next");
+    EXPECT_EQ(reader.Count(), 2);
+}
+
 TEST(PlainTextSource, EncodingsOfTexts) {
     struct Case {
         const char* why;
