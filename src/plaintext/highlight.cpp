@@ -1,3 +1,8 @@
+// Boost makes its shared pointers' counting visible to every library that uses them; here it is
+// the library's own, as everything is that is not its API. Source-highlight's own copy is its.
+#include <boost/config.hpp>
+#undef BOOST_SYMBOL_VISIBLE
+#define BOOST_SYMBOL_VISIBLE
 #include <srchilite/formattermanager.h>
 #include <srchilite/formatterparams.h>
 #include <srchilite/instances.h>
