@@ -1,7 +1,6 @@
 # Plain texts printed as they are: every line comes back from the PDF, nothing is taken for a tag.
 texts="$TESTS/../plaintext/texts"
 cp "$texts"/* .
-export LC_ALL=C.UTF-8
 # The lines of a PDF as pdftotext -layout lays them out, page headers and trailing blanks left
 # out; right-to-left runs come back between U+202B and U+202C, which are taken out too.
 body() {
