@@ -37,3 +37,8 @@ if(NOT TARGET PkgConfig::TagprintDefinitionDeps)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(TagprintDefinitionDeps REQUIRED IMPORTED_TARGET tomlplusplus lua5.4)
 endif()
+# Source code highlighting of plain texts: GNU Source-highlight and its language definitions.
+if(NOT TARGET PkgConfig::TagprintHighlightDeps)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(TagprintHighlightDeps REQUIRED IMPORTED_TARGET source-highlight)
+endif()

@@ -75,7 +75,7 @@ pdftotext piped.pdf - | grep -q 'From a pipe'
 # Mistakes: one line naming what is wrong, nothing written.
 for case in "2:print short.txt --pages 3-1" "2:print short.txt --pages x" "2:print short.txt --copies 0" \
             "2:print short.txt --copies 1000" "2:print short.txt --paper A9" "2:print short.txt --duplex both" \
-            "2:print short.txt short.txt -o two.pdf" "2:print - - -o two.pdf" "2:print short.txt -o ." \
+            "2:print - - -o two.pdf" "2:print short.txt -o ." \
             "1:print short.txt -o nodir/x.pdf" "2:print short.txt --preview -o two.pdf" \
             "2:report --csv sales.csv --text t.txt --landscape" "2:testpage --pages 0" \
             "2:print short.txt -o ./short.txt"; do

@@ -16,8 +16,10 @@
 #include "core/encoding.h"
 #include "core/numtext.h"
 #include "core/text.h"
+#include "export_options.h"
 #include "job_options.h"
 #include "kit/kit.h"
+#include "one_document.h"
 #include "pages/page_export.h"
 #include "preview/preview.h"
 #include "printer/print_functions.h"
@@ -31,7 +33,9 @@
 #include "run_settings.h"
 #include "shared_options.h"
 #include "system/files.h"
+#include "tagtext/tag_check_p.h"
 #include "tagtext/tag_print.h"
+#include "tagtext/text_pieces.h"
 
 namespace tp::cli {
 
@@ -118,98 +122,13 @@ FontTable ReadFontTable(const std::string& path) {
     return table;
 }
 
-// A text read from standard input, kept in a private file for as long as it prints: the job
-// reads its text more than once, a pipe only once. The file has no name from the start (it is
-// read through its descriptor), so nothing of the user's text is left behind however the run
-// ends, killed included.
-class StandardInputText {
-  public:
-    StandardInputText() {
-        std::string pattern = JoinPath(TempDir(), "tagprint-stdin-XXXXXX");
-        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd_ < 0) {
-            const FileFailure why{TempDir(), errno, FileFailure::Step::Write};
-            throw Failure{"cannot keep standard input in " + TempDir() + ": " + why.Reason()};
-        }
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        const bool unnamed = ::access(self.c_str(), R_OK) == 0 && ::unlink(pattern.c_str()) == 0;
-        path_ = unnamed ? self : pattern;
-        named_ = unnamed ? std::string() : pattern;
-        char buffer[65536];
-        for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            const bool read = n > 0;
-            if (!read || !WriteAll(fd_, std::string_view(buffer, static_cast<std::size_t>(n)))) {
-                const FileFailure why{read ? TempDir() : std::string("standard input"), errno,
-                                      read ? FileFailure::Step::Write : FileFailure::Step::Read};
-                Release();
-                throw Failure{"cannot keep standard input: " + why.Text()};
-            }
-        }
-    }
-    ~StandardInputText() { Release(); }
-    StandardInputText(const StandardInputText&) = delete;
-    StandardInputText& operator=(const StandardInputText&) = delete;
-    const std::string& Path() const { return path_; }
-
-  private:
-    void Release() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-        if (!named_.empty()) ::unlink(named_.c_str());
-        named_.clear();
-    }
-    int fd_ = -1;
-    std::string path_;
-    std::string named_;  // where the file has a name after all (no /proc): removed at the end
-};
-
-// --format: the job is recorded as for the preview and its pages written to files instead,
-// named by -o, chosen by --pages.
-struct Exporting {
-    ExportRequest request;
-    ExportOutcome outcome;
-};
-
-// The export asked for, checked before anything is printed; none without --format.
-std::unique_ptr<Exporting> ExportAsked(const Options& options) {
-    if (!options.has("format")) {
-        if (options.has("dpi")) throw Failure{"--dpi goes with --format", kExitUsage};
-        return nullptr;
-    }
-    if (options.has("preview"))
-        throw Failure{"--format and --preview exclude each other", kExitUsage};
-    auto exporting = std::make_unique<Exporting>();
-    const std::optional<ExportFormat> format = ExportFormatNamed(options.value("format"));
-    if (!format)
-        throw Failure{"--format " + options.value("format") + ": it is pdf, png or svg",
-                      kExitUsage};
-    exporting->request.format = *format;
-    exporting->request.output = options.value("output");
-    if (exporting->request.output.empty()) throw Failure{"--format needs -o FILE", kExitUsage};
-    try {
-        (void)ExportFileName(exporting->request.output, 1, true);
-    } catch (const ExportError& e) {
-        throw Failure{e.what(), kExitUsage};
-    }
-    if (options.has("dpi")) {
-        const std::string dpi = options.value("dpi");
-        const bool digits = !dpi.empty() && dpi.size() <= 5 &&
-                            dpi.find_first_not_of("0123456789") == std::string::npos;
-        exporting->request.dpi = digits ? std::stoi(dpi) : 0;
-        if (exporting->request.dpi < 10 || exporting->request.dpi > 2400)
-            throw Failure{"--dpi " + dpi + ": give pixels per inch, 10 to 2400", kExitUsage};
-    }
-    return exporting;
-}
-
 struct PrintRun {
     FontTable fonts;
     bool preview = false;
     bool keepPrinter = false;
     JobSetUp setup;
     std::optional<TTagPrint::Calibration> calibration;
-    bool incomplete = false;  // a bitmap was left out of some page
+    bool incomplete = false;  // a bitmap was left out of some page, or a piece of a text
     Exporting* exporting = nullptr;
     // The settings file a plain run takes its printer from, and that printer; empty when the
     // run keeps its printer.
@@ -219,6 +138,8 @@ struct PrintRun {
     // Runs one job, showing its page count on a terminal while it prints, and says where it
     // went: the printer, the pages and the output as the job's device told when it ended.
     void Run(TTagPrint& job, const std::string& what) {
+        // Read before the job: spool files are gone once printed.
+        const std::vector<std::string> removed = RemovedPieces(job, what);
         job.oCalibration = calibration;
         job.lLandscape = setup.landscape;
         QTimer ticker;
@@ -242,7 +163,7 @@ struct PrintRun {
             throw Failure{MessageLog().empty() ? "nothing was printed (no printer could be opened)"
                                                : "nothing was printed"};
         if (exporting) {
-            Exported(what);
+            SayExported(*exporting, what);
             return;
         }
         const int pages = preview ? job.nPage : setup.PagesPrinted(job.nPage);
@@ -264,23 +185,113 @@ struct PrintRun {
                   << WhyThisPrinter(setup.printer, settingsFile, settingsPrinter, job.cPrinterUsed)
                   << "\n";
         if (!preview) SayIfQueueWaits(job.cPrinterUsed, "print");
+        SayRemoved(removed);
         // The preview window shows the pages until it is closed, which deletes them.
         if (preview) WaitForPreview();
     }
 
-    // Where the exported pages went.
-    void Exported(const std::string& what) const {
-        const ExportOutcome& outcome = exporting->outcome;
-        if (!outcome.failure.empty()) throw Failure{what + ": " + outcome.failure};
-        const std::size_t n = outcome.written.size();
-        std::cout << Shown(what) << ": " << n
-                  << (exporting->request.format == ExportFormat::Pdf
-                          ? " document"
-                          : (n == 1 ? " image" : " images"))
-                  << " of " << outcome.pageCount << (outcome.pageCount == 1 ? " page" : " pages")
-                  << " written:";
-        for (const std::string& file : outcome.written) std::cout << " " << Shown(file);
-        std::cout << "\n";
+    // What the job will take for tags although they are none of the format, once a text: the
+    // first with its line, and how many ("<sys/socket.h>" of a C file's includes).
+    static std::vector<std::string> RemovedPieces(const TTagPrint& job, const std::string& name) {
+        std::vector<std::string> said;
+        auto check = [&](const std::string& path, bool spool, const std::string& shown) {
+            tagtext::TextPieces text = tagtext::TextPieces::OfFile(
+                path, spool, tagtext::TextPieces::kPieceSize, job.cEncoding);
+            const tagtext::TagCheck check = tagtext::CheckTags(text, shown);
+            if (check.count == 0) return;
+            std::string line = check.first->Text() + " and was removed";
+            if (check.count > 1)
+                line += "; " + std::to_string(check.count) + " pieces were removed in all";
+            // In a text that is evidently no tagged text, its "<end>" is no tag either.
+            if (check.endLine > 0)
+                line += "; nothing after the \"<end>\" of line " + std::to_string(check.endLine) +
+                        " was printed";
+            said.push_back(line + " (use \"tagprint text\" to print a text as it is)");
+        };
+        if (!job.aSpool.empty()) {
+            for (const std::string& file : job.aSpool) check(file, true, file);
+        } else if (!job.cTextfile.empty()) {
+            check(job.cTextfile, false, name == "-" ? "stdin" : name);
+        }
+        return said;
+    }
+
+    void SayRemoved(const std::vector<std::string>& removed) {
+        for (const std::string& line : removed) {
+            std::cerr << "tagprint print: warning: " << line << "\n";
+            incomplete = true;
+        }
+    }
+
+    // Several texts into the one document -o names (or --format writes): each prints as its
+    // own job on the same printer document, which ends once every one has printed. Nothing
+    // is deleted.
+    void RunInOneDocument(const std::vector<std::string>& files, const std::string& encoding) {
+        auto printer = TPrinter::New(JobName(files.front()), false, preview);
+        if (!printer->hDC) throw Failure{"nothing was printed (no printer could be opened)"};
+        if (setup.landscape) {
+            printer->SetLandscape();
+        } else {
+            printer->SetPortrait();
+        }
+        auto document = std::make_shared<OneDocument>(printer);
+        std::vector<std::string> removed;
+        int laidOut = 0;
+        HDC context;
+        for (const auto& file : files) {
+            std::optional<StandardInputText> input;
+            if (file == "-") input.emplace();
+            auto job = TTagPrint::New(input ? input->Path() : file, "", fonts, {}, false);
+            job->cName = JobName(file);
+            job->cEncoding = EncodingOfText(job->cTextfile, encoding);
+            if (input) job->cBitmapDir.clear();
+            job->oOutput = document;
+            job->oCalibration = calibration;
+            const std::vector<std::string> pieces = RemovedPieces(*job, file);
+            removed.insert(removed.end(), pieces.begin(), pieces.end());
+            Progress(file);
+            if (!job->Activate(keepPrinter))
+                throw Failure{"the printer is not ready; nothing was printed"};
+            ProgressDone();
+            if (!job->cFailure.empty()) throw Failure{job->cFailure};
+            for (const std::string& missing : job->aBitmapsMissing) {
+                std::cerr << "tagprint print: warning: " << Shown(file) << ": bitmap "
+                          << Shown(missing) << "; printed without it\n";
+                incomplete = true;
+            }
+            laidOut = printer->nPage;
+            if (printer->hDC) context = printer->hDC;
+        }
+        const std::string what = std::to_string(files.size()) + " texts";
+        const std::string printerName = ModelPrinterName(printer->cModel.value_or(""));
+        if (preview) {
+            // Only an export records several texts: the preview shows one at a time.
+            printer->Preview();
+            if (exporting) SayExported(*exporting, what);
+            SayRemoved(removed);
+            return;
+        }
+        printer->End();
+        if (printer->lDocFailed)
+            throw Failure{printer->cDocError.empty() ? "the printer did not take the document"
+                                                     : printer->cDocError};
+        const int pages = setup.PagesPrinted(laidOut);
+        if (pages == 0)
+            throw Failure{"the document has " + std::to_string(laidOut) +
+                          " pages, none of them in --pages " + PagesText() +
+                          "; nothing was printed"};
+        std::cout << what << ": " << pages
+                  << (pages != laidOut ? " of " + std::to_string(laidOut) : "")
+                  << (laidOut == 1 ? " page" : " pages") << " printed on " << printerName;
+        const std::string where = context ? context->OutputDescription() : "";
+        std::cout << (where.empty() ? "" : " (" + Shown(where) + ")") << "\n";
+        SayRemoved(removed);
+    }
+
+    static std::string JobName(const std::string& file) {
+        const std::string name = file == "-" ? "stdin" : BaseName(file);
+        const std::string bare = name.substr(0, name.find_last_of('.'));
+        return bare.empty() ? "Report" : bare;
     }
 
     std::string PagesText() const {
@@ -301,8 +312,6 @@ int Print(const Options& options) {
     if (run.preview && (options.has("output") || options.has("pages")))
         throw Failure{"--preview shows every page on the screen: leave out -o and --pages",
                       kExitUsage};
-    if (options.has("output") && !spool && files.size() > 1)
-        throw Failure{"-o writes one document: give one FILE (or --spool)", kExitUsage};
     if (std::count(files.begin(), files.end(), "-") > (spool ? 0 : 1))
         throw Failure{"standard input (\"-\") is one text, read once; a spool file is a file",
                       kExitUsage};
@@ -370,6 +379,10 @@ int Print(const Options& options) {
         if (!job->cFailure.empty()) throw Failure{job->cFailure};
         return run.incomplete ? kExitIncomplete : kExitOk;
     }
+    if (files.size() > 1 && options.has("output")) {
+        run.RunInOneDocument(files, encoding);
+        return run.incomplete ? kExitIncomplete : kExitOk;
+    }
     for (const auto& file : files) {
         std::optional<StandardInputText> input;
         if (file == "-") input.emplace();
@@ -398,7 +411,13 @@ TP_COMMAND(
          "on standard input.\n\nA graphic's bitmap file is looked for beside the text file, then "
          "in the current directory, its name in any letter case; a name that is absolute or "
          "climbs out with \"..\" is not used. A bitmap that is missing or cannot be read is "
-         "named in a warning, the pages are printed without it, and the exit status is 3.\n\nA "
+         "named in a warning, the pages are printed without it, and the exit status is 3.\n\n"
+         "What begins as a tag begins (\"<b\", \"<s\", \"<g\", \"<f\" ...) is taken for one up to "
+         "its \">\": a piece that is no tag of the format, as the \"<sys/socket.h>\" of a C "
+         "file or the \"<b && c>\" of \"a<b && c>d\", is removed all the same, named in a warning "
+         "with its line (the first of each text, and how many), and the exit status is 3: "
+         "\"tagprint text\" prints a text as it is.\n\nSeveral FILEs print as one job each, or "
+         "with -o (or --format) into one document; none of them is deleted.\n\nA "
          "tagged text is laid out for portrait pages of 60 lines: with --landscape or a short "
          "--paper, what does not fit a page runs over onto the next one.",
      .operands = OperandSpec{"FILE", true, true},
@@ -412,8 +431,9 @@ TP_COMMAND(
           {
               {{"--spool"},
                "",
-               "the FILEs are spool files, printed one after another into one document and "
-               "deleted once printed; a missing one stops the job"},
+               "the FILEs are spool files, printed one after another into one document: each "
+               "one is DELETED once the document has printed (a preview deletes nothing); a "
+               "missing one stops the job"},
               {{"--fonts"},
                "FILE",
                "the font table: one font a line, \"face, width, height, style\" (points, a "
@@ -430,17 +450,8 @@ TP_COMMAND(
                "TAGPRINT_OEM_CP, which also turns that guess off, else CP437); a text whose "
                "lines end with LF or CR alone reads as one with CR LF"},
               PreviewOption(),
-              {{"--format"},
-               "FORMAT",
-               "write the pages to files instead of printing them: pdf (one document), png or "
-               "svg (an image a page), each page on its whole sheet of the printer's paper. -o "
-               "names the files, %d in the name standing for the page number (page-%d.png, "
-               "page-%03d.png; without it -N goes before the extension); --pages chooses the "
-               "pages",
-               Completion::Choices,
-               {"pdf", "png", "svg"}},
-              {{"--dpi"}, "N", "with --format png: pixels per inch (10 to 2400, default 150)"},
-          }}),
+          },
+          ExportOptions()}),
      .run = Print});
 
 }  // namespace

@@ -265,6 +265,7 @@ int Report(const Options& options) {
     KeepInput(options.value("csv"), "the CSV file");
     KeepInput(options.value("sqlite"), "the SQLite database");
     KeepInput(options.value("definition"), "the report definition");
+    KeepInput(options.value("json"), "the JSON file");
     if (options.has("text")) RefuseOutputOverInput("--text", options.value("text"));
     RefuseConflictingOptions(options);
     if (options.has("print-definition")) {

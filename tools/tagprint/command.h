@@ -32,6 +32,9 @@ struct OptionSpec {
     Completion completion = Completion::None;
     std::vector<std::string> choices;  // Completion::Choices: the values the shell offers
     bool repeatable = false;           // every value counts; otherwise the last one given wins
+    // The value may be left out, and is then given only as "--name=VALUE"; "--name" alone gives
+    // the value "" (as --highlight, or --highlight=c).
+    bool optionalValue = false;
 
     const std::string& longName() const { return names.back(); }  // "--printer"
 };

@@ -21,7 +21,8 @@ const Entry kExitStatuses[] = {
     {"2", "the command line is wrong: an unknown command or option, a missing or bad value"},
     {"3",
      "printed, but incomplete: something the text asks for (a bitmap) was missing or "
-     "unreadable and was left out; a warning on stderr names it"},
+     "unreadable and was left out, or pieces of a tagged text that are no tags were removed; a "
+     "warning on stderr names it"},
 };
 
 const Entry kEnvironment[] = {
@@ -101,6 +102,7 @@ std::string Wrap(const std::string& text, std::size_t width, std::size_t indent,
 std::string NamesText(const OptionSpec& spec) {
     std::string text;
     for (const auto& n : spec.names) text += (text.empty() ? "" : ", ") + n;
+    if (spec.optionalValue) return text + "[=" + spec.value + "]";
     if (!spec.value.empty()) text += " " + spec.value;
     return text;
 }
@@ -214,7 +216,8 @@ std::string ToolHelp() {
     std::string out =
         "usage: tagprint COMMAND [OPTIONS] [ARGUMENTS]\n"
         "       tagprint --help | --version | --man-page | --bash-completion\n\n"
-        "Prints tagged texts and banded reports on printers, PDF files and the preview.\n\n"
+        "Prints tagged texts, plain texts and banded reports on printers, PDF files and the "
+        "preview.\n\n"
         "commands:\n";
     for (const auto& [name, command] : Commands()) out += TermLine(name, command.summary, 14);
     out +=
@@ -240,7 +243,7 @@ std::string CommandHelp(const Command& command) {
 std::string ManPage(const std::string& version) {
     std::string out;
     out += ".TH TAGPRINT 1 \"\" \"tagprint " + Roff(version) + "\" \"User Commands\"\n";
-    out += ".SH NAME\ntagprint \\- print tagged texts and banded reports\n";
+    out += ".SH NAME\ntagprint \\- print tagged texts, plain texts and banded reports\n";
     out +=
         ".SH SYNOPSIS\n.B tagprint\n.I COMMAND\n.RI [ OPTIONS ]\n.RI [ ARGUMENTS ]\n.br\n"
         ".B tagprint\n.BR \\-\\-help \" | \" \\-\\-version \" | \" \\-\\-man\\-page \" | \" "
@@ -248,7 +251,8 @@ std::string ManPage(const std::string& version) {
     out +=
         ".SH DESCRIPTION\n"
         "tagprint prints tagged texts (laid-out text with tags for fonts, positions, boxes, "
-        "shading, lines and bitmaps) and banded reports of CSV files and SQLite queries on the "
+        "shading, lines and bitmaps), plain texts as they are, and banded reports of CSV files and "
+        "SQLite queries on the "
         "spooler's queues, on virtual printers that write PDF files, on the built-in printer "
         "\"PDF\", or in the preview window. It never waits for a person: messages go to "
         "stderr and questions take their default answers. Every command takes \\-\\-help.\n"
@@ -264,7 +268,11 @@ std::string ManPage(const std::string& version) {
             std::string names;
             for (const auto& n : spec.names) names += (names.empty() ? "" : ", ") + n;
             out += "\\fB" + Roff(names) + "\\fR";
-            if (!spec.value.empty()) out += " \\fI" + Roff(spec.value) + "\\fR";
+            if (spec.optionalValue) {
+                out += "[=\\fI" + Roff(spec.value) + "\\fR]";
+            } else if (!spec.value.empty()) {
+                out += " \\fI" + Roff(spec.value) + "\\fR";
+            }
             out += "\n" + Roff(spec.help) + "\n";
         }
         if (!command.notes.empty()) out += ".PP\n" + RoffText(command.notes);
@@ -334,7 +342,8 @@ _tagprint() {
         std::string all = "--help";
         for (const OptionSpec& spec : command.options) {
             all += " " + Words(spec.names);
-            if (spec.value.empty()) continue;
+            // An optional value is written with "=": the word after the option is no value.
+            if (spec.value.empty() || spec.optionalValue) continue;
             out += "        case $prev in " +
                    [&] {
                        std::string pattern;

@@ -51,6 +51,9 @@ Options::Options(const Command& command, const Args& args) {
         CLI::Option* option = nullptr;
         if (spec.value.empty()) {
             option = app.add_flag(Joined(spec.names))->disable_flag_override();
+        } else if (spec.optionalValue) {
+            // A flag that may carry "=VALUE": the next word stays an operand.
+            option = app.add_flag(Joined(spec.names));
         } else {
             // Exactly one word per occurrence, whatever it looks like.
             option = app.add_option(Joined(spec.names))->expected(1)->type_size(1);
@@ -75,10 +78,14 @@ Options::Options(const Command& command, const Args& args) {
     } catch (const CLI::ParseError& error) {
         throw ParseFailure(error, app);
     }
-    for (const auto& [name, option] : options) {
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const auto& [name, option] = options[i];
         if (option->count() == 0) continue;
         std::vector<std::string>& given = given_[name];
-        for (const auto& result : option->results()) given.push_back(result);
+        // A flag given without its value reads as "true".
+        const bool optional = command.options[i].optionalValue;
+        for (const auto& result : option->results())
+            given.push_back(optional && result == "true" ? std::string() : result);
     }
     if (operands) positional_ = operands->results();
     if (command.operands && command.operands->required && positional_.empty())
