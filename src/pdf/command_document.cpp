@@ -90,7 +90,9 @@ bool WriteCommandDocument(std::string_view commands, std::string& pdf, std::stri
     const std::uint8_t options = in.Byte();
     in.AllowCjk(options & 2);
     // Whole faces are left out: a CJK face is megabytes, which would only slow the programs down.
-    Writer w(MemorySink(pdf), "Commands", "command document", {.compress = (options & 1) == 0});
+    WriterOptions writerOptions;
+    writerOptions.compress = (options & 1) == 0;
+    Writer w(MemorySink(pdf), "Commands", "command document", writerOptions);
     std::vector<int> images;
     for (int steps = 0; !in.AtEnd() && steps < 100000; ++steps) {
         const FillRule rule = in.Byte() & 1 ? FillRule::EvenOdd : FillRule::NonZero;

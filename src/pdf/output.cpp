@@ -67,7 +67,7 @@ void Output::Flush() {
     buffer_.clear();
 }
 
-bool Output::Finish(int root, int info) {
+bool Output::Finish(int root, int info, std::string_view id) {
     if (done_) return !failed_;
     done_ = true;
     const std::uint64_t xref = flushed_ + buffer_.size();
@@ -87,7 +87,14 @@ bool Output::Finish(int root, int info) {
     syntax::AppendInteger(buffer_, root);
     buffer_ += " 0 R/Info ";
     syntax::AppendInteger(buffer_, info);
-    buffer_ += " 0 R>>\nstartxref\n";
+    // Both parts alike: the document as first written, and this version of it.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const unsigned char byte : id) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0xF];
+    }
+    buffer_ += " 0 R/ID[<" + hex + "><" + hex + ">]>>\nstartxref\n";
     syntax::AppendInteger(buffer_, static_cast<long long>(xref));
     buffer_ += "\n%%EOF\n";
     Flush();

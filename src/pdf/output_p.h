@@ -31,13 +31,16 @@ class Output {
     void MaybeFlush() {
         if (buffer_.size() >= kChunk) Flush();
     }
-    // The cross-reference table and trailer, then Finish on the sink.
-    bool Finish(int root, int info);
+    // The cross-reference table and the trailer, with the document's ID (16 bytes), then Finish
+    // on the sink.
+    bool Finish(int root, int info, std::string_view id);
     void Abandon();
     bool Failed() const { return failed_; }
     // What failed in the sink; none while it has not.
     const std::optional<Failure>& WhatFailed() const;
     std::size_t HeldBytes() const;
+    std::uint64_t BytesWritten() const { return flushed_ + buffer_.size(); }
+    int ObjectCount() const { return static_cast<int>(offsets_.size() - 1); }
 
   private:
     static constexpr std::size_t kChunk = 256 * 1024;
