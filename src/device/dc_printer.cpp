@@ -14,6 +14,7 @@
 #include "printers/device_mode.h"
 #include "printers/printer_list.h"
 #include "printers/spool_job_p.h"
+#include "system/files.h"
 
 namespace tp {
 
@@ -156,6 +157,8 @@ class PrinterContext final : public DeviceContext {
             // is whole points, as paper sizes are known by (A4 is 595 × 842).
             writer_->BeginPage(std::round(geometry_.paperWidthMm / kMmPerInch * kPointsPerInch),
                                std::round(geometry_.paperHeightMm / kMmPerInch * kPointsPerInch));
+            // Its label is its number in the document as laid out, also when pages are left out.
+            writer_->SetPageNumber(documentPage_);
             canvas_ =
                 std::make_unique<PdfCanvas>(*writer_, geometry_.dpiX, geometry_.dpiY,
                                             QPointF(geometry_.offsetX(), geometry_.offsetY()));
@@ -202,6 +205,16 @@ class PrinterContext final : public DeviceContext {
     std::string OutputDescription() const override { return output_; }
     std::optional<Failure> LastFailure() const override { return error_; }
 
+    void SetDocumentProperties(const pdf::DocumentProperties& own) override { own_ = own; }
+    pdf::DocumentProperties DocumentPropertiesInForce() const override {
+        pdf::DocumentProperties printer;
+        printer.standards = entry_.page.standards;
+        return pdf::Overlaid(pdf::Overlaid(selection_.document, printer), own_);
+    }
+    bool KeepsStructure() const override {
+        return DocumentPropertiesInForce().standards.accessible;
+    }
+
   private:
     // Opens the document's output: the PDF file of a virtual printer or of a print to a file, or
     // a job on the spooler's queue.
@@ -229,9 +242,41 @@ class PrinterContext final : public DeviceContext {
                 return false;
             }
         }
-        writer_ = std::make_unique<pdf::Writer>(std::move(sink), title, kCreator);
+        const pdf::DocumentProperties document = DocumentPropertiesInForce();
+        pdf::WriterOptions options;
+        options.standards = document.standards;
+        options.author = document.author;
+        options.subject = document.subject;
+        options.keywords = document.keywords;
+        options.language = document.language;
+        options.links = document.links;
+        writer_ = std::make_unique<pdf::Writer>(
+            std::move(sink), document.title.empty() ? title : document.title, kCreator, options);
+        if (!writer_->Failed()) Attach(document.attachments);
+        if (writer_->Failed()) {
+            // No colour profile for an archival document, an attachment that cannot be read:
+            // nothing is printed, and the reason is the document's.
+            if (!error_) error_ = writer_->WhatFailed();
+            writer_.reset();
+            return false;
+        }
         pendingOutput_ = output;
         return true;
+    }
+
+    // The files the document carries, read whole now; one that cannot be read stops it.
+    void Attach(const std::vector<pdf::Attachment>& files) {
+        for (const pdf::Attachment& file : files) {
+            Failure failure;
+            const std::optional<std::string> bytes = ReadFile(file.path, &failure);
+            if (!bytes) {
+                error_ = failure;
+                writer_->Close();
+                return;
+            }
+            writer_->Attach(BaseName(file.path), *bytes, pdf::MimeTypeOf(file.path),
+                            file.description);
+        }
     }
 
     PrinterEntry entry_;
@@ -247,6 +292,7 @@ class PrinterContext final : public DeviceContext {
     std::string pendingOutput_;
     std::string output_;
     std::optional<Failure> error_;
+    pdf::DocumentProperties own_;
 };
 
 }  // namespace

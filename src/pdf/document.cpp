@@ -35,6 +35,32 @@ std::string PdfStandardsText(PdfStandards standards) {
     return "none";
 }
 
+std::string MimeTypeOf(std::string_view fileName) {
+    static constexpr std::pair<const char*, const char*> kTypes[] = {
+        {"csv", "text/csv"},
+        {"tsv", "text/tab-separated-values"},
+        {"txt", "text/plain"},
+        {"xml", "application/xml"},
+        {"json", "application/json"},
+        {"jsonl", "application/jsonl"},
+        {"pdf", "application/pdf"},
+        {"sqlite", "application/vnd.sqlite3"},
+        {"db", "application/vnd.sqlite3"},
+        {"toml", "application/toml"},
+        {"html", "text/html"},
+        {"png", "image/png"},
+        {"bmp", "image/bmp"},
+    };
+    const std::size_t dot = fileName.find_last_of('.');
+    const std::size_t slash = fileName.find_last_of('/');
+    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash + 1)) {
+        const std::string extension = Lower(std::string(fileName.substr(dot + 1)));
+        for (const auto& [known, type] : kTypes)
+            if (extension == known) return type;
+    }
+    return "application/octet-stream";
+}
+
 DocumentProperties Overlaid(DocumentProperties base, const DocumentProperties& over) {
     for (auto [to, from] :
          {std::pair{&base.title, &over.title}, std::pair{&base.author, &over.author},

@@ -54,6 +54,10 @@ struct TP_EXPORT DocumentProperties {
     std::vector<Attachment> attachments;
 };
 
+// The MIME type of an attached file by its name's extension: text/csv, application/xml,
+// application/json, text/plain, application/pdf ...; application/octet-stream for any other.
+TP_EXPORT std::string MimeTypeOf(std::string_view fileName);
+
 // `over`'s texts where it has them, else `base`'s; the standards and links either asks for;
 // the attachments of both.
 TP_EXPORT DocumentProperties Overlaid(DocumentProperties base, const DocumentProperties& over);

@@ -194,6 +194,8 @@ struct TP_HIDDEN Writer::Impl {
     std::size_t markedDepth = 0;  // the saved states when it began
     int markedKey = 0;
     bool markedAnonymous = false;  // an element of its own, finished when the sequence ends
+    int lastTextKey = 0;           // the element the last text was drawn in
+    bool lastTextEndsBlank = true;
 
     // Navigation.
     struct OutlineEntry {
@@ -1022,6 +1024,23 @@ void Writer::Text(double x, double baseline, const Face& face, double sizePt,
         return;
     }
     m.Painting(true);
+    std::u32string joined;
+    if (m.marked == Impl::Marked::Content) {
+        // Pieces of one element's text placed apart (columns of a line, lines of a cell) read as
+        // separate words: a space glyph is put before a piece that does not begin or follow one,
+        // where it shows nothing. Text that begins right to left is left as it is.
+        auto blank = [](char32_t c) { return c == U' ' || c == U'\t' || c == 0xA0; };
+        const std::uint16_t space = face.Glyph(U' ');
+        if (m.markedKey == m.lastTextKey && !m.lastTextEndsBlank && !blank(text.front()) &&
+            text.front() < 0x0590 && space) {
+            joined = U" ";
+            joined += text;
+            x -= face.Advance(space) * sizePt * horizontalScale;
+            text = joined;
+        }
+        m.lastTextKey = m.markedKey;
+        m.lastTextEndsBlank = blank(text.back());
+    }
     if (m.options.links && !m.state.transformed) {
         const std::vector<WebAddress> addresses = FindWebAddresses(text);
         if (!addresses.empty()) {
@@ -1177,6 +1196,10 @@ void Writer::BeginContent(int id) {
 void Writer::BeginArtifact(Artifact kind) {
     Impl& m = *impl_;
     if (m.tree && m.inPage) m.BeginArtifactOf(kind);
+}
+
+StructureType Writer::ElementType(int id) const {
+    return impl_->tree ? impl_->tree->TypeOf(id) : StructureType::P;
 }
 
 void Writer::EndMarked() {

@@ -133,6 +133,8 @@ class TP_EXPORT Writer {
     void BeginContent(int id);
     void BeginArtifact(Artifact kind);
     void EndMarked();
+    // The type element `id` was declared with; P for one that is not open.
+    StructureType ElementType(int id) const;
 
     // --- navigation (every document) ---
     // An outline entry (a bookmark) leading to the current page at `y` points from its top;

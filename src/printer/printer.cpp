@@ -44,8 +44,8 @@ bool SelectModel(const std::string& model) {
     if (!entry) return false;
     PrinterSelection& selection = CurrentSelection();
     const SelectionDefaults& defaults = GetSelectionDefaults();
-    selection = PrinterSelection{entry->name, entry->driver, entry->port, defaults.devMode,
-                                 defaults.outputFile};
+    selection = PrinterSelection{entry->name,      entry->driver,       entry->port,
+                                 defaults.devMode, defaults.outputFile, defaults.document};
     return true;
 }
 
@@ -168,6 +168,9 @@ std::string TPrinter::NextPageFile() {
 
 void TPrinter::StartPage() {
     if (!hDC) return;
+    // The document's properties decide how it is written, and whether its pages keep their
+    // structure when they are recorded.
+    hDC->SetDocumentProperties(oProperties);
     if (!lMeta && !lStarted) {
         lStarted = true;
         if (!hDC->StartDoc(cDocument)) {
@@ -195,6 +198,7 @@ void TPrinter::StartPage() {
     } else {
         hDC->StartPage();
     }
+    StructurePageStarted();
 }
 
 void TPrinter::EndPage() {

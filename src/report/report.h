@@ -21,6 +21,7 @@ class TRColumn;
 class TRGroup;
 class TRLine;
 class ProgressDialog;
+class ReportStructure;
 
 // A line of text that may change from page to page (a page number, a date).
 using TextCallback = std::function<std::string()>;
@@ -267,6 +268,9 @@ class TP_EXPORT TReport {
 
     bool ended_ = false;
     bool resourcesSwitched_ = false;
+    // What the document's structure is made of (report_structure_p.h), made on first use.
+    std::unique_ptr<ReportStructure> structure_;
+    friend ReportStructure& StructureOf(TReport& report);
     std::vector<std::shared_ptr<TFont>> callerFonts_;  // the fonts as the caller gave them
     double fontScale_ = 1;
     bool separatorFromPattern_ = false;

@@ -9,6 +9,7 @@
 #include "report/report.h"
 #include "report/report_layout_p.h"
 #include "report/report_state_p.h"
+#include "report/report_structure_p.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
 
@@ -60,9 +61,19 @@ void TReport::StartPage() {
     oDevice->StartPage();
     ++nPage;
     if (oRptWnd) oRptWnd->SetPage(nPage);
-    CallGuarded(ReportGuard::PageStart, bStartPage, *this);
-    oHeader->Say();
-    oTitle->Say(0, "T");
+    ReportStructure& structure = StructureOf(*this);
+    {
+        const auto drawn = structure.Nothing();
+        CallGuarded(ReportGuard::PageStart, bStartPage, *this);
+    }
+    {
+        const auto drawn = structure.Furniture(Artifact::Header);
+        oHeader->Say();
+    }
+    {
+        const auto drawn = structure.Title();
+        oTitle->Say(0, "T");
+    }
     ColTitle();
     lFirstRow = true;
 }
@@ -72,8 +83,13 @@ void TReport::ColTitle() {
     TotalLine(nTitleUpLine, static_cast<int>(layout::RulePosition::Opening));
     double tallest = 0;
     for (const auto& column : aColumns) tallest = std::max(tallest, column->nTitleHeight);
+    ReportStructure& structure = StructureOf(*this);
+    const auto row = nMaxTitle > 0 ? structure.TitleRow() : ReportStructure::Scope();
     for (int t = 1; t <= nMaxTitle; ++t) {
-        for (size_t k = 0; k < aColumns.size(); ++k) aColumns[k]->SayTitle(nRow, aCols[k], t);
+        for (size_t k = 0; k < aColumns.size(); ++k) {
+            const auto cell = structure.Cell(k);
+            aColumns[k]->SayTitle(nRow, aCols[k], t);
+        }
         if (nTitleUpLine != 0) Grid(tallest);
         nRow += tallest;
     }
@@ -82,11 +98,21 @@ void TReport::ColTitle() {
 }
 
 void TReport::EndPage() {
-    CallGuarded(ReportGuard::PageEnd, bEndPage, *this);
+    ReportStructure& structure = StructureOf(*this);
+    {
+        const auto drawn = structure.Nothing();
+        CallGuarded(ReportGuard::PageEnd, bEndPage, *this);
+    }
     PageTotal();
-    oFooter->Say();
-    CallGuarded(ReportGuard::PageEnd, bPostPage, *this);
-    if (!lBreak && lFinish) CallGuarded(ReportGuard::PageEnd, bPostEnd, *this);
+    {
+        const auto drawn = structure.Furniture(Artifact::Footer);
+        oFooter->Say();
+    }
+    {
+        const auto drawn = structure.Nothing();
+        CallGuarded(ReportGuard::PageEnd, bPostPage, *this);
+        if (!lBreak && lFinish) CallGuarded(ReportGuard::PageEnd, bPostEnd, *this);
+    }
     oDevice->EndPage();
     if (!lFinish) StartPage();
 }
@@ -103,12 +129,17 @@ void TReport::PageTotal() {
     } else {
         TotalLine(nTotalLine, closing);
     }
+    ReportStructure& structure = StructureOf(*this);
+    const auto totals = structure.PageTotal(lFinish);
     const std::string& label = lFinish ? cGrandTotal : cPageTotal;
     if (!IsEmpty(Value(label)) && !aCols.empty()) {
         const int font = bStdFont ? bStdFont() : 1;
         oDevice->Say(nRow, aCols.front(), label, FontAt(font), 0, TextColorOf(font), OPAQUE);
     }
-    for (size_t k = 0; k < aColumns.size(); ++k) aColumns[k]->SayTotal(nRow, aCols[k]);
+    for (size_t k = 0; k < aColumns.size(); ++k) {
+        const auto cell = structure.Cell(k);
+        aColumns[k]->SayTotal(nRow, aCols[k]);
+    }
     nRow += nStdLineHeight;
     if (lBoxOnTotal) TotalLine(nTotalLine, closing);
 }
@@ -157,10 +188,17 @@ void TReport::StartGroup(int g) {
     group.lNeedStart = false;
     if (!bWhile || !bWhile()) return;
     CallGuarded(ReportGuard::GroupStart, bStartGroup, group);
+    ReportStructure& structure = StructureOf(*this);
     if (group.lHeader) {
         StartLine(group.nHeaderHeight);
-        group.Header(nRow);
+        structure.Outline(g, group.bHeader());
+        {
+            const auto row = structure.GroupHeader();
+            group.Header(nRow);
+        }
         EndLine(group.nHeaderHeight);
+    } else {
+        structure.Outline(g, group.cValue);
     }
 }
 
@@ -174,7 +212,10 @@ void TReport::EndGroup(int g) {
     }
     if (group.lFooter) {
         StartLine(group.nFooterHeight);
-        group.Footer(nRow);
+        {
+            const auto row = StructureOf(*this).GroupFooter();
+            group.Footer(nRow);
+        }
         EndLine(group.nFooterHeight);
     }
     CallGuarded(ReportGuard::GroupEnd, bPostGroup, group);

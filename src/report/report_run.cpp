@@ -8,6 +8,7 @@
 #include "report/report.h"
 #include "report/report_layout_p.h"
 #include "report/report_state_p.h"
+#include "report/report_structure_p.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
 #include "sources/record_source.h"
@@ -275,13 +276,19 @@ void TReport::Play() {
         if (bStartRecord) bStartRecord(*this);
 
         double lastHeight = 0;
+        ReportStructure& structure = StructureOf(*this);
+        std::optional<ReportStructure::Scope> record;
+        if (!lSummary) record.emplace(structure.Record());
         for (int l = 1; l <= nMaxData; ++l) {
             nDataLine = l;
             const double height = lSummary ? aDataHeight[l - 1] : DataLineHeight(l);
             if (!lSummary) StartLine(height, lSeparator && !lFirstRow && l == 1);
             for (size_t k = 0; k < aColumns.size(); ++k) {
                 TRColumn& column = *aColumns[k];
-                if (!lSummary) column.SayData(nRow, aCols[k], l);
+                if (!lSummary) {
+                    const auto cell = structure.Cell(k);
+                    column.SayData(nRow, aCols[k], l);
+                }
                 if (lTotal && column.lTotal && (!column.lTotalExpr || column.bTotalExpr())) {
                     const Value v = aData[k][l - 1]();
                     if (v.IsNumber()) {
@@ -298,6 +305,7 @@ void TReport::Play() {
             }
             lastHeight = height;
         }
+        record.reset();
         Skip(1);
 
         if (lGroup) {

@@ -1,0 +1,69 @@
+#include "tagtext/text_structure_p.h"
+
+#include "core/text.h"
+#include "report_devices/report_device.h"
+#include "tagtext/tag_text_p.h"
+
+namespace tp {
+
+TextStructure::TextStructure(ReportDevice& device)
+    : device_(device), on_(device.KeepsStructure()) {}
+
+void TextStructure::BeginFile(const std::string& name, double row) {
+    device_.Outline(1, BaseName(name), row);
+    if (!on_) return;
+    ElementProperties section;
+    section.type = StructureType::Sect;
+    section.title = BaseName(name);
+    section_ = device_.OpenElement(section, 0);
+}
+
+void TextStructure::EndFile() {
+    if (section_) device_.CloseElement(section_);
+    section_ = 0;
+}
+
+TextStructure::Line::Line(TextStructure& owner, const std::vector<std::string_view>& pieces)
+    : owner_(owner) {
+    if (!owner_.on_) return;
+    bool pageNumber = false;
+    std::string rest;  // what the line says besides its page number
+    for (std::string_view piece : pieces) {
+        if (tagtext::IsPageHeader(piece)) {
+            pageNumber = true;
+        } else if (!tagtext::IsBlankLine(piece)) {
+            rest += Trim(piece, " \t");
+            rest += ' ';
+        }
+    }
+    if (pageNumber) {
+        const bool repeated = rest == owner_.lastHead_;
+        owner_.lastHead_ = rest;
+        if (rest.empty() || repeated) {
+            owner_.device_.DrawAs(DrawnAs::Furniture(Artifact::Header));
+            return;
+        }
+        mixed_ = true;
+    } else if (rest.empty()) {
+        owner_.device_.DrawAs(DrawnAs::Furniture(Artifact::Layout));
+        return;
+    }
+    ElementProperties paragraph;
+    paragraph.type = StructureType::P;
+    element_ = owner_.device_.OpenElement(paragraph, owner_.section_);
+    owner_.device_.DrawAs(DrawnAs::Content(element_));
+}
+
+void TextStructure::Line::Piece(std::string_view text) {
+    if (!mixed_) return;
+    owner_.device_.DrawAs(tagtext::IsPageHeader(text) ? DrawnAs::Furniture(Artifact::Header)
+                                                      : DrawnAs::Content(element_));
+}
+
+TextStructure::Line::~Line() {
+    if (!owner_.on_) return;
+    owner_.device_.DrawAs(DrawnAs{});
+    if (element_) owner_.device_.CloseElement(element_);
+}
+
+}  // namespace tp
