@@ -35,7 +35,7 @@ struct TP_EXPORT StructureElement {
 // Shapes drawn as content of an element other than a figure are layout furniture too: rules and
 // boxes are never the text of a cell.
 struct TP_EXPORT DrawnAs {
-    int element = 0;                   // > 0: content of this element
+    int element = 0;                    // > 0: content of this element
     std::optional<Artifact> furniture;  // else, when set: furniture of this kind
 
     static DrawnAs Content(int element) { return {element, std::nullopt}; }

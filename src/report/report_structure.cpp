@@ -1,6 +1,5 @@
-#include "report/report_structure_p.h"
-
 #include "report/report.h"
+#include "report/report_structure_p.h"
 #include "report/rline.h"
 
 namespace tp {
@@ -169,7 +168,9 @@ ReportStructure::Scope ReportStructure::PageTotal(bool grand) {
 }
 
 ReportStructure::Scope ReportStructure::Cell(std::size_t column) {
-    if (!On() || rows_.empty()) return {};
+    // Furniture drawn while a row is open (a page total at a page break inside a record) has
+    // no cells.
+    if (!On() || rows_.empty() || now_.furniture) return {};
     RowState& row = rows_.back();
     if (!row.element) Declare(row);
     if (row.cells.empty()) return {};

@@ -107,7 +107,7 @@ class ReportStructure {
     DrawnAs now_;
     int table_ = 0, head_ = 0, body_ = 0, foot_ = 0;
     std::vector<RowState> rows_;  // innermost last
-    int titledPages_ = 0;        // pages whose column titles were drawn
+    int titledPages_ = 0;         // pages whose column titles were drawn
 };
 
 // The structure of `report`'s document.

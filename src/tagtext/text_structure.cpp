@@ -1,8 +1,7 @@
-#include "tagtext/text_structure_p.h"
-
 #include "core/text.h"
 #include "report_devices/report_device.h"
 #include "tagtext/tag_text_p.h"
+#include "tagtext/text_structure_p.h"
 
 namespace tp {
 
@@ -51,13 +50,17 @@ TextStructure::Line::Line(TextStructure& owner, const std::vector<std::string_vi
     ElementProperties paragraph;
     paragraph.type = StructureType::P;
     element_ = owner_.device_.OpenElement(paragraph, owner_.section_);
-    owner_.device_.DrawAs(DrawnAs::Content(element_));
+    now_ = DrawnAs::Content(element_);
+    owner_.device_.DrawAs(now_);
 }
 
 void TextStructure::Line::Piece(std::string_view text) {
     if (!mixed_) return;
-    owner_.device_.DrawAs(tagtext::IsPageHeader(text) ? DrawnAs::Furniture(Artifact::Header)
-                                                      : DrawnAs::Content(element_));
+    const DrawnAs what = tagtext::IsPageHeader(text) ? DrawnAs::Furniture(Artifact::Header)
+                                                     : DrawnAs::Content(element_);
+    if (what == now_) return;
+    now_ = what;
+    owner_.device_.DrawAs(what);
 }
 
 TextStructure::Line::~Line() {

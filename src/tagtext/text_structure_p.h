@@ -40,6 +40,7 @@ class TextStructure {
         TextStructure& owner_;
         int element_ = 0;
         bool mixed_ = false;  // a running head with text of its own: its page number is furniture
+        DrawnAs now_;
     };
 
   private:

@@ -669,7 +669,7 @@ def number_tree(node, out, depth=0):
 
 def check_structure(c, pdf, marks):
     root = pdf.Root
-    summary = {"types": {}, "tables": [], "headings": [], "figures": 0}
+    summary = {"types": {}, "tables": [], "headings": [], "figures": []}
     mark = root.get("/MarkInfo")
     if not isinstance(mark, Dictionary) or mark.get("/Marked") is not True:
         c.ua("7.1", "the catalog's MarkInfo does not say Marked true")
@@ -726,7 +726,7 @@ def check_structure(c, pdf, marks):
         if s in ("THead", "TBody", "TFoot") and parent_role != "Table":
             c.ua("7.5", f"a {s} inside {parent_role}")
         if s == "Figure":
-            summary["figures"] += 1
+            summary["figures"].append(text_of(element.get("/Alt", "")))
             if not text_of(element.get("/Alt", "")).strip() and not text_of(
                     element.get("/ActualText", "")).strip():
                 c.ua("7.3", f"a Figure ({key}) has no alternative text")
