@@ -9,6 +9,8 @@ namespace {
 
 // Parent-tree entries a node of the number tree holds: readers find a page's entry by halving.
 constexpr std::size_t kTreeLeaf = 256;
+// Kids beyond which an element is no object of an object stream.
+constexpr std::size_t kLargeElement = 1000;
 
 const char* ScopeName(HeaderScope scope) {
     switch (scope) {
@@ -44,8 +46,9 @@ StructureTree::StructureTree(Output& out)
 
 StructureTree::Element* StructureTree::Find(int key) {
     if (key == 0) return nullptr;
-    const auto it = open_.find(key);
-    return it == open_.end() ? nullptr : &it->second;
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+        if (it->key == key) return &*it;
+    return nullptr;
 }
 
 void StructureTree::Declare(int key, int parent, const ElementProperties& properties) {
@@ -53,38 +56,53 @@ void StructureTree::Declare(int key, int parent, const ElementProperties& proper
     if (static_cast<std::size_t>(key) < declared_.size() && declared_[key]) return;
     if (static_cast<std::size_t>(key) >= declared_.size()) declared_.resize(key + 1024);
     declared_[key] = true;
-    Element* up = Find(parent);
-    Element element;
-    element.object = out_.NewObject();
-    element.parentObject = up ? up->object : rootObject_;
-    element.parentKey = up ? parent : 0;
-    element.properties = properties;
-    element.properties.columnSpan = std::max(1, properties.columnSpan);
-    if (up) {
-        up->kids.push_back({element.object, kElement, 0});
-        up->openKids.push_back(key);
-    } else {
-        rootKids_.push_back(element.object);
-    }
-    open_.emplace(key, std::move(element));
+    Add(key, parent, properties);
 }
 
 int StructureTree::Anonymous(int parent, const ElementProperties& properties) {
     const int key = nextAnonymous_--;
-    Element* up = Find(parent);
+    Add(key, parent, properties);
+    return key;
+}
+
+void StructureTree::Add(int key, int parent, const ElementProperties& properties) {
     Element element;
+    element.key = key;
     element.object = out_.NewObject();
-    element.parentObject = up ? up->object : rootObject_;
-    element.parentKey = up ? parent : 0;
     element.properties = properties;
-    if (up) {
-        up->kids.push_back({element.object, kElement, 0});
+    element.properties.columnSpan = std::max(1, properties.columnSpan);
+    if (Element* up = Find(parent)) {
+        element.parentObject = up->object;
+        element.parentKey = parent;
+        AddElementKid(up->kids, element.object);
         up->openKids.push_back(key);
     } else {
-        rootKids_.push_back(element.object);
+        element.parentObject = rootObject_;
+        AddElementKid(rootKids_, element.object);
     }
-    open_.emplace(key, std::move(element));
-    return key;
+    open_.push_back(std::move(element));
+}
+
+void StructureTree::AddElementKid(std::vector<Kid>& kids, int object) {
+    if (!kids.empty() && kids.back().mcid == kElement) {
+        Kid& last = kids.back();
+        if (last.count == 1 && object > last.object) {
+            last.page = object - last.object;
+            last.count = 2;
+            return;
+        }
+        if (last.count > 1 && object == last.object + last.page * last.count) {
+            ++last.count;
+            return;
+        }
+    }
+    kids.push_back({object, kElement, 0, 1});
+}
+
+std::size_t StructureTree::KidCount(const std::vector<Kid>& kids) {
+    std::size_t count = 0;
+    for (const Kid& k : kids) count += static_cast<std::size_t>(k.count);
+    return count;
 }
 
 void StructureTree::Finish(int key) {
@@ -96,12 +114,13 @@ void StructureTree::Finish(int key) {
         element = Find(key);
     }
     WriteElement(*element);
-    if (Element* up = Find(element->parentKey)) {
+    const int parentKey = element->parentKey;
+    open_.erase(open_.begin() + (element - open_.data()));
+    if (Element* up = Find(parentKey)) {
         auto& kids = up->openKids;
         const auto it = std::find(kids.rbegin(), kids.rend(), key);
         if (it != kids.rend()) kids.erase(std::next(it).base());
     }
-    open_.erase(key);
 }
 
 void StructureTree::BeginPage(int pageObject) {
@@ -109,9 +128,10 @@ void StructureTree::BeginPage(int pageObject) {
     pageMarks_.clear();
 }
 
-int StructureTree::Mark(int key) {
+int StructureTree::Mark(int key, StructureType* type) {
     Element* element = Find(key);
     if (!element) return -1;
+    if (type) *type = element->properties.type;
     const int mcid = static_cast<int>(pageMarks_.size());
     pageMarks_.push_back(element->object);
     if (element->page == 0) element->page = page_;
@@ -120,8 +140,9 @@ int StructureTree::Mark(int key) {
 }
 
 StructureType StructureTree::TypeOf(int key) const {
-    const auto it = open_.find(key);
-    return it == open_.end() ? StructureType::P : it->second.properties.type;
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+        if (it->key == key) return it->properties.type;
+    return StructureType::P;
 }
 
 int StructureTree::Annotation(int key, int annotationObject) {
@@ -145,22 +166,26 @@ int StructureTree::EndPage() {
     if (pageMarks_.empty()) return -1;
     const int key = nextKey_++;
     const int array = out_.NewObject();
-    std::string& a = out_.BeginObject(array);
+    std::string& a = out_.BeginPacked(array);
     a += '[';
     for (std::size_t i = 0; i < pageMarks_.size(); ++i) {
         if (i) a += i % 16 ? " " : "\n";
         AppendReference(a, pageMarks_[i]);
     }
     a += ']';
-    out_.EndObject();
+    out_.EndPacked();
     parentTree_.emplace_back(key, array);
     pageMarks_.clear();
     return key;
 }
 
 void StructureTree::WriteElement(const Element& e) {
-    std::string& d = out_.BeginObject(e.object);
-    d += "<</Type/StructElem/S/";
+    // An element of many kids (a table body of a record a row) is an object of its own, written
+    // out as it is made rather than held whole in an object stream.
+    const std::size_t kidCount = KidCount(e.kids);
+    const bool large = kidCount > kLargeElement;
+    std::string& d = large ? out_.BeginObject(e.object) : out_.BeginPacked(e.object);
+    d += "<</S/";
     d += StructureTypeName(e.properties.type);
     d += "/P ";
     AppendReference(d, e.parentObject);
@@ -170,12 +195,12 @@ void StructureTree::WriteElement(const Element& e) {
     }
     if (!e.kids.empty()) {
         d += "/K";
-        if (e.kids.size() > 1) d += '[';
+        if (kidCount > 1) d += '[';
         for (std::size_t i = 0; i < e.kids.size(); ++i) {
             const Kid& k = e.kids[i];
             if (i) d += ' ';
             if (k.mcid >= 0 && k.object == e.page) {
-                if (e.kids.size() == 1) d += ' ';
+                if (kidCount == 1) d += ' ';
                 syntax::AppendInteger(d, k.mcid);
             } else if (k.mcid >= 0) {
                 d += "<</Type/MCR/Pg ";
@@ -190,12 +215,16 @@ void StructureTree::WriteElement(const Element& e) {
                 AppendReference(d, k.page);
                 d += ">>";
             } else {
-                if (e.kids.size() == 1) d += ' ';
-                AppendReference(d, k.object);
+                if (kidCount == 1) d += ' ';
+                for (int n = 0; n < k.count; ++n) {
+                    if (n) d += n % 16 ? " " : "\n";
+                    AppendReference(d, k.object + n * k.page);
+                    if (large && n % 16 == 15) out_.MaybeFlush();
+                }
             }
-            if (i % 16 == 15) out_.MaybeFlush();
+            if (large && i % 16 == 15) out_.MaybeFlush();
         }
-        if (e.kids.size() > 1) d += ']';
+        if (kidCount > 1) d += ']';
     }
     const ElementProperties& p = e.properties;
     const char* scope = p.type == StructureType::TH ? ScopeName(p.scope) : nullptr;
@@ -228,44 +257,46 @@ void StructureTree::WriteElement(const Element& e) {
         syntax::AppendTextString(d, p.title);
     }
     d += ">>";
-    out_.EndObject();
+    if (large) {
+        out_.EndObject();
+    } else {
+        out_.EndPacked();
+    }
 }
 
 int StructureTree::Write() {
-    // Open elements are written children first, so each is written once.
-    while (!open_.empty()) {
-        int key = open_.begin()->first;
-        while (true) {
-            const Element& e = open_.at(key);
-            if (e.parentKey != 0 && open_.count(e.parentKey)) {
-                key = e.parentKey;
-            } else {
-                break;
-            }
-        }
-        Finish(key);
-    }
-    std::string& root = out_.BeginObject(rootObject_);
-    root += "<</Type/StructElem/S/Document/P ";
+    // Open elements are written children first (the first one declared holds the others), so
+    // that each is written once.
+    while (!open_.empty()) Finish(open_.front().key);
+    const bool large = KidCount(rootKids_) > kLargeElement;
+    std::string& root = large ? out_.BeginObject(rootObject_) : out_.BeginPacked(rootObject_);
+    root += "<</S/Document/P ";
     AppendReference(root, treeObject_);
     if (!rootKids_.empty()) {
         root += "/K[";
-        for (std::size_t i = 0; i < rootKids_.size(); ++i) {
-            if (i) root += i % 16 ? " " : "\n";
-            AppendReference(root, rootKids_[i]);
-            out_.MaybeFlush();
+        std::size_t written = 0;
+        for (const Kid& k : rootKids_) {
+            for (int n = 0; n < k.count; ++n, ++written) {
+                if (written) root += written % 16 ? " " : "\n";
+                AppendReference(root, k.object + n * k.page);
+                if (large && written % 16 == 15) out_.MaybeFlush();
+            }
         }
         root += ']';
     }
     root += ">>";
-    out_.EndObject();
+    if (large) {
+        out_.EndObject();
+    } else {
+        out_.EndPacked();
+    }
 
     // The parent tree: a number tree whose leaves hold kTreeLeaf entries each.
     std::vector<std::pair<int, std::pair<int, int>>> leaves;  // object, first and last key
     for (std::size_t i = 0; i < parentTree_.size(); i += kTreeLeaf) {
         const std::size_t n = std::min(kTreeLeaf, parentTree_.size() - i);
         const int leaf = out_.NewObject();
-        std::string& l = out_.BeginObject(leaf);
+        std::string& l = out_.BeginPacked(leaf);
         l += "<</Limits[";
         syntax::AppendInteger(l, parentTree_[i].first);
         l += ' ';
@@ -278,11 +309,11 @@ int StructureTree::Write() {
             AppendReference(l, parentTree_[k].second);
         }
         l += "]>>";
-        out_.EndObject();
+        out_.EndPacked();
         leaves.push_back({leaf, {parentTree_[i].first, parentTree_[i + n - 1].first}});
     }
     const int parentTree = out_.NewObject();
-    std::string& t = out_.BeginObject(parentTree);
+    std::string& t = out_.BeginPacked(parentTree);
     if (leaves.empty()) {
         t += "<</Nums[]>>";
     } else {
@@ -294,9 +325,9 @@ int StructureTree::Write() {
         }
         t += "]>>";
     }
-    out_.EndObject();
+    out_.EndPacked();
 
-    std::string& tree = out_.BeginObject(treeObject_);
+    std::string& tree = out_.BeginPacked(treeObject_);
     tree += "<</Type/StructTreeRoot/K ";
     AppendReference(tree, rootObject_);
     tree += "/ParentTree ";
@@ -304,15 +335,15 @@ int StructureTree::Write() {
     tree += "/ParentTreeNextKey ";
     syntax::AppendInteger(tree, nextKey_);
     tree += ">>";
-    out_.EndObject();
+    out_.EndPacked();
     return treeObject_;
 }
 
 std::size_t StructureTree::HeldBytes() const {
-    std::size_t bytes = declared_.capacity() / 8 + rootKids_.capacity() * sizeof(int) +
+    std::size_t bytes = declared_.capacity() / 8 + rootKids_.capacity() * sizeof(Kid) +
                         parentTree_.capacity() * sizeof(std::pair<int, int>) +
                         pageMarks_.capacity() * sizeof(int);
-    for (const auto& [key, e] : open_)
+    for (const Element& e : open_)
         bytes += sizeof e + e.kids.capacity() * sizeof(Kid) + e.openKids.capacity() * sizeof(int) +
                  e.properties.alt.capacity() + e.properties.title.capacity();
     return bytes;

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,7 +26,11 @@ class StructureTree {
     void Declare(int key, int parent, const ElementProperties& properties);
     // Element `key` and what is still open inside it take nothing more: they are written.
     void Finish(int key);
-    bool IsOpen(int key) const { return open_.count(key) != 0; }
+    bool IsOpen(int key) const {
+        for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+            if (it->key == key) return true;
+        return false;
+    }
 
     // An element of the writer's own inside `parent` (0: the root, or one that is not open): its
     // key, below 0.
@@ -35,9 +38,9 @@ class StructureTree {
 
     // A page begins; marked content on it is numbered from 0.
     void BeginPage(int pageObject);
-    // A marked-content sequence of element `key` on the page: its MCID. An element that is not
-    // open gets none (-1).
-    int Mark(int key);
+    // A marked-content sequence of element `key` on the page: its MCID, and the element's type
+    // in `type`. An element that is not open gets none (-1).
+    int Mark(int key, StructureType* type = nullptr);
     // The structure type element `key` has (P for one that is not open).
     StructureType TypeOf(int key) const;
     // An annotation of the page belonging to element `key`: the annotation's StructParent.
@@ -55,13 +58,20 @@ class StructureTree {
     std::size_t HeldBytes() const;
 
   private:
+    // Kids in order. Elements declared one after another in the same element are kept as one
+    // run: `count` objects from `object`, `page` apart (a table body's rows, a text's lines), so
+    // that a run of them costs no more than one.
     struct Kid {
         int object;  // an element or an annotation; the page for marked content
         int mcid;    // >= 0: marked content on page `object`; kElement, kAnnotation
-        int page;    // annotations: their page
+        int page;    // annotations: their page; runs of elements: the step
+        int count = 1;
     };
+    static void AddElementKid(std::vector<Kid>& kids, int object);
+    static std::size_t KidCount(const std::vector<Kid>& kids);
     static constexpr int kElement = -1, kAnnotation = -2;
     struct Element {
+        int key = 0;
         int object = 0;
         int parentObject = 0;
         int page = 0;  // the page of its first marked content: its /Pg
@@ -72,13 +82,16 @@ class StructureTree {
         bool hasBox = false;
         std::array<double, 4> box{};
     };
+    void Add(int key, int parent, const ElementProperties& properties);
     void WriteElement(const Element& element);
     Element* Find(int key);
 
     Output& out_;
     int rootObject_, treeObject_;
-    std::unordered_map<int, Element> open_;
-    std::vector<int> rootKids_;   // the objects of the root's elements
+    // The open elements, in the order declared: few at a time (a row's cells and what holds them)
+    // and looked for from the last.
+    std::vector<Element> open_;
+    std::vector<Kid> rootKids_;   // the root's elements
     std::vector<bool> declared_;  // by key: declared once, never again
     int nextAnonymous_ = -1;
     int nextKey_ = 0;                              // of the parent tree

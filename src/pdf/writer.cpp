@@ -160,7 +160,7 @@ struct TP_HIDDEN Writer::Impl {
     };
 
     Impl(std::unique_ptr<Sink> sink, std::string title, std::string creator, WriterOptions o)
-        : out(std::move(sink), o.compress),
+        : out(std::move(sink), o.compress, o.standards.accessible),
           options(std::move(o)),
           title(std::move(title)),
           creator(std::move(creator)) {
@@ -193,6 +193,9 @@ struct TP_HIDDEN Writer::Impl {
     Marked marked = Marked::None;
     std::size_t markedDepth = 0;  // the saved states when it began
     int markedKey = 0;
+    StructureType markedType = StructureType::P;
+    Artifact markedArtifact = Artifact::Layout;
+    bool markedInText = false;     // begun inside the text object open
     bool markedAnonymous = false;  // an element of its own, finished when the sequence ends
     int lastTextKey = 0;           // the element the last text was drawn in
     bool lastTextEndsBlank = true;
@@ -241,8 +244,24 @@ struct TP_HIDDEN Writer::Impl {
     }
     void EndText() {
         if (!inText) return;
+        // A marked-content sequence begun inside the text object ends with it and goes on
+        // outside it.
+        const bool carry = marked != Marked::None && markedInText;
+        if (carry) content += "EMC\n";
         content += "ET\n";
         inText = false;
+        if (!carry) return;
+        markedInText = false;
+        if (marked == Marked::Artifact) {
+            content += ArtifactProperties(markedArtifact);
+            return;
+        }
+        const int mcid = tree->Mark(markedKey);
+        if (mcid < 0) {
+            marked = Marked::None;
+            return;
+        }
+        AppendContentMark(mcid);
     }
     // Path and state operators stand outside text objects.
     bool Graphics() {
@@ -426,33 +445,45 @@ struct TP_HIDDEN Writer::Impl {
             BeginArtifactOf(Artifact::Layout);
         }
     }
-    // Marked content begins and ends outside text objects, so that it nests with them.
+    // Marked content nests with text objects: a sequence begun inside one ends inside it (a
+    // text object that ends first ends the sequence and begins it again after), one begun
+    // outside ends outside. Texts of one line that belong to different cells thus stay in one
+    // text object.
     void BeginContentOf(int key) {
         EndMarkedContent(true);
-        markedAnonymous = key == 0 || !tree->IsOpen(key);
-        if (markedAnonymous) key = tree->Anonymous(0, {});
-        const int mcid = tree->Mark(key);
-        EndText();
+        StructureType type = StructureType::P;
+        int mcid = key == 0 ? -1 : tree->Mark(key, &type);
+        markedAnonymous = mcid < 0;
+        if (markedAnonymous) {
+            key = tree->Anonymous(0, {});
+            mcid = tree->Mark(key, &type);
+        }
+        marked = Marked::Content;
+        markedKey = key;
+        markedType = type;
+        markedDepth = saved.size();
+        markedInText = inText;
+        AppendContentMark(mcid);
+    }
+    void AppendContentMark(int mcid) {
         content += '/';
-        content += StructureTypeName(tree->TypeOf(key));
+        content += StructureTypeName(markedType);
         content += "<</MCID ";
         syntax::AppendInteger(content, mcid);
         content += ">>BDC\n";
-        marked = Marked::Content;
-        markedKey = key;
-        markedDepth = saved.size();
     }
     void BeginArtifactOf(Artifact kind) {
         EndMarkedContent(true);
-        EndText();
-        content += ArtifactProperties(kind);
         marked = Marked::Artifact;
+        markedArtifact = kind;
         markedDepth = saved.size();
+        markedInText = inText;
+        content += ArtifactProperties(kind);
     }
     // Ends the sequence open; `finish` writes an element of the writer's own with it.
     void EndMarkedContent(bool finish) {
         if (marked == Marked::None) return;
-        EndText();
+        if (!markedInText) EndText();
         content += "EMC\n";
         if (marked == Marked::Content && markedAnonymous && finish) tree->Finish(markedKey);
         marked = Marked::None;
@@ -580,7 +611,7 @@ struct TP_HIDDEN Writer::Impl {
     // part of element `key` of the structure.
     void Annotation(const std::array<double, 4>& box, const std::string& uri, int key) {
         const int object = out.NewObject();
-        std::string& a = out.BeginObject(object);
+        std::string& a = out.BeginPacked(object);
         a += "<</Type/Annot/Subtype/Link/Rect[";
         for (const double v : {box[0], pageHeight - box[3], box[2], pageHeight - box[1]}) {
             syntax::AppendNumber(a, v);
@@ -600,7 +631,7 @@ struct TP_HIDDEN Writer::Impl {
             }
         }
         a += ">>";
-        out.EndObject();
+        out.EndPacked();
         pageAnnotations.push_back(object);
     }
     // A link of its own: in an accessible document, a Link element of the element drawn in (or
@@ -670,7 +701,7 @@ struct TP_HIDDEN Writer::Impl {
         }
         for (std::size_t i = 0; i < n; ++i) {
             const OutlineEntry& e = outlines[i];
-            std::string& d = out.BeginObject(object[i]);
+            std::string& d = out.BeginPacked(object[i]);
             d += "<</Title";
             syntax::AppendTextString(d, e.title);
             d += "/Parent ";
@@ -691,7 +722,7 @@ struct TP_HIDDEN Writer::Impl {
             d += "/XYZ 0 ";
             syntax::AppendNumber(d, e.top);
             d += " null]>>";
-            out.EndObject();
+            out.EndPacked();
         }
         std::string& r = out.BeginObject(root);
         r += "<</Type/Outlines/First ";
@@ -1136,7 +1167,7 @@ void Writer::EndPage() {
     const int contents = m.out.NewObject(), page = m.pageObject;
     m.out.Stream(contents, {}, m.content);
     const int structParents = m.tree ? m.tree->EndPage() : -1;
-    std::string& p = m.out.BeginObject(page);
+    std::string& p = m.out.BeginPacked(page);
     p += "<</Type/Page/Parent ";
     syntax::AppendInteger(p, m.pagesRoot);
     p += " 0 R/MediaBox[0 0 ";
@@ -1163,7 +1194,7 @@ void Writer::EndPage() {
         if (m.tree) p += "/Tabs/S";
     }
     p += ">>";
-    m.out.EndObject();
+    m.out.EndPacked();
     m.pageObjects.push_back(page);
     m.pageAnnotations.clear();
     m.lastPageNumber = m.pageNumber;
@@ -1183,9 +1214,10 @@ void Writer::DeclareElement(int id, int parent, const ElementProperties& propert
 void Writer::FinishElement(int id) {
     Impl& m = *impl_;
     if (!m.tree || m.closed) return;
-    // Its marked content on the page ends with it.
-    if (m.marked == Impl::Marked::Content && m.markedKey == id) m.EndMarkedContent(true);
     m.tree->Finish(id);
+    // Marked content of it (or of an element inside it) on the page ends with it.
+    if (m.marked == Impl::Marked::Content && !m.markedAnonymous && !m.tree->IsOpen(m.markedKey))
+        m.EndMarkedContent(false);
 }
 
 void Writer::BeginContent(int id) {

@@ -466,6 +466,7 @@ void TPrinter::DocFailed() {
 }
 
 void TPrinter::Rebuild() {
+    keepsStructure_.reset();  // a new context may write another kind of document
     if (lStarted && !hDC->EndDoc()) DocFailed();
     if (hDC) {
         hDC = GetPrintDefault();

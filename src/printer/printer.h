@@ -219,6 +219,8 @@ class TP_EXPORT TPrinter : public std::enable_shared_from_this<TPrinter> {
     // said while no page was open (a preview job between two pages).
     int lastElement_ = 0;
     int lastFigure_ = 0;  // the figure opened last
+    // Whether the document keeps its structure, as the context said when the page began.
+    std::optional<bool> keepsStructure_;
     DrawnAs drawnAs_;
     std::vector<StructureElement> pendingStructure_;  // id < 0: a finish
     void StructurePageStarted();

@@ -7,6 +7,8 @@ namespace tp {
 
 bool TPrinter::KeepsStructure() {
     if (!hDC) return false;
+    // Asked for every element drawn: a page's answer holds for the page.
+    if (keepsStructure_) return *keepsStructure_;
     hDC->SetDocumentProperties(oProperties);
     return hDC->KeepsStructure();
 }
@@ -43,6 +45,7 @@ void TPrinter::Outline(int level, const std::string& cTitle, double nRow) {
 
 // A new page's context takes what was said while none was open, and what is drawn.
 void TPrinter::StructurePageStarted() {
+    keepsStructure_ = hDC->KeepsStructure();
     if (!hDCOut) return;
     for (const StructureElement& e : pendingStructure_) {
         if (e.id > 0) {

@@ -498,7 +498,7 @@ void TTagPrint::SayLine(const std::string& line, long n, MemoRun& run) {
     tagtext::CutLine cut = tagtext::CutPieces(printed, run.multPoint, run.state);
     std::vector<std::string_view> texts;
     for (const auto& piece : cut.pieces) texts.emplace_back(piece.text);
-    TextStructure::Line drawn(*run.structure, texts);
+    TextStructure::Line drawn(*run.structure, texts, tagtext::IsPageHeader(line));
     for (const auto& piece : cut.pieces) {
         drawn.Piece(piece.text);
         report.Say(1, Value(piece.text), piece.font, static_cast<int>(piece.placement),

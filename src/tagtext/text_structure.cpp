@@ -22,17 +22,22 @@ void TextStructure::EndFile() {
     section_ = 0;
 }
 
-TextStructure::Line::Line(TextStructure& owner, const std::vector<std::string_view>& pieces)
+TextStructure::Line::Line(TextStructure& owner, const std::vector<std::string_view>& pieces,
+                          bool pageHeader)
     : owner_(owner) {
     if (!owner_.on_) return;
     bool pageNumber = false;
-    std::string rest;  // what the line says besides its page number
+    std::string rest;  // what a running head says besides its page number
+    bool blank = true;
     for (std::string_view piece : pieces) {
-        if (tagtext::IsPageHeader(piece)) {
+        if (pageHeader && tagtext::IsPageHeader(piece)) {
             pageNumber = true;
         } else if (!tagtext::IsBlankLine(piece)) {
-            rest += Trim(piece, " \t");
-            rest += ' ';
+            blank = false;
+            if (pageHeader) {
+                rest += Trim(piece, " \t");
+                rest += ' ';
+            }
         }
     }
     if (pageNumber) {
@@ -43,7 +48,7 @@ TextStructure::Line::Line(TextStructure& owner, const std::vector<std::string_vi
             return;
         }
         mixed_ = true;
-    } else if (rest.empty()) {
+    } else if (blank) {
         owner_.device_.DrawAs(DrawnAs::Furniture(Artifact::Layout));
         return;
     }

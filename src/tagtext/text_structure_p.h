@@ -26,10 +26,11 @@ class TextStructure {
     void BeginFile(const std::string& name, double row);
     void EndFile();
 
-    // One printed line, of the pieces `pieces` in the order they are said, while it lives.
+    // One printed line, of the pieces `pieces` in the order they are said, while it lives;
+    // `pageHeader`: it is a "Page No." line.
     class Line {
       public:
-        Line(TextStructure& owner, const std::vector<std::string_view>& pieces);
+        Line(TextStructure& owner, const std::vector<std::string_view>& pieces, bool pageHeader);
         ~Line();
         Line(const Line&) = delete;
         Line& operator=(const Line&) = delete;

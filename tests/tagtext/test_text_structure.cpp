@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "report_devices/report_device.h"
+#include "tagtext/tag_text_p.h"
 #include "tagtext/text_structure_p.h"
 
 namespace tp {
@@ -49,7 +50,9 @@ class StructureLog final : public ReportDevice {
 };
 
 void Print(TextStructure& structure, StructureLog& device, std::vector<std::string_view> pieces) {
-    TextStructure::Line line(structure, pieces);
+    bool pageHeader = false;
+    for (std::string_view piece : pieces) pageHeader = pageHeader || tagtext::IsPageHeader(piece);
+    TextStructure::Line line(structure, pieces, pageHeader);
     for (std::string_view piece : pieces) {
         line.Piece(piece);
         device.Say(0, 0, std::string(piece), nullptr, 0, std::nullopt, 1, TextAlign::Left);
@@ -72,12 +75,11 @@ TEST(TextStructure, LinesAreParagraphsAndRunningHeadsFurnitureOnceTheyRepeat) {
         "open P in 1", "content 2", "say Quarterly Sales", "head", "say Page No. 1", "nothing",
         "close 2",
         // A blank line.
-        "layout", "say    ", "say ", "nothing",
-        "open P in 1", "content 3", "say North", "say   120.00", "nothing", "close 3",
+        "layout", "say    ", "say ", "nothing", "open P in 1", "content 3", "say North",
+        "say   120.00", "nothing", "close 3",
         // The same head again, and a page number alone.
-        "head", "say Quarterly Sales", "say Page No. 2", "nothing",
-        "head", "say Page No. 3", "nothing",
-        "close 1"};
+        "head", "say Quarterly Sales", "say Page No. 2", "nothing", "head", "say Page No. 3",
+        "nothing", "close 1"};
     EXPECT_EQ(device.said, expected);
 }
 
