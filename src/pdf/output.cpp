@@ -176,17 +176,17 @@ bool Output::FinishWithStream(int root, int info, std::string_view id) {
         if (second == 2) table += static_cast<char>(index >> 8);
         table += static_cast<char>(index & 0xFF);
     };
+    // The offsets are let go of as the table takes them, so that both are never held whole.
     entry(0, 0, 0);
-    for (std::size_t i = 1; i < count; ++i) {
-        const std::uint64_t o = offsets_[i];
+    offsets_.pop_front();
+    for (; !offsets_.empty(); offsets_.pop_front()) {
+        const std::uint64_t o = offsets_.front();
         if (o & kInStream) {
             entry(2, (o & ~kInStream) >> 20, static_cast<std::uint32_t>(o & 0xFFFFF));
         } else {
             entry(1, o, 0);
         }
     }
-    // Only the table is needed now.
-    std::deque<std::uint64_t>().swap(offsets_);
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string hex;
     for (const unsigned char byte : id) {
