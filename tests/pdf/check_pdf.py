@@ -261,7 +261,7 @@ def check_info(c, pdf, props, claims):
         value = text_of(info[key])
         xmp = props.get(prop)
         if xmp is None:
-            c.a("6.6.3", f"the document information has {key} but the metadata no {prop[1]}")
+            c.a("6.6", f"the document information has {key} but the metadata no {prop[1]}")
             continue
         if kind == "alt":
             xmp = xmp.get("x-default") if isinstance(xmp, dict) else None
@@ -272,7 +272,7 @@ def check_info(c, pdf, props, claims):
         else:
             same = value == xmp
         if not same:
-            c.a("6.6.3", f"{key} {value!r} and the metadata's {prop[1]} {xmp!r} differ")
+            c.a("6.6", f"{key} {value!r} and the metadata's {prop[1]} {xmp!r} differ")
 
 
 # ------------------------------------------------------------------------------------------------
@@ -490,6 +490,88 @@ def check_fonts(c, pdf):
                     if missing:
                         c.ua("7.21.7", f"{where}: codes without a Unicode value: "
                                        + " ".join(f"{m:X}" for m in missing[:8]))
+
+
+def glyph_lookup(font):
+    """For a composite font: a function from a shown string's bytes to the CIDs and whether each
+    is the .notdef glyph; None for fonts it cannot read."""
+    if name_of(font.get("/Subtype")) != "Type0" or not isinstance(font.get("/DescendantFonts"), Array):
+        return None
+    cid_font = font["/DescendantFonts"][0]
+    encoding = font.get("/Encoding")
+    one_byte = set()
+    codes = None  # code -> CID; None: Identity
+    if isinstance(encoding, Stream):
+        data = encoding.read_bytes().decode("latin-1")
+        for block in re.findall(r"begincodespacerange(.*?)endcodespacerange", data, re.S):
+            for lo, hi in re.findall(r"<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>", block):
+                if len(lo) == 2:
+                    one_byte.update(range(int(lo, 16), int(hi, 16) + 1))
+        codes = {k: int(v) for k, v in cmap_entries(encoding.read_bytes(), "cidchar").items()}
+        for block in re.findall(r"begincidrange(.*?)endcidrange", data, re.S):
+            for lo, hi, first in re.findall(r"<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>\s*(\d+)", block):
+                for n, code in enumerate(range(int(lo, 16), int(hi, 16) + 1)):
+                    codes[code] = int(first) + n
+    elif name_of(encoding) != "Identity-H":
+        return None
+    to_gid = None
+    if name_of(cid_font.get("/Subtype")) == "CIDFontType2":
+        mapping = cid_font.get("/CIDToGIDMap")
+        if isinstance(mapping, Stream):
+            table = mapping.read_bytes()
+            to_gid = lambda cid: (table[2 * cid] << 8 | table[2 * cid + 1]) if 2 * cid + 1 < len(table) else 0
+
+    def notdefs(data):
+        found = 0
+        i = 0
+        while i < len(data):
+            if data[i] in one_byte:
+                code, i = data[i], i + 1
+            else:
+                code, i = (data[i] << 8 | data[i + 1]) if i + 1 < len(data) else data[i], i + 2
+            cid = code if codes is None else codes.get(code, 0)
+            gid = to_gid(cid) if to_gid else cid
+            found += gid == 0
+        return found
+
+    return notdefs
+
+
+def check_notdef(c, pdf):
+    """Text shown with the .notdef glyph (PDF/A-2 6.2.11.8, PDF/UA-1 7.21.8)."""
+    def scan(owner, stream, resources):
+        fonts = resources.get("/Font") if isinstance(resources, Dictionary) else None
+        lookups = {}
+        current = None
+        count = 0
+        for operands, op in pikepdf.parse_content_stream(stream):
+            op = str(op)
+            if op == "Tf" and operands:
+                key = str(operands[0])
+                if key not in lookups:
+                    font = fonts.get(key) if isinstance(fonts, Dictionary) else None
+                    lookups[key] = glyph_lookup(font) if font is not None else None
+                current = lookups[key]
+            elif op in TEXT_OPS and current:
+                for operand in operands:
+                    items = operand if isinstance(operand, Array) else [operand]
+                    for item in items:
+                        if isinstance(item, String):
+                            count += current(bytes(item))
+        if count:
+            if c.archival:
+                c.a("6.2.11.8", f"{owner} shows the .notdef glyph {count} times")
+            if c.accessible:
+                c.ua("7.21.8", f"{owner} shows the .notdef glyph {count} times")
+
+    for i, page in enumerate(pdf.pages, 1):
+        scan(f"page {i}", page, page.obj.get("/Resources"))
+    for owner, resources in walk_resources(pdf):
+        xobjects = resources.get("/XObject")
+        if isinstance(xobjects, Dictionary):
+            for name, x in xobjects.items():
+                if isinstance(x, Stream) and x.get("/Subtype") == Name.Form:
+                    scan(f"{owner} form {name}", x, x.get("/Resources", resources))
 
 
 def check_annotations(c, pdf):
@@ -922,6 +1004,8 @@ def check_file(path, archival, accessible):
     check_colour(c, pdf, components)
     check_xobjects(c, pdf)
     check_fonts(c, pdf)
+    if c.archival or c.accessible:
+        check_notdef(c, pdf)
     check_annotations(c, pdf)
     check_actions(c, pdf)
     attachments = check_attachments(c, pdf, (claims["archival"] or "A-?")[2])

@@ -343,6 +343,9 @@ TEST(PdfStandards, ACharacterNoFontHasIsLeftOutOfDocumentsOfAStandard) {
         ASSERT_TRUE(w.Close()) << w.Error();
         const std::string text = RunTool("pdftotext -raw " + Quote(path) + " -").output;
         EXPECT_EQ(text.find("\xF4\x8F\xBF\xBD") == std::string::npos, standard) << text;
+        // The checker finds the .notdef glyph where it is shown.
+        const std::string check = CheckPdf(path, "--archival").output;
+        EXPECT_EQ(check.find("6.2.11.8") == std::string::npos, standard) << check;
         EXPECT_NE(text.find('A'), std::string::npos);
         EXPECT_NE(text.find('B'), std::string::npos);
     }
