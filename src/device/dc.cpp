@@ -295,7 +295,7 @@ Canvas* DeviceContext::begin() {
     canvas->SetTransform(mapping());
     canvas->SetPen(penSpec_);
     canvas->SetBrush(brushSpec_);
-    canvas->SetDrawnAs(drawnAs_);
+    if (structureSaid_) canvas->SetDrawnAs(drawnAs_);
     return canvas;
 }
 
@@ -338,7 +338,7 @@ void DeviceContext::Text(double row, double col, const std::optional<QRectF>& cl
                          const std::string& text, bool deferred) {
     Canvas* canvas = Surface();
     if (!canvas) return;
-    canvas->SetDrawnAs(drawnAs_);
+    if (structureSaid_) canvas->SetDrawnAs(drawnAs_);
     TextRun run;
     run.font = &fontSpec_;
     run.align = textAlign_;

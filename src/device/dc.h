@@ -165,7 +165,10 @@ class TP_EXPORT DeviceContext {
     // Nothing more is drawn in the element.
     void FinishElement(int element);
     // What the drawing from here on is: kept with the drawing state (not saved by SaveDC).
-    void SetDrawnAs(const DrawnAs& what) { drawnAs_ = what; }
+    void SetDrawnAs(const DrawnAs& what) {
+        drawnAs_ = what;
+        structureSaid_ = structureSaid_ || what != DrawnAs{};
+    }
     const DrawnAs& GetDrawnAs() const { return drawnAs_; }
     // An outline entry (a bookmark) at `level` leading to the page being drawn at `row`.
     void Outline(int level, const std::string& title, double row);
@@ -208,6 +211,7 @@ class TP_EXPORT DeviceContext {
     std::vector<Saved> saved_;
     std::shared_ptr<RecordingJob> recordingJob_;
     DrawnAs drawnAs_;
+    bool structureSaid_ = false;  // what is drawn was ever said: canvases are told it
     // Declarations (id > 0) and finishes (-id) made while no page was drawn on.
     std::vector<std::pair<int, StructureElement>> pendingStructure_;
     Canvas* Surface();  // the canvas, with the pending declarations handed over

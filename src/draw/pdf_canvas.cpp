@@ -58,7 +58,8 @@ PdfCanvas::PdfCanvas(pdf::Writer& writer, double dpiX, double dpiY, QPointF offs
     : writer_(writer),
       base_(QTransform::fromTranslate(offset.x(), offset.y()) *
             QTransform::fromScale(kPointsPerInch / dpiX, kPointsPerInch / dpiY)),
-      pixelPoints_(kPointsPerInch / std::max(dpiX, dpiY)) {}
+      pixelPoints_(kPointsPerInch / std::max(dpiX, dpiY)),
+      tagged_(writer.Tagged()) {}
 
 void PdfCanvas::PageBegun() {
     state_.dash.reset();
@@ -84,7 +85,7 @@ void PdfCanvas::Outline(int level, std::string_view title, double row) {
 }
 
 void PdfCanvas::Mark(Primitive primitive) {
-    if (!writer_.Tagged()) return;
+    if (!tagged_) return;
     DrawnAs want = drawnAs_;
     if (want.element > 0 && primitive == Primitive::Shape &&
         writer_.ElementType(want.element) != StructureType::Figure) {

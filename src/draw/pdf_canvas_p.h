@@ -88,6 +88,7 @@ class PdfCanvas final : public Canvas {
     std::unordered_map<std::int64_t, int> images_;  // QImage::cacheKey to the writer's number
     std::u32string text_;
     DrawnAs drawnAs_;
+    bool tagged_;  // the writer's document keeps its structure
     // The marked content the writer has open for this page's drawing.
     std::optional<DrawnAs> marked_;
 };

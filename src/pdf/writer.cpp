@@ -316,6 +316,7 @@ struct TP_HIDDEN Writer::Impl {
     // Shows `placed` (laid out from `text`) in runs of one face each, continuing where the text
     // matrix stands; `s` is the text state of the stream written to.
     void ShowRuns(std::string& to, State& s, std::u32string_view text, double size) {
+        const bool skipNotdef = Standard();
         for (std::size_t i = 0; i < placed.size();) {
             const Face* face = placed[i].face;
             EmbeddedFont* font = FontFor(face);
@@ -329,13 +330,8 @@ struct TP_HIDDEN Writer::Impl {
             open();
             for (; i < placed.size() && placed[i].face == face; ++i) {
                 const PlacedGlyph& g = placed[i];
-                if (g.glyph == 0 && Standard()) {
-                    // A character no font has: its box is left out, its place kept.
-                    to.resize(used);
-                    to += ")Tj\n[";
-                    syntax::AppendNumber(to, -g.advance * 1000);
-                    to += "]TJ\n";
-                    used = to.size();
+                if (g.glyph == 0 && skipNotdef) [[unlikely]] {
+                    used = SkipGlyph(to, used, g.advance);
                     open();
                     continue;
                 }
@@ -354,6 +350,17 @@ struct TP_HIDDEN Writer::Impl {
             to.resize(used);
             to += ")Tj\n";
         }
+    }
+
+    // A character no font has, in a document of a standard: its box is left out and its place
+    // kept; the run's string ends at `used` and goes on after. Returns where it goes on.
+    [[gnu::noinline]] static std::size_t SkipGlyph(std::string& to, std::size_t used,
+                                                   double advance) {
+        to.resize(used);
+        to += ")Tj\n[";
+        syntax::AppendNumber(to, -advance * 1000);
+        to += "]TJ\n";
+        return to.size();
     }
 
     // Shows `placed` when it was shaped: glyphs stand for clusters of `text`, may sit off the
@@ -492,8 +499,11 @@ struct TP_HIDDEN Writer::Impl {
     // --- text ---
 
     // One run of text, as Text draws it; `laidOut` tells that `placed` holds its layout.
-    void TextRun(double x, double baseline, const Face& face, double sizePt, double horizontalScale,
-                 std::u32string_view text, Rgb color, bool laidOut, bool shaped) {
+    // Kept inline: it is the body of every text drawn.
+    [[gnu::always_inline]] inline void TextRun(double x, double baseline, const Face& face,
+                                               double sizePt, double horizontalScale,
+                                               std::u32string_view text, Rgb color, bool laidOut,
+                                               bool shaped) {
         if (!laidOut) shaped = FontLibrary::Instance().Layout(face, text, placed);
         if (!inText) {
             content += "BT\n";

@@ -497,8 +497,10 @@ void TTagPrint::SayLine(const std::string& line, long n, MemoRun& run) {
         tagtext::RemoveGraphicTags(tagtext::ReplacePrinterTag(line, run.printerName));
     tagtext::CutLine cut = tagtext::CutPieces(printed, run.multPoint, run.state);
     std::vector<std::string_view> texts;
-    for (const auto& piece : cut.pieces) texts.emplace_back(piece.text);
-    TextStructure::Line drawn(*run.structure, texts, tagtext::IsPageHeader(line));
+    if (run.structure->On())
+        for (const auto& piece : cut.pieces) texts.emplace_back(piece.text);
+    TextStructure::Line drawn(*run.structure, texts,
+                              run.structure->On() && tagtext::IsPageHeader(line));
     for (const auto& piece : cut.pieces) {
         drawn.Piece(piece.text);
         report.Say(1, Value(piece.text), piece.font, static_cast<int>(piece.placement),

@@ -21,6 +21,7 @@ class ReportDevice;
 class TextStructure {
   public:
     explicit TextStructure(ReportDevice& device);
+    bool On() const { return on_; }  // the document keeps its structure
 
     // A spool file `name` begins: its section, and its outline entry at `row`.
     void BeginFile(const std::string& name, double row);
