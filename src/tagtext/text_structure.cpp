@@ -53,7 +53,7 @@ TextStructure::Line::Line(TextStructure& owner, const std::vector<std::string_vi
         return;
     }
     ElementProperties paragraph;
-    paragraph.type = StructureType::P;
+    paragraph.type = owner_.lineType_;
     element_ = owner_.device_.OpenElement(paragraph, owner_.section_);
     now_ = DrawnAs::Content(element_);
     owner_.device_.DrawAs(now_);

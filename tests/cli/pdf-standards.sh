@@ -104,6 +104,17 @@ assert "Page No." not in tree, "the page number is read"
 assert '"www.example.com/seeds"' in tree, tree
 PY
 
+# --- pages recorded and exported keep their structure, labelled with their numbers ------------
+cp "$TESTS/../../resources/samples/SamplPA2.txt" "$TESTS/../../resources/samples/edit.bmp" .
+"$TAGPRINT" print SamplPA2.txt --pdfa --accessible --format pdf --pages 2-3 -o export.pdf > /dev/null
+check export.pdf
+check --summary export.pdf | python3 -c '
+import json, sys
+s = json.load(sys.stdin)
+assert s["pages"] == 2 and s["pageLabels"] == [[0, "D", 2, ""]], s
+assert s["structure"]["types"]["P"] > 10 and s["structure"]["figures"] == ["edit.bmp"], s
+'
+
 # --- spool files: a section and an outline entry each -----------------------------------------
 printf 'First file\r\n' > one.spl
 printf 'Second file\r\n' > two.spl

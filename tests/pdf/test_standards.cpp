@@ -410,3 +410,36 @@ TEST(DocumentProperties, StandardsLanguagesAndOverlays) {
 
 }  // namespace
 }  // namespace tp::pdf
+
+namespace tp::pdf {
+namespace {
+
+// Shaped text stands in visual order and in glyphs for clusters: its element reads the
+// characters as written.
+TEST(PdfStandards, ShapedTextReadsInItsOwnOrder) {
+    ScratchDir dir;
+    const std::string path = dir.File("shaped.pdf");
+    Writer w(FileSink(path), "Shaped", "tests", Standards(true, true));
+    w.BeginPage(595, 842);
+    w.DeclareElement(1, 0, Element(StructureType::P));
+    w.BeginContent(1);
+    const std::u32string hebrew = U"שלום עולם";
+    w.Text(40, 100, Arial(), 12, 1, hebrew, {});
+    w.EndPage();
+    ASSERT_TRUE(w.Close()) << w.Error();
+    ExpectPasses(path);
+    // The span's ActualText holds the words in their own order (poppler's structure text does
+    // not read ActualText: the content is looked at).
+    std::string actual = "/ActualText<FEFF";
+    for (const char32_t c : hebrew) {
+        char unit[8];
+        std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(c));
+        actual += unit;
+    }
+    const std::string content =
+        RunTool("qpdf --qdf --normalize-content=n " + Quote(path) + " -").output;
+    EXPECT_NE(content.find(actual + ">>>BDC"), std::string::npos) << actual;
+}
+
+}  // namespace
+}  // namespace tp::pdf

@@ -69,6 +69,9 @@ TEST(TextStructure, LinesAreParagraphsAndRunningHeadsFurnitureOnceTheyRepeat) {
     Print(structure, device, {"Quarterly Sales", "Page No. 2"});
     Print(structure, device, {"Page No. 3"});
     structure.EndFile();
+    // Program text, a line a Code element.
+    structure.SetLineType(StructureType::Code);
+    Print(structure, device, {"int main() {"});
     const std::vector<std::string> expected = {
         "outline 1 one.spl", "open Sect in 0 one.spl",
         // The first running head reads as a paragraph; its page number does not.
@@ -79,7 +82,9 @@ TEST(TextStructure, LinesAreParagraphsAndRunningHeadsFurnitureOnceTheyRepeat) {
         "say   120.00", "nothing", "close 3",
         // The same head again, and a page number alone.
         "head", "say Quarterly Sales", "say Page No. 2", "nothing", "head", "say Page No. 3",
-        "nothing", "close 1"};
+        "nothing", "close 1",
+        // Program text: a line a Code element.
+        "open Code in 0", "content 4", "say int main() {", "nothing", "close 4"};
     EXPECT_EQ(device.said, expected);
 }
 
