@@ -102,7 +102,9 @@ std::vector<std::string> ContentStreams(int pages) {
                                      &fonts.Match({"Arial", 700, false})};
     std::string pdf;
     {
-        Writer w(tp::pdf::MemorySink(pdf), "Ledger", "bench_pdf", {.compress = false});
+        tp::pdf::WriterOptions options;
+        options.compress = false;
+        Writer w(tp::pdf::MemorySink(pdf), "Ledger", "bench_pdf", options);
         WriteLedger(w, pages, faces);
         w.Close();
     }

@@ -274,14 +274,51 @@ bool DeviceContext::RestoreDC(int level) {
     return true;
 }
 
-Canvas* DeviceContext::begin() {
+Canvas* DeviceContext::Surface() {
     Canvas* canvas = surface();
+    if (!canvas || pendingStructure_.empty()) return canvas;
+    for (const auto& [id, element] : pendingStructure_) {
+        if (id > 0) {
+            canvas->Declare(element);
+        } else {
+            canvas->Finish(-id);
+        }
+    }
+    pendingStructure_.clear();
+    return canvas;
+}
+
+Canvas* DeviceContext::begin() {
+    Canvas* canvas = Surface();
     if (!canvas) return nullptr;
     // Canvases keep what they were given last and pass on only what changed.
     canvas->SetTransform(mapping());
     canvas->SetPen(penSpec_);
     canvas->SetBrush(brushSpec_);
+    if (structureSaid_) canvas->SetDrawnAs(drawnAs_);
     return canvas;
+}
+
+void DeviceContext::DeclareElement(const StructureElement& element) {
+    if (element.id <= 0) return;
+    if (Canvas* canvas = Surface()) {
+        canvas->Declare(element);
+    } else {
+        pendingStructure_.emplace_back(element.id, element);
+    }
+}
+
+void DeviceContext::FinishElement(int element) {
+    if (element <= 0) return;
+    if (Canvas* canvas = Surface()) {
+        canvas->Finish(element);
+    } else {
+        pendingStructure_.emplace_back(-element, StructureElement{});
+    }
+}
+
+void DeviceContext::Outline(int level, const std::string& title, double row) {
+    if (Canvas* canvas = begin()) canvas->Outline(level, ApiTextToUtf8(title), row);
 }
 
 void DeviceContext::TextOut(double row, double col, const std::string& text) {
@@ -299,8 +336,9 @@ void DeviceContext::DeferredTextOut(double row, double col, const std::string& t
 
 void DeviceContext::Text(double row, double col, const std::optional<QRectF>& clip,
                          const std::string& text, bool deferred) {
-    Canvas* canvas = surface();
+    Canvas* canvas = Surface();
     if (!canvas) return;
+    if (structureSaid_) canvas->SetDrawnAs(drawnAs_);
     TextRun run;
     run.font = &fontSpec_;
     run.align = textAlign_;

@@ -19,6 +19,7 @@
 #include "core/failure.h"
 #include "core/geometry.h"
 #include "draw/canvas.h"
+#include "pdf/document.h"
 
 class QPaintDevice;
 
@@ -157,9 +158,33 @@ class TP_EXPORT DeviceContext {
     void PlayPage(const RecordedPage& page, const QRectF& target,
                   std::optional<int> pageCount = std::nullopt);
 
+    // --- the document's structure (draw/structure.h) ---
+    // Whether this context's documents keep their structure: a printer context writing an
+    // accessible PDF, or a page recorded for one. Programs may skip saying it where not.
+    virtual bool KeepsStructure() const { return false; }
+    // An element of the document, declared before anything is drawn in it; between pages (or on
+    // a page left out) it waits for the next page drawn.
+    void DeclareElement(const StructureElement& element);
+    // Nothing more is drawn in the element.
+    void FinishElement(int element);
+    // What the drawing from here on is: kept with the drawing state (not saved by SaveDC).
+    void SetDrawnAs(const DrawnAs& what) {
+        drawnAs_ = what;
+        structureSaid_ = structureSaid_ || what != DrawnAs{};
+    }
+    const DrawnAs& GetDrawnAs() const { return drawnAs_; }
+    // An outline entry (a bookmark) at `level` leading to the page being drawn at `row`.
+    void Outline(int level, const std::string& title, double row);
+    // The document's properties and PDF standards (pdf/document.h): `own` over the selection's
+    // (the command line's, the printer's PdfStandard). Printer contexts only; set before the
+    // document starts.
+    virtual void SetDocumentProperties(const pdf::DocumentProperties& /*own*/) {}
+    virtual pdf::DocumentProperties DocumentPropertiesInForce() const { return {}; }
+
   protected:
     DeviceContext(Kind kind, const PageGeometry& geometry);
-    // The canvas, given the mapping, pen and brush for one primitive; null without a page.
+    // The canvas, given the mapping, pen, brush and what is drawn for one primitive; null
+    // without a page. Declarations waiting for a page are handed over first.
     Canvas* begin();
 
     PageGeometry geometry_;
@@ -188,6 +213,11 @@ class TP_EXPORT DeviceContext {
     QPointF position_;
     std::vector<Saved> saved_;
     std::shared_ptr<RecordingJob> recordingJob_;
+    DrawnAs drawnAs_;
+    bool structureSaid_ = false;  // what is drawn was ever said: canvases are told it
+    // Declarations (id > 0) and finishes (-id) made while no page was drawn on.
+    std::vector<std::pair<int, StructureElement>> pendingStructure_;
+    Canvas* Surface();  // the canvas, with the pending declarations handed over
     QTransform mapping() const;
 };
 

@@ -14,6 +14,7 @@
 #include "printers/device_mode.h"
 #include "printers/printer_list.h"
 #include "printers/spool_job_p.h"
+#include "system/files.h"
 
 namespace tp {
 
@@ -156,6 +157,8 @@ class PrinterContext final : public DeviceContext {
             // is whole points, as paper sizes are known by (A4 is 595 × 842).
             writer_->BeginPage(std::round(geometry_.paperWidthMm / kMmPerInch * kPointsPerInch),
                                std::round(geometry_.paperHeightMm / kMmPerInch * kPointsPerInch));
+            // Its label is its number in the document as laid out, also when pages are left out.
+            writer_->SetPageNumber(documentPage_);
             canvas_ =
                 std::make_unique<PdfCanvas>(*writer_, geometry_.dpiX, geometry_.dpiY,
                                             QPointF(geometry_.offsetX(), geometry_.offsetY()));
@@ -206,6 +209,16 @@ class PrinterContext final : public DeviceContext {
     const PrinterSelection* Selection() const override { return &selection_; }
     std::optional<Failure> LastFailure() const override { return error_; }
 
+    void SetDocumentProperties(const pdf::DocumentProperties& own) override { own_ = own; }
+    pdf::DocumentProperties DocumentPropertiesInForce() const override {
+        pdf::DocumentProperties printer;
+        printer.standards = entry_.page.standards;
+        return pdf::Overlaid(pdf::Overlaid(selection_.document, printer), own_);
+    }
+    bool KeepsStructure() const override {
+        return DocumentPropertiesInForce().standards.accessible;
+    }
+
   private:
     // Opens the document's output: the PDF file of a virtual printer or of a print to a file, or
     // a job on the spooler's queue.
@@ -240,10 +253,43 @@ class PrinterContext final : public DeviceContext {
             error_ = sink->WhatFailed();
             return false;
         }
+        const pdf::DocumentProperties document = DocumentPropertiesInForce();
+        pdf::WriterOptions options;
+        options.standards = document.standards;
+        options.author = document.author;
+        options.subject = document.subject;
+        options.keywords = document.keywords;
+        options.language = document.language;
+        options.links = document.links;
         sink_ = sink.get();
-        writer_ = std::make_unique<pdf::Writer>(std::move(sink), title, kCreator);
+        writer_ = std::make_unique<pdf::Writer>(
+            std::move(sink), document.title.empty() ? title : document.title, kCreator, options);
+        if (writer_->Failed() || !Attach(document.attachments)) {
+            // No colour profile for an archival document, an attachment that cannot be read:
+            // nothing is printed (the writer let go without Close leaves no file), and the
+            // reason is the document's.
+            if (!error_) error_ = writer_->WhatFailed();
+            writer_.reset();
+            sink_ = nullptr;
+            return false;
+        }
         pendingOutput_ = output;
         return true;
+    }
+
+    // The files the document carries, read whole now; one that cannot be read stops it.
+    bool Attach(const std::vector<pdf::Attachment>& files) {
+        for (const pdf::Attachment& file : files) {
+            Failure failure;
+            const std::optional<std::string> bytes = ReadFile(file.path, &failure);
+            if (!bytes) {
+                error_ = failure;
+                return false;
+            }
+            writer_->Attach(BaseName(file.path), *bytes, pdf::MimeTypeOf(file.path),
+                            file.description);
+        }
+        return !writer_->Failed();
     }
 
     PrinterEntry entry_;
@@ -260,6 +306,7 @@ class PrinterContext final : public DeviceContext {
     std::string pendingOutput_;
     std::string output_;
     std::optional<Failure> error_;
+    pdf::DocumentProperties own_;
 };
 
 }  // namespace

@@ -18,10 +18,11 @@ namespace {
 class RecordingContext final : public DeviceContext {
   public:
     RecordingContext(const PageGeometry& geometry, int fd, std::shared_ptr<RecordingJob> job,
-                     const std::string& path)
+                     const std::string& path, bool keepsStructure)
         : DeviceContext(Kind::Recording, geometry),
           fd_(fd),
           path_(path),
+          keepsStructure_(keepsStructure),
           canvas_(std::move(job), BaseName(path), QSizeF(geometry.horzRes(), geometry.vertRes()),
                   geometry.dpiX, geometry.dpiY) {}
     ~RecordingContext() override {
@@ -45,10 +46,13 @@ class RecordingContext final : public DeviceContext {
     }
 
     Canvas* surface() override { return fd_ >= 0 ? &canvas_ : nullptr; }
+    // A page recorded for a document that keeps its structure keeps it with the page.
+    bool KeepsStructure() const override { return keepsStructure_; }
 
   private:
     int fd_ = -1;
     std::string path_;
+    bool keepsStructure_;
     RecordingCanvas canvas_;
 };
 
@@ -60,7 +64,8 @@ HDC CreateEnhMetaFile(const HDC& reference, const std::string& path, const std::
     if (fd < 0) return nullptr;
     const PageGeometry geometry = reference ? reference->geometry() : PageGeometry{};
     std::shared_ptr<RecordingJob> job = reference ? reference->recordingJob() : nullptr;
-    return std::make_shared<RecordingContext>(geometry, fd, std::move(job), path);
+    return std::make_shared<RecordingContext>(geometry, fd, std::move(job), path,
+                                              reference && reference->KeepsStructure());
 }
 
 bool CloseEnhMetaFile(HDC& recording, Failure* failure) {

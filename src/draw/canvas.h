@@ -15,6 +15,7 @@
 
 #include "core/export.h"
 #include "core/geometry.h"
+#include "draw/structure.h"
 
 class QBrush;
 class QFont;
@@ -125,6 +126,14 @@ class TP_EXPORT Canvas {
     // The one device pixel at `at` (which the caller has mapped already).
     virtual void Pixel(QPointF at, Color color) = 0;
     virtual void Image(const QImage& image, const QRectF& target, RasterOp op) = 0;
+
+    // --- the document's structure (draw/structure.h); canvases that only draw ignore it ---
+    virtual void Declare(const StructureElement& /*element*/) {}
+    virtual void Finish(int /*element*/) {}
+    virtual void SetDrawnAs(const DrawnAs& /*what*/) {}
+    // An outline entry (a bookmark) at `level` (1 outermost) leading to this page at `row`
+    // (device pixels, mapped by the transform as drawing is).
+    virtual void Outline(int /*level*/, std::string_view /*title*/, double /*row*/) {}
 };
 
 // The page count a deferred text shows: kPageCountField replaced by `pages`.

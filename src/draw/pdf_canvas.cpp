@@ -58,11 +58,55 @@ PdfCanvas::PdfCanvas(pdf::Writer& writer, double dpiX, double dpiY, QPointF offs
     : writer_(writer),
       base_(QTransform::fromTranslate(offset.x(), offset.y()) *
             QTransform::fromScale(kPointsPerInch / dpiX, kPointsPerInch / dpiY)),
-      pixelPoints_(kPointsPerInch / std::max(dpiX, dpiY)) {}
+      pixelPoints_(kPointsPerInch / std::max(dpiX, dpiY)),
+      tagged_(writer.Tagged()) {}
 
 void PdfCanvas::PageBegun() {
     state_.dash.reset();
     saved_.clear();
+    marked_.reset();
+}
+
+void PdfCanvas::Declare(const StructureElement& element) {
+    writer_.DeclareElement(element.id, element.parent, element.properties);
+}
+
+void PdfCanvas::Finish(int element) {
+    if (marked_ && marked_->element == element) marked_.reset();
+    writer_.FinishElement(element);
+}
+
+void PdfCanvas::SetDrawnAs(const DrawnAs& what) {
+    drawnAs_ = what;
+}
+
+void PdfCanvas::Outline(int level, std::string_view title, double row) {
+    writer_.AddOutline(level, std::string(title), ToPoints().map(QPointF(0, row)).y());
+}
+
+void PdfCanvas::Mark(Primitive primitive) {
+    if (!tagged_) return;
+    DrawnAs want = drawnAs_;
+    if (want.element > 0 && primitive == Primitive::Shape &&
+        writer_.ElementType(want.element) != StructureType::Figure) {
+        want = DrawnAs::Furniture(Artifact::Layout);
+    }
+    if (want.element <= 0 && !want.furniture) {
+        if (primitive == Primitive::Text) {
+            // A paragraph of its own: nothing said whose text it is.
+            writer_.BeginContent(0);
+            marked_.reset();
+            return;
+        }
+        want = DrawnAs::Furniture(Artifact::Layout);
+    }
+    if (marked_ == want) return;
+    if (want.element > 0) {
+        writer_.BeginContent(want.element);
+    } else {
+        writer_.BeginArtifact(*want.furniture);
+    }
+    marked_ = want;
 }
 
 double PdfCanvas::PointsPerPixel() const {
@@ -90,6 +134,8 @@ void PdfCanvas::Restore() {
     state_ = saved_.back();
     saved_.pop_back();
     writer_.Restore();
+    // The writer ends marked content begun after the Save: the next drawing says it again.
+    marked_.reset();
 }
 
 void PdfCanvas::MoveTo(QPointF p) {
@@ -212,6 +258,7 @@ bool Hatched(const BrushSpec& brush) {
 
 template <typename BuildPath>
 void PdfCanvas::PaintShape(BuildPath buildPath, const QRectF& bounds, bool closed) {
+    Mark(Primitive::Shape);
     if (closed && Hatched(state_.brush)) {
         buildPath();
         Hatch(state_.brush, bounds);
@@ -240,6 +287,7 @@ void PdfCanvas::ClipRect(const QRectF& rect) {
 
 void PdfCanvas::Line(QPointF from, QPointF to) {
     if (state_.pen.style == PenStyle::None) return;
+    Mark(Primitive::Shape);
     MoveTo(from);
     LineTo(to);
     StrokeWith(state_.pen);
@@ -248,6 +296,7 @@ void PdfCanvas::Line(QPointF from, QPointF to) {
 
 void PdfCanvas::Polyline(std::span<const QPointF> points) {
     if (points.size() < 2 || state_.pen.style == PenStyle::None) return;
+    Mark(Primitive::Shape);
     MoveTo(points.front());
     for (std::size_t i = 1; i < points.size(); ++i) LineTo(points[i]);
     StrokeWith(state_.pen);
@@ -295,6 +344,12 @@ void PdfCanvas::ArcShape(ArcKind kind, const QRectF& box, double startDegrees,
 
 void PdfCanvas::FillRect(const QRectF& rect, const BrushSpec& brush) {
     if (brush.style == BrushStyle::None) return;
+    Mark(Primitive::Shape);
+    FillRectOnly(rect, brush);
+}
+
+void PdfCanvas::FillRectOnly(const QRectF& rect, const BrushSpec& brush) {
+    if (brush.style == BrushStyle::None) return;
     RectPath(rect);
     if (brush.style != BrushStyle::Solid) {
         Hatch(brush, rect);
@@ -305,6 +360,7 @@ void PdfCanvas::FillRect(const QRectF& rect, const BrushSpec& brush) {
 }
 
 void PdfCanvas::Pixel(QPointF at, Color color) {
+    Mark(Primitive::Shape);
     const QPointF corner = base_.map(QPointF(std::floor(at.x()), std::floor(at.y())));
     const QPointF far = base_.map(QPointF(std::floor(at.x()) + 1, std::floor(at.y()) + 1));
     writer_.SetFillColor(RgbOf(color));
@@ -341,6 +397,7 @@ void PdfCanvas::Image(const QImage& image, const QRectF& target, RasterOp op) {
         it = images_.emplace(key, writer_.AddImage(out)).first;
     }
     const QRectF points = ToPoints().mapRect(target);
+    Mark(Primitive::Image);
     writer_.DrawImage(it->second, points.x(), points.y(), points.width(), points.height());
 }
 
@@ -366,6 +423,7 @@ void PdfCanvas::TextOrDeferred(const TextRun& run, bool deferred) {
     const double stretch = spec.stretch / 100.0 * across / down;
     const pdf::Rgb ink = RgbOf(run.color);
     text_ = DecodeApiText(run.text);
+    Mark(Primitive::Text);
 
     const bool turned = run.escapement % 3600 != 0;
     const bool keepState = turned || run.clip;
@@ -388,8 +446,8 @@ void PdfCanvas::TextOrDeferred(const TextRun& run, bool deferred) {
         const double width = TextWidth(spec, run.text);
         const double left = AlignedLeft(run.align, run.at.x(), width, Halving::Exact);
         if (run.background) {
-            FillRect(QRectF(left, run.at.y(), width, metrics.height()),
-                     BrushSpec{BrushStyle::Solid, *run.background});
+            FillRectOnly(QRectF(left, run.at.y(), width, metrics.height()),
+                         BrushSpec{BrushStyle::Solid, *run.background});
         }
         const QPointF p = t.map(QPointF(left, baselineY));
         writer_.Text(p.x(), p.y(), face, sizePt, stretch, text_, ink);
@@ -398,8 +456,8 @@ void PdfCanvas::TextOrDeferred(const TextRun& run, bool deferred) {
             for (auto [on, offset] :
                  {std::pair{spec.underline, d.underline}, std::pair{spec.strikeOut, d.strikeOut}}) {
                 if (!on) continue;
-                FillRect(QRectF(left, baselineY + offset - d.thickness / 2, width, d.thickness),
-                         BrushSpec{BrushStyle::Solid, run.color});
+                FillRectOnly(QRectF(left, baselineY + offset - d.thickness / 2, width, d.thickness),
+                             BrushSpec{BrushStyle::Solid, run.color});
             }
         }
     }

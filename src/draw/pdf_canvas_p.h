@@ -41,6 +41,10 @@ class PdfCanvas final : public Canvas {
     void FillRect(const QRectF& rect, const BrushSpec& brush) override;
     void Pixel(QPointF at, Color color) override;
     void Image(const QImage& image, const QRectF& target, RasterOp op) override;
+    void Declare(const StructureElement& element) override;
+    void Finish(int element) override;
+    void SetDrawnAs(const DrawnAs& what) override;
+    void Outline(int level, std::string_view title, double row) override;
 
   private:
     struct State {
@@ -69,6 +73,12 @@ class PdfCanvas final : public Canvas {
     // Fills the path just built with a hatch brush's lines, across `bounds` (device pixels).
     void Hatch(const BrushSpec& brush, const QRectF& bounds);
     void TextOrDeferred(const TextRun& run, bool deferred);
+    void FillRectOnly(const QRectF& rect, const BrushSpec& brush);
+    // Opens in the writer the marked content a primitive of this kind is drawn in, as DrawnAs
+    // says: texts in their element (or a paragraph of their own), images in their element,
+    // shapes in a figure; anything else as furniture.
+    enum class Primitive { Text, Image, Shape };
+    void Mark(Primitive primitive);
 
     pdf::Writer& writer_;
     QTransform base_;  // device pixels to points of the paper
@@ -77,6 +87,10 @@ class PdfCanvas final : public Canvas {
     std::vector<State> saved_;
     std::unordered_map<std::int64_t, int> images_;  // QImage::cacheKey to the writer's number
     std::u32string text_;
+    DrawnAs drawnAs_;
+    bool tagged_;  // the writer's document keeps its structure
+    // The marked content the writer has open for this page's drawing.
+    std::optional<DrawnAs> marked_;
 };
 
 }  // namespace tp

@@ -98,10 +98,27 @@ QByteArray SvgOf(const RecordedPage& page, int pageCount, const PaperFrame& fram
 // PDF writer page by page: the text is set in the faces and at the advances it was measured
 // with, as the printer's PDF has it, and the file appears at `path` only once it is whole.
 void WritePdf(const std::string& path, const std::vector<std::string>& pageFiles,
-              const std::vector<int>& pages, const PaperFrame& frame, const std::string& title) {
+              const std::vector<int>& pages, const PaperFrame& frame, const std::string& title,
+              const pdf::DocumentProperties& document) {
     std::unique_ptr<pdf::Sink> sink = pdf::FileSink(path);
     if (!sink->Error().empty()) throw ExportError(sink->Error());
-    pdf::Writer writer(std::move(sink), ApiTextToUtf8(title), "tagprint");
+    pdf::WriterOptions options;
+    options.standards = document.standards;
+    options.author = document.author;
+    options.subject = document.subject;
+    options.keywords = document.keywords;
+    options.language = document.language;
+    options.links = document.links;
+    pdf::Writer writer(std::move(sink),
+                       document.title.empty() ? ApiTextToUtf8(title) : document.title, "tagprint",
+                       options);
+    for (const pdf::Attachment& file : document.attachments) {
+        Failure failure;
+        const std::optional<std::string> bytes = ReadFile(file.path, &failure);
+        if (!bytes) throw ExportError(failure.Text());
+        writer.Attach(BaseName(file.path), *bytes, pdf::MimeTypeOf(file.path), file.description);
+    }
+    if (writer.Failed()) throw ExportError(writer.Error());
     // Whole points, as the printer's own document has its sheets.
     const double widthPt = std::round(frame.paper.width() / frame.dpiX * kPointsPerInch);
     const double heightPt = std::round(frame.paper.height() / frame.dpiY * kPointsPerInch);
@@ -110,6 +127,7 @@ void WritePdf(const std::string& path, const std::vector<std::string>& pageFiles
     for (int page : pages) {
         const std::shared_ptr<const RecordedPage> recorded = ReadPage(pageFiles, page);
         writer.BeginPage(widthPt, heightPt);
+        writer.SetPageNumber(page);
         PdfCanvas canvas(writer, frame.dpiX, frame.dpiY, QPointF(frame.printable));
         recorded->Replay(canvas, recorded->ToTarget(printable), count);
         writer.EndPage();
@@ -152,6 +170,13 @@ PaperFrame FrameOf(const TPrinter& device) {
     // A device that knows no sheet: the printable area is the whole of it.
     if (frame.paper.isEmpty()) frame.paper = frame.printableSize;
     return frame;
+}
+
+pdf::DocumentProperties DocumentOf(const TPrinter& device) {
+    pdf::DocumentProperties document =
+        device.hDC ? device.hDC->DocumentPropertiesInForce() : pdf::DocumentProperties{};
+    // The device's own may have changed since its last page.
+    return pdf::Overlaid(std::move(document), device.oProperties);
 }
 
 QSize ExportImageSize(const PaperFrame& frame, int dpi) {
@@ -217,6 +242,7 @@ void ExportInsteadOfPreview(const ExportRequest& request, std::function<bool(int
         outcome.pageCount = static_cast<int>(files.size());
         ExportRequest job = request;
         job.title = device->cDocument;
+        job.document = DocumentOf(*device);
         for (int page = 1; page <= outcome.pageCount; ++page) {
             if (!chosen || chosen(page)) job.pages.push_back(page);
         }
@@ -256,7 +282,7 @@ std::vector<std::string> ExportPages(const std::vector<std::string>& pageFiles,
     std::vector<std::string> written;
     if (request.format == ExportFormat::Pdf) {
         const std::string path = ExportFileName(request.output, request.pages.front(), false);
-        WritePdf(path, pageFiles, request.pages, frame, request.title);
+        WritePdf(path, pageFiles, request.pages, frame, request.title, request.document);
         written.push_back(path);
         return written;
     }

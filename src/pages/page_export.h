@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/export.h"
+#include "pdf/document.h"
 
 // Writing a recorded job's pages to files: one PDF document, or an image for each page (PNG at
 // a chosen resolution, or SVG). Each page is replayed from its recording over the printable
@@ -35,6 +36,9 @@ struct TP_EXPORT PaperFrame {
     double dpiY = 0;
 };
 TP_EXPORT PaperFrame FrameOf(const TPrinter& device);
+// What the job's document says about itself and the PDF standards it is written to: the
+// device's own properties over its selection's.
+TP_EXPORT pdf::DocumentProperties DocumentOf(const TPrinter& device);
 
 // The size in pixels of an image of a whole sheet at `dpi`.
 TP_EXPORT QSize ExportImageSize(const PaperFrame& frame, int dpi);
@@ -56,6 +60,10 @@ struct TP_EXPORT ExportRequest {
     std::string output;      // a file name, or a pattern for one file a page (see above)
     int dpi = 150;           // PNG only
     std::string title;       // the document's title (PDF, SVG)
+    // The PDF's properties and standards (document.title over `title`); its pages keep the
+    // structure and outline entries they were recorded with, and are labelled with their
+    // numbers in the job.
+    pdf::DocumentProperties document;
 };
 
 // Writes `request.pages` of the recorded pages `pageFiles` (the job's page files, in page order).

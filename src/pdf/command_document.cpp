@@ -68,6 +68,28 @@ const Face& FaceFor(std::uint8_t choice) {
     return FontLibrary::Instance().Match(kFaces[choice % std::size(kFaces)]);
 }
 
+std::string Utf8(std::u32string_view text) {
+    std::string utf8;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (c >> 18));
+            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 Image ImageFrom(Reader& in) {
     Image image;
     image.width = in.Byte() % 9;  // 0 and mismatched sizes are refused by the writer
@@ -90,11 +112,17 @@ bool WriteCommandDocument(std::string_view commands, std::string& pdf, std::stri
     const std::uint8_t options = in.Byte();
     in.AllowCjk(options & 2);
     // Whole faces are left out: a CJK face is megabytes, which would only slow the programs down.
-    Writer w(MemorySink(pdf), "Commands", "command document", {.compress = (options & 1) == 0});
+    WriterOptions writerOptions;
+    writerOptions.compress = (options & 1) == 0;
+    writerOptions.standards.accessible = options & 4;
+    writerOptions.standards.archival = options & 8;
+    writerOptions.links = options & 16;
+    writerOptions.created = 0;
+    Writer w(MemorySink(pdf), "Commands", "command document", writerOptions);
     std::vector<int> images;
     for (int steps = 0; !in.AtEnd() && steps < 100000; ++steps) {
         const FillRule rule = in.Byte() & 1 ? FillRule::EvenOdd : FillRule::NonZero;
-        switch (in.Byte() % 24) {
+        switch (in.Byte() % 32) {
             case 0: {
                 const double width = in.Number();
                 w.BeginPage(width, in.Number());
@@ -188,6 +216,42 @@ bool WriteCommandDocument(std::string_view commands, std::string& pdf, std::stri
                 std::u32string text = in.Text();
                 if (in.Byte() & 1) text.insert(text.size() / 2, U"{pages}");
                 w.DeferredText(x, y, anchor, face, size, scale, std::move(text), in.Color());
+            } break;
+            // The structure: a few dozen element numbers, so that parents, kids and finished
+            // elements meet.
+            case 24: {
+                const int id = in.Byte() % 64 + 1, parent = in.Byte() % 64;
+                ElementProperties properties;
+                properties.type = static_cast<StructureType>(in.Byte() % 19);
+                properties.scope = static_cast<HeaderScope>(in.Byte() % 4);
+                properties.columnSpan = in.Byte() % 4;
+                properties.alt = Utf8(in.Text());
+                w.DeclareElement(id, parent, properties);
+            } break;
+            case 25:
+                w.FinishElement(in.Byte() % 64 + 1);
+                break;
+            case 26:
+                w.BeginContent(in.Byte() % 65);
+                break;
+            case 27:
+                w.BeginArtifact(static_cast<Artifact>(in.Byte() % 4));
+                break;
+            case 28:
+                w.EndMarked();
+                break;
+            case 29: {
+                const int level = in.Byte() % 5;
+                const std::string title = Utf8(in.Text());
+                w.AddOutline(level, title, in.Number());
+            } break;
+            case 30:
+                w.SetPageNumber(in.Byte());
+                break;
+            case 31: {
+                double r[4];
+                for (double& v : r) v = in.Number();
+                w.AddLink(r[0], r[1], r[2], r[3], Utf8(in.Text()));
             } break;
         }
     }

@@ -104,7 +104,9 @@ std::string CMapHead(std::string_view ordering, std::string_view name, int type)
     head += name;
     head += " def\n/CMapType ";
     head += static_cast<char>('0' + type);
-    head += " def\n2 begincodespacerange\n<00><7F>\n<8000><FFFF>\nendcodespacerange\n";
+    head += " def\n";
+    if (type == 1) head += "/WMode 0 def\n";
+    head += "2 begincodespacerange\n<00><7F>\n<8000><FFFF>\nendcodespacerange\n";
     return head;
 }
 
@@ -298,18 +300,25 @@ void WriteEncoding(Output& out, const Face::Impl& f, int object, const std::stri
     encodingCMap += kCMapTail;
     out.Stream(object,
                "/Type/CMap/CMapName/" + cmapName +
-                   "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>",
+                   "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/WMode 0",
                encodingCMap);
 }
 
 // The CMap that leads each code back to the characters it stands for, so the text can be copied
 // and searched.
-void WriteToUnicode(Output& out, int object, const std::vector<FontCode>& codes) {
+void WriteToUnicode(Output& out, int object, const std::vector<FontCode>& codes,
+                    bool everyCodeReads) {
     // A glyph that stands for no character of its own (the second glyph of a cluster) reads as
-    // nothing: the cluster's first glyph gives back all of its characters.
+    // nothing: the cluster's first glyph gives back all of its characters. Where every code must
+    // read as some character, it reads as a zero-width space.
+    static constexpr char32_t kNothing = 0x200B;
     std::vector<FontCode> readable;
     for (const FontCode& e : codes) {
-        if (!e.characters.empty()) readable.push_back(e);
+        if (!e.characters.empty()) {
+            readable.push_back(e);
+        } else if (everyCodeReads) {
+            readable.push_back({e.code, e.glyph, {&kNothing, 1}});
+        }
     }
     std::string unicodeCMap = CMapHead("UCS", "Adobe-Identity-UCS", 2);
     AppendEntries(unicodeCMap, readable, "bfchar", [](std::string& to, const FontCode& e) {
@@ -354,7 +363,7 @@ std::vector<FontCode> EmbeddedFont::Codes() const {
     return codes;
 }
 
-bool EmbeddedFont::Write(Output& out, bool subset, std::string& error) const {
+bool EmbeddedFont::Write(Output& out, bool subset, bool everyCodeReads, std::string& error) const {
     const Face::Impl& f = face_.impl();
     const std::vector<FontCode> codes = Codes();
     const std::vector<std::uint16_t> glyphs = GlyphsOf(codes);
@@ -380,7 +389,7 @@ bool EmbeddedFont::Write(Output& out, bool subset, std::string& error) const {
     WriteDescriptor(out, f, name, objects);
     WriteProgram(out, f, objects.program, program);
     WriteEncoding(out, f, objects.encoding, name, codes);
-    WriteToUnicode(out, objects.toUnicode, codes);
+    WriteToUnicode(out, objects.toUnicode, codes, everyCodeReads);
     if (objects.cidToGid) WriteCidToGidMap(out, objects.cidToGid, cids, newGlyph);
     return true;
 }

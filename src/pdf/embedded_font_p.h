@@ -88,9 +88,11 @@ class EmbeddedFont {
         return syntax::WriteCode(to, code);
     }
 
-    // Writes the font's objects, the Type0 font under `object`. False, with `error` set, when the
-    // face cannot be read again or subset.
-    bool Write(Output& out, bool subset, std::string& error) const;
+    // Writes the font's objects, the Type0 font under `object`. `everyCodeReads` gives a code
+    // that stands for no character (a further glyph of a cluster) U+200B in the Unicode map, as
+    // accessible documents must have a character for every code. False, with `error` set, when
+    // the face cannot be read again or subset.
+    bool Write(Output& out, bool subset, bool everyCodeReads, std::string& error) const;
     std::size_t HeldBytes() const {
         std::size_t held =
             codes_.capacity() * sizeof(std::uint16_t) + wide_.capacity() * sizeof(Wide);

@@ -33,6 +33,22 @@ void AppendNumber(std::string& out, double value) {
     out.append(digits, length);
 }
 
+void AppendName(std::string& out, std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr std::string_view kDelimiters = "()<>[]{}/%#";
+    out += '/';
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte > 0x20 && byte < 0x7F && kDelimiters.find(c) == std::string_view::npos) {
+            out += c;
+        } else {
+            out += '#';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+}
+
 void AppendLiteral(std::string& out, std::string_view bytes) {
     out += '(';
     for (const char c : bytes) {

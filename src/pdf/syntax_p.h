@@ -13,6 +13,8 @@ namespace tp::pdf::syntax {
 // is written as 0 and magnitudes beyond what readers take are clamped.
 void AppendNumber(std::string& out, double value);
 void AppendInteger(std::string& out, long long value);
+// A name "/..." of any bytes: those that are not regular characters as #hh.
+void AppendName(std::string& out, std::string_view bytes);
 // A literal string "(...)" of any bytes, escaping what a reader would take for syntax.
 void AppendLiteral(std::string& out, std::string_view bytes);
 // A text string (document information): literal when printable ASCII, else UTF-16BE with a

@@ -7,10 +7,15 @@
 #include <functional>
 #include <unordered_map>
 
+#include "core/text.h"
 #include "fonts/face_p.h"
+#include "pdf/color_profile_p.h"
 #include "pdf/embedded_font_p.h"
+#include "pdf/metadata_p.h"
 #include "pdf/output_p.h"
+#include "pdf/structure_tree_p.h"
 #include "pdf/syntax_p.h"
+#include "pdf/web_address_p.h"
 
 namespace tp::pdf {
 
@@ -81,6 +86,57 @@ std::string_view Bytes(const std::vector<std::uint8_t>& v) {
     return {reinterpret_cast<const char*>(v.data()), v.size()};
 }
 
+ElementProperties ElementOf(StructureType type, std::string alt = {}) {
+    ElementProperties properties;
+    properties.type = type;
+    properties.alt = std::move(alt);
+    return properties;
+}
+
+std::string Utf8Of(std::u32string_view text) {
+    std::string utf8;
+    for (char32_t c : text) AppendUtf8(utf8, c > 0x10FFFF ? U'\uFFFD' : c);
+    return utf8;
+}
+
+void AppendReference(std::string& to, int object) {
+    syntax::AppendInteger(to, object);
+    to += " 0 R";
+}
+
+// The marked-content tag and properties of page furniture.
+const char* ArtifactProperties(Artifact kind) {
+    switch (kind) {
+        case Artifact::Header:
+            return "/Artifact<</Type/Pagination/Subtype/Header>>BDC\n";
+        case Artifact::Footer:
+            return "/Artifact<</Type/Pagination/Subtype/Footer>>BDC\n";
+        case Artifact::Page:
+            return "/Artifact<</Type/Page>>BDC\n";
+        case Artifact::Layout:
+            break;
+    }
+    return "/Artifact<</Type/Layout>>BDC\n";
+}
+
+// Sixteen bytes that name the document: the same for the same document, different for another.
+std::string DocumentId(const std::vector<std::string_view>& parts, std::uint64_t a,
+                       std::uint64_t b) {
+    std::uint64_t h1 = 0x9E3779B97F4A7C15ull ^ a, h2 = 0xC2B2AE3D27D4EB4Full ^ b;
+    for (std::string_view part : parts) {
+        for (const char c : part) {
+            h1 = (h1 ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+            h2 = (h2 + static_cast<unsigned char>(c)) * 0xFF51AFD7ED558CCDull;
+            h2 ^= h2 >> 29;
+        }
+        h1 ^= 0xFF;
+    }
+    std::string id;
+    for (std::uint64_t h : {h1, h2})
+        for (int i = 0; i < 8; ++i) id += static_cast<char>(h >> (56 - 8 * i));
+    return id;
+}
+
 }  // namespace
 
 struct TP_HIDDEN Writer::Impl {
@@ -93,6 +149,7 @@ struct TP_HIDDEN Writer::Impl {
         const EmbeddedFont* font = nullptr;
         double fontSize = -1;
         double horizontalScale = 100;
+        bool transformed = false;  // a Concat since the page began: links are not placed
     };
     struct Deferred {
         const Face* face;
@@ -103,8 +160,8 @@ struct TP_HIDDEN Writer::Impl {
     };
 
     Impl(std::unique_ptr<Sink> sink, std::string title, std::string creator, WriterOptions o)
-        : out(std::move(sink), o.compress),
-          options(o),
+        : out(std::move(sink), o.compress, o.standards.accessible),
+          options(std::move(o)),
           title(std::move(title)),
           creator(std::move(creator)) {
         catalog = out.NewObject();
@@ -112,6 +169,12 @@ struct TP_HIDDEN Writer::Impl {
         resources = out.NewObject();
         info = out.NewObject();
         content.reserve(64 * 1024);
+        if (options.standards.accessible) tree = std::make_unique<StructureTree>(out);
+        if (options.standards.archival) {
+            // Read now: a document that cannot be made archival fails before its first page.
+            std::optional<std::string> profile = ReadSrgbProfile(options.colorProfile, error);
+            if (profile) colorProfile = std::move(*profile);
+        }
     }
 
     Output out;
@@ -121,6 +184,39 @@ struct TP_HIDDEN Writer::Impl {
     std::vector<int> pageObjects;
     bool inPage = false, closed = false, closeResult = false;
     double pageWidth = 0, pageHeight = 0;
+    int pageObject = 0;  // the open page's, given when it begins
+
+    // Structure: the tree of an accessible document, and the marked-content sequence open on
+    // the page.
+    enum class Marked : std::uint8_t { None, Content, Artifact };
+    std::unique_ptr<StructureTree> tree;
+    Marked marked = Marked::None;
+    std::size_t markedDepth = 0;  // the saved states when it began
+    int markedKey = 0;
+    StructureType markedType = StructureType::P;
+    Artifact markedArtifact = Artifact::Layout;
+    bool markedInText = false;     // begun inside the text object open
+    bool markedAnonymous = false;  // an element of its own, finished when the sequence ends
+    int lastTextKey = 0;           // the element the last text was drawn in
+    bool lastTextEndsBlank = true;
+
+    // Navigation.
+    struct OutlineEntry {
+        std::string title;
+        int level;
+        int page;
+        double top;  // points from the page's bottom
+    };
+    std::vector<OutlineEntry> outlines;
+    std::vector<std::pair<int, int>> pageLabels;  // the page where a run of numbers begins
+    int pageNumber = 0, lastPageNumber = 0;
+    std::vector<int> pageAnnotations;
+    struct Attached {
+        std::string name;
+        int spec;
+    };
+    std::vector<Attached> attached;
+    std::string colorProfile;
     std::string content;
     State state;
     std::vector<State> saved;
@@ -148,8 +244,24 @@ struct TP_HIDDEN Writer::Impl {
     }
     void EndText() {
         if (!inText) return;
+        // A marked-content sequence begun inside the text object ends with it and goes on
+        // outside it.
+        const bool carry = marked != Marked::None && markedInText;
+        if (carry) content += "EMC\n";
         content += "ET\n";
         inText = false;
+        if (!carry) return;
+        markedInText = false;
+        if (marked == Marked::Artifact) {
+            content += ArtifactProperties(markedArtifact);
+            return;
+        }
+        const int mcid = tree->Mark(markedKey);
+        if (mcid < 0) {
+            marked = Marked::None;
+            return;
+        }
+        AppendContentMark(mcid);
     }
     // Path and state operators stand outside text objects.
     bool Graphics() {
@@ -204,6 +316,7 @@ struct TP_HIDDEN Writer::Impl {
     // Shows `placed` (laid out from `text`) in runs of one face each, continuing where the text
     // matrix stands; `s` is the text state of the stream written to.
     void ShowRuns(std::string& to, State& s, std::u32string_view text, double size) {
+        const bool skipNotdef = Standard();
         for (std::size_t i = 0; i < placed.size();) {
             const Face* face = placed[i].face;
             EmbeddedFont* font = FontFor(face);
@@ -217,6 +330,11 @@ struct TP_HIDDEN Writer::Impl {
             open();
             for (; i < placed.size() && placed[i].face == face; ++i) {
                 const PlacedGlyph& g = placed[i];
+                if (g.glyph == 0 && skipNotdef) [[unlikely]] {
+                    used = SkipGlyph(to, used, g.advance);
+                    open();
+                    continue;
+                }
                 char32_t c = text[g.index];
                 if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = 0xFFFD;  // not a character
                 if (!font->CanShow(g.glyph, c)) {
@@ -232,6 +350,17 @@ struct TP_HIDDEN Writer::Impl {
             to.resize(used);
             to += ")Tj\n";
         }
+    }
+
+    // A character no font has, in a document of a standard: its box is left out and its place
+    // kept; the run's string ends at `used` and goes on after. Returns where it goes on.
+    [[gnu::noinline]] static std::size_t SkipGlyph(std::string& to, std::size_t used,
+                                                   double advance) {
+        to.resize(used);
+        to += ")Tj\n[";
+        syntax::AppendNumber(to, -advance * 1000);
+        to += "]TJ\n";
+        return to.size();
     }
 
     // Shows `placed` when it was shaped: glyphs stand for clusters of `text`, may sit off the
@@ -260,6 +389,10 @@ struct TP_HIDDEN Writer::Impl {
             };
             for (; i < placed.size() && placed[i].face == face; ++i) {
                 const PlacedGlyph& g = placed[i];
+                if (g.glyph == 0 && Standard()) {
+                    move -= g.advance * 1000.0;
+                    continue;
+                }
                 cluster.clear();
                 for (std::uint32_t k = g.index; k < g.index + g.length && k < text.size(); ++k) {
                     const char32_t c = text[k];
@@ -305,6 +438,374 @@ struct TP_HIDDEN Writer::Impl {
         } else {
             ShowRuns(to, s, text, size);
         }
+    }
+
+    // --- marked content ---
+
+    // What is painted while nothing is marked: a text is a paragraph of its own, anything else
+    // layout furniture, so that no content of an accessible document is left outside both.
+    void Painting(bool text) {
+        if (!tree || marked != Marked::None) return;
+        if (text) {
+            BeginContentOf(0);
+        } else {
+            BeginArtifactOf(Artifact::Layout);
+        }
+    }
+    // Marked content nests with text objects: a sequence begun inside one ends inside it (a
+    // text object that ends first ends the sequence and begins it again after), one begun
+    // outside ends outside. Texts of one line that belong to different cells thus stay in one
+    // text object.
+    void BeginContentOf(int key) {
+        EndMarkedContent(true);
+        StructureType type = StructureType::P;
+        int mcid = key == 0 ? -1 : tree->Mark(key, &type);
+        markedAnonymous = mcid < 0;
+        if (markedAnonymous) {
+            key = tree->Anonymous(0, {});
+            mcid = tree->Mark(key, &type);
+        }
+        marked = Marked::Content;
+        markedKey = key;
+        markedType = type;
+        markedDepth = saved.size();
+        markedInText = inText;
+        AppendContentMark(mcid);
+    }
+    void AppendContentMark(int mcid) {
+        content += '/';
+        content += StructureTypeName(markedType);
+        content += "<</MCID ";
+        syntax::AppendInteger(content, mcid);
+        content += ">>BDC\n";
+    }
+    void BeginArtifactOf(Artifact kind) {
+        EndMarkedContent(true);
+        marked = Marked::Artifact;
+        markedArtifact = kind;
+        markedDepth = saved.size();
+        markedInText = inText;
+        content += ArtifactProperties(kind);
+    }
+    // Ends the sequence open; `finish` writes an element of the writer's own with it.
+    void EndMarkedContent(bool finish) {
+        if (marked == Marked::None) return;
+        if (!markedInText) EndText();
+        content += "EMC\n";
+        if (marked == Marked::Content && markedAnonymous && finish) tree->Finish(markedKey);
+        marked = Marked::None;
+    }
+
+    // --- text ---
+
+    // One run of text, as Text draws it; `laidOut` tells that `placed` holds its layout.
+    // Kept inline: it is the body of every text drawn.
+    [[gnu::always_inline]] inline void TextRun(double x, double baseline, const Face& face,
+                                               double sizePt, double horizontalScale,
+                                               std::u32string_view text, Rgb color, bool laidOut,
+                                               bool shaped) {
+        if (!laidOut) shaped = FontLibrary::Instance().Layout(face, text, placed);
+        if (!inText) {
+            content += "BT\n";
+            inText = true;
+            textPositioned = false;
+        }
+        UseFill(color);
+        const double scale = Rounded(horizontalScale * 100);
+        if (scale != state.horizontalScale) {
+            Number(scale);
+            Op("Tz");
+            state.horizontalScale = scale;
+        }
+        if (!textPositioned) {
+            lineX = Rounded(x);
+            lineY = Rounded(baseline);
+            content += "1 0 0 -1 ";
+            Number(lineX);
+            Number(lineY);
+            Op("Tm");
+            textPositioned = true;
+        } else {
+            // Td moves from the start of the previous line; the text matrix's flip turns down
+            // into up.
+            const double dx = Rounded(x - lineX), dy = Rounded(lineY - baseline);
+            Number(dx);
+            Number(dy);
+            Op("Td");
+            lineX += dx;
+            lineY -= dy;
+        }
+        // Shaped glyphs stand in visual order and for clusters of characters: readers of the
+        // structure are given the characters as written.
+        const bool actualText = tree && shaped && marked == Marked::Content;
+        if (actualText) {
+            content += "/Span<</ActualText";
+            syntax::AppendTextString(content, Utf8Of(text));
+            content += ">>BDC\n";
+        }
+        Show(content, state, text, Rounded(sizePt), shaped);
+        if (actualText) content += "EMC\n";
+    }
+
+    // A text holding web addresses: each becomes a link over its glyphs and, when the text
+    // belongs to an element and is laid out character by character, a Link element of that
+    // element holding the address's own glyphs.
+    void TextWithLinks(double x, double baseline, const Face& face, double sizePt,
+                       double horizontalScale, std::u32string_view text, Rgb color,
+                       const std::vector<WebAddress>& addresses) {
+        const bool shaped = FontLibrary::Instance().Layout(face, text, placed);
+        const double unit = sizePt * horizontalScale;
+        // Where each glyph's pen position lies, and the span of each character's glyphs.
+        std::vector<double> from(text.size() + 1, -1), to(text.size() + 1, -1);
+        double pen = 0;
+        for (const PlacedGlyph& g : placed) {
+            const double left = x + pen * unit, right = x + (pen + g.advance) * unit;
+            for (std::uint32_t k = g.index;
+                 k < g.index + std::max<std::uint32_t>(1, g.length) && k < text.size(); ++k) {
+                from[k] = from[k] < 0 ? left : std::min(from[k], left);
+                to[k] = std::max(to[k], right);
+            }
+            pen += g.advance;
+        }
+        auto box = [&](const WebAddress& a) {
+            double left = 1e12, right = -1e12;
+            for (std::size_t k = a.begin; k < a.end; ++k) {
+                if (from[k] < 0) continue;
+                left = std::min(left, from[k]);
+                right = std::max(right, to[k]);
+            }
+            return std::array<double, 4>{left, baseline - face.Ascent() * sizePt, right,
+                                         baseline + face.Descent() * sizePt};
+        };
+        const bool split = tree && !shaped && marked == Marked::Content;
+        if (!split) {
+            TextRun(x, baseline, face, sizePt, horizontalScale, text, color, true, shaped);
+            for (const WebAddress& a : addresses) {
+                const auto b = box(a);
+                if (b[2] > b[0]) Link(b, a.uri);
+            }
+            return;
+        }
+        const int outer = markedKey;
+        const bool outerAnonymous = markedAnonymous;
+        auto at = [&](std::size_t k) { return k < text.size() && from[k] >= 0 ? from[k] : x; };
+        std::size_t done = 0;
+        for (const WebAddress& a : addresses) {
+            if (a.begin > done) {
+                TextRun(at(done), baseline, face, sizePt, horizontalScale,
+                        text.substr(done, a.begin - done), color, false, false);
+            }
+            const int link = tree->Anonymous(outer, ElementOf(StructureType::Link));
+            EndMarkedContent(false);
+            BeginContentOf(link);
+            markedAnonymous = false;
+            TextRun(at(a.begin), baseline, face, sizePt, horizontalScale,
+                    text.substr(a.begin, a.end - a.begin), color, false, false);
+            const auto b = box(a);
+            if (b[2] > b[0]) Annotation(b, a.uri, link);
+            EndMarkedContent(false);
+            tree->Finish(link);
+            BeginContentOf(outer);
+            markedAnonymous = outerAnonymous;
+            done = a.end;
+        }
+        if (done < text.size()) {
+            TextRun(at(done), baseline, face, sizePt, horizontalScale, text.substr(done), color,
+                    false, false);
+        }
+    }
+
+    // --- links ---
+
+    // A link annotation on the page over `box` (x0 y0 x1 y1, points from the top-left corner),
+    // part of element `key` of the structure.
+    void Annotation(const std::array<double, 4>& box, const std::string& uri, int key) {
+        const int object = out.NewObject();
+        std::string& a = out.BeginPacked(object);
+        a += "<</Type/Annot/Subtype/Link/Rect[";
+        for (const double v : {box[0], pageHeight - box[3], box[2], pageHeight - box[1]}) {
+            syntax::AppendNumber(a, v);
+            a += ' ';
+        }
+        a += "]/Border[0 0 0]/F 4/P ";
+        AppendReference(a, pageObject);
+        a += "/A<</S/URI/URI";
+        syntax::AppendLiteral(a, uri);
+        a += ">>/Contents";
+        syntax::AppendTextString(a, uri);
+        if (tree) {
+            const int parentKey = tree->Annotation(key, object);
+            if (parentKey >= 0) {
+                a += "/StructParent ";
+                syntax::AppendInteger(a, parentKey);
+            }
+        }
+        a += ">>";
+        out.EndPacked();
+        pageAnnotations.push_back(object);
+    }
+    // A link of its own: in an accessible document, a Link element of the element drawn in (or
+    // of the document) that holds the annotation.
+    void Link(const std::array<double, 4>& box, const std::string& uri) {
+        if (!tree) {
+            Annotation(box, uri, 0);
+            return;
+        }
+        const int parent = marked == Marked::Content ? markedKey : 0;
+        const int link = tree->Anonymous(parent, ElementOf(StructureType::Link, uri));
+        Annotation(box, uri, link);
+        tree->Finish(link);
+    }
+
+    // --- what the document says about itself ---
+
+    Metadata MetadataOf() const {
+        Metadata m;
+        m.title = CleanText(title);
+        m.author = CleanText(options.author);
+        m.subject = CleanText(options.subject);
+        m.keywords = CleanText(options.keywords);
+        m.language = Language();
+        m.creator = CleanText(creator);
+        m.producer = "tagprint";
+        m.created = DocumentTime(options.created);
+        if (options.standards.archival) m.archivalPart = attached.empty() ? 2 : 3;
+        m.accessible = options.standards.accessible;
+        return m;
+    }
+    std::string Language() const {
+        const std::string given = Trim(options.language);
+        if (IsLanguageTag(given)) return given;
+        return options.standards.accessible ? DefaultLanguage() : std::string();
+    }
+    bool Standard() const { return options.standards.archival || options.standards.accessible; }
+
+    // The outline's objects; 0 when there are no entries.
+    int WriteOutlines() {
+        if (outlines.empty()) return 0;
+        const std::size_t n = outlines.size();
+        const int root = out.NewObject();
+        std::vector<int> object(n), parent(n, -1), first(n, -1), last(n, -1), next(n, -1),
+            prev(n, -1), count(n, 0);
+        for (std::size_t i = 0; i < n; ++i) object[i] = out.NewObject();
+        // Each entry nests under the nearest entry before it of a lower level.
+        std::vector<int> open;  // the entries a new one may nest under, outermost first
+        int rootFirst = -1, rootLast = -1;
+        for (std::size_t i = 0; i < n; ++i) {
+            while (!open.empty() && outlines[open.back()].level >= outlines[i].level)
+                open.pop_back();
+            const int up = open.empty() ? -1 : open.back();
+            parent[i] = up;
+            int& lastOf = up < 0 ? rootLast : last[up];
+            if (lastOf >= 0) {
+                next[lastOf] = static_cast<int>(i);
+                prev[i] = lastOf;
+            } else if (up < 0) {
+                rootFirst = static_cast<int>(i);
+            } else {
+                first[up] = static_cast<int>(i);
+            }
+            lastOf = static_cast<int>(i);
+            for (int a = up; a >= 0; a = parent[a]) ++count[a];
+            open.push_back(static_cast<int>(i));
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const OutlineEntry& e = outlines[i];
+            std::string& d = out.BeginPacked(object[i]);
+            d += "<</Title";
+            syntax::AppendTextString(d, e.title);
+            d += "/Parent ";
+            AppendReference(d, parent[i] < 0 ? root : object[parent[i]]);
+            for (auto [key, other] :
+                 {std::pair{"/Prev ", prev[i]}, std::pair{"/Next ", next[i]},
+                  std::pair{"/First ", first[i]}, std::pair{"/Last ", last[i]}}) {
+                if (other < 0) continue;
+                d += key;
+                AppendReference(d, object[other]);
+            }
+            if (count[i]) {
+                d += "/Count ";
+                syntax::AppendInteger(d, count[i]);
+            }
+            d += "/Dest[";
+            AppendReference(d, e.page);
+            d += "/XYZ 0 ";
+            syntax::AppendNumber(d, e.top);
+            d += " null]>>";
+            out.EndPacked();
+        }
+        std::string& r = out.BeginObject(root);
+        r += "<</Type/Outlines/First ";
+        AppendReference(r, object[rootFirst]);
+        r += "/Last ";
+        AppendReference(r, object[rootLast]);
+        r += "/Count ";
+        syntax::AppendInteger(r, static_cast<long long>(n));
+        r += ">>";
+        out.EndObject();
+        return root;
+    }
+
+    // The catalog's entries of an archival or accessible document besides its pages.
+    void AppendStandardEntries(std::string& c, int metadata, int structure, int intent) {
+        if (metadata) {
+            c += "/Metadata ";
+            AppendReference(c, metadata);
+        }
+        if (intent) {
+            c += "/OutputIntents[<</Type/OutputIntent/S/GTS_PDFA1"
+                 "/OutputConditionIdentifier(sRGB IEC61966-2.1)/RegistryName(http://www.color.org)"
+                 "/Info(sRGB IEC61966-2.1)/DestOutputProfile ";
+            AppendReference(c, intent);
+            c += ">>]";
+        }
+        if (structure) {
+            c += "/MarkInfo<</Marked true>>/StructTreeRoot ";
+            AppendReference(c, structure);
+            c += "/ViewerPreferences<</DisplayDocTitle true>>";
+        }
+        const std::string language = Language();
+        if (!language.empty()) {
+            c += "/Lang";
+            syntax::AppendLiteral(c, language);
+        }
+    }
+
+    void AppendPageLabels(std::string& c) {
+        if (pageLabels.empty() && !Standard()) return;
+        if (pageLabels.empty() || pageLabels.front().first != 0)
+            pageLabels.insert(pageLabels.begin(), {0, 1});
+        c += "/PageLabels<</Nums[";
+        for (std::size_t i = 0; i < pageLabels.size(); ++i) {
+            if (i) c += ' ';
+            syntax::AppendInteger(c, pageLabels[i].first);
+            c += "<</S/D";
+            if (pageLabels[i].second != 1) {
+                c += "/St ";
+                syntax::AppendInteger(c, pageLabels[i].second);
+            }
+            c += ">>";
+        }
+        c += "]>>";
+    }
+
+    void AppendAttachments(std::string& c) {
+        if (attached.empty()) return;
+        std::vector<Attached> sorted = attached;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Attached& a, const Attached& b) { return a.name < b.name; });
+        c += "/Names<</EmbeddedFiles<</Names[";
+        for (const Attached& a : sorted) {
+            syntax::AppendTextString(c, a.name);
+            c += ' ';
+            AppendReference(c, a.spec);
+        }
+        c += "]>>>>/AF[";
+        for (const Attached& a : attached) {
+            AppendReference(c, a.spec);
+            c += ' ';
+        }
+        c += ']';
     }
 
     void WriteImage(const Image& image, int object) {
@@ -425,6 +926,9 @@ void Writer::BeginPage(double widthPt, double heightPt) {
     m.inPage = true;
     m.state = {};
     m.content.clear();
+    m.pageObject = m.out.NewObject();
+    m.pageNumber = m.lastPageNumber + 1;
+    if (m.tree) m.tree->BeginPage(m.pageObject);
     // Pages are drawn from the top-left corner downwards: one flip here, and text matrices flip
     // the glyphs upright again.
     m.content += "1 0 0 -1 0 ";
@@ -441,6 +945,8 @@ void Writer::Save() {
 void Writer::Restore() {
     Impl& m = *impl_;
     if (!m.Graphics() || m.saved.empty()) return;
+    // A marked-content sequence begun after the matching Save ends before it.
+    if (m.marked != Impl::Marked::None && m.markedDepth >= m.saved.size()) m.EndMarkedContent(true);
     m.state = m.saved.back();
     m.saved.pop_back();
     m.Op("Q");
@@ -451,6 +957,7 @@ void Writer::Concat(double a, double b, double c, double d, double e, double f) 
     if (!m.Graphics()) return;
     for (const double v : {a, b, c, d, e, f}) m.Number(v);
     m.Op("cm");
+    m.state.transformed = true;
 }
 
 void Writer::SetFillColor(Rgb color) {
@@ -518,18 +1025,21 @@ void Writer::Rectangle(double x, double y, double w, double h) {
 
 void Writer::Stroke() {
     if (!impl_->Graphics()) return;
+    impl_->Painting(false);
     impl_->UseStroke(impl_->state.wantStroke);
     impl_->Op("S");
 }
 
 void Writer::Fill(FillRule rule) {
     if (!impl_->Graphics()) return;
+    impl_->Painting(false);
     impl_->UseFill(impl_->state.wantFill);
     impl_->Op(rule == FillRule::EvenOdd ? "f*" : "f");
 }
 
 void Writer::FillStroke(FillRule rule) {
     if (!impl_->Graphics()) return;
+    impl_->Painting(false);
     impl_->UseFill(impl_->state.wantFill);
     impl_->UseStroke(impl_->state.wantStroke);
     impl_->Op(rule == FillRule::EvenOdd ? "B*" : "B");
@@ -537,11 +1047,14 @@ void Writer::FillStroke(FillRule rule) {
 
 void Writer::Clip(FillRule rule) {
     if (!impl_->Graphics()) return;
+    impl_->Painting(false);
     impl_->Op(rule == FillRule::EvenOdd ? "W* n" : "W n");
 }
 
 void Writer::EndPath() {
-    if (impl_->Graphics()) impl_->Op("n");
+    if (!impl_->Graphics()) return;
+    impl_->Painting(false);
+    impl_->Op("n");
 }
 
 void Writer::Text(double x, double baseline, const Face& face, double sizePt,
@@ -551,37 +1064,32 @@ void Writer::Text(double x, double baseline, const Face& face, double sizePt,
         !std::isfinite(horizontalScale) || horizontalScale <= 0) {
         return;
     }
-    const bool shaped = FontLibrary::Instance().Layout(face, text, m.placed);
-    if (!m.inText) {
-        m.content += "BT\n";
-        m.inText = true;
-        m.textPositioned = false;
+    m.Painting(true);
+    std::u32string joined;
+    if (m.marked == Impl::Marked::Content) {
+        // Pieces of one element's text placed apart (columns of a line, lines of a cell) read as
+        // separate words: a space glyph is put before a piece that does not begin or follow one,
+        // where it shows nothing. Text that begins right to left is left as it is.
+        auto blank = [](char32_t c) { return c == U' ' || c == U'\t' || c == 0xA0; };
+        const std::uint16_t space = face.Glyph(U' ');
+        if (m.markedKey == m.lastTextKey && !m.lastTextEndsBlank && !blank(text.front()) &&
+            text.front() < 0x0590 && space) {
+            joined = U" ";
+            joined += text;
+            x -= face.Advance(space) * sizePt * horizontalScale;
+            text = joined;
+        }
+        m.lastTextKey = m.markedKey;
+        m.lastTextEndsBlank = blank(text.back());
     }
-    m.UseFill(color);
-    const double scale = Rounded(horizontalScale * 100);
-    if (scale != m.state.horizontalScale) {
-        m.Number(scale);
-        m.Op("Tz");
-        m.state.horizontalScale = scale;
+    if (m.options.links && !m.state.transformed) {
+        const std::vector<WebAddress> addresses = FindWebAddresses(text);
+        if (!addresses.empty()) {
+            m.TextWithLinks(x, baseline, face, sizePt, horizontalScale, text, color, addresses);
+            return;
+        }
     }
-    if (!m.textPositioned) {
-        m.lineX = Rounded(x);
-        m.lineY = Rounded(baseline);
-        m.content += "1 0 0 -1 ";
-        m.Number(m.lineX);
-        m.Number(m.lineY);
-        m.Op("Tm");
-        m.textPositioned = true;
-    } else {
-        // Td moves from the start of the previous line; the text matrix's flip turns down into up.
-        const double dx = Rounded(x - m.lineX), dy = Rounded(m.lineY - baseline);
-        m.Number(dx);
-        m.Number(dy);
-        m.Op("Td");
-        m.lineX += dx;
-        m.lineY -= dy;
-    }
-    m.Show(m.content, m.state, text, Rounded(sizePt), shaped);
+    m.TextRun(x, baseline, face, sizePt, horizontalScale, text, color, false, false);
 }
 
 int Writer::AddImage(const Image& image) {
@@ -605,6 +1113,12 @@ int Writer::AddImage(const Image& image) {
 void Writer::DrawImage(int image, double x, double y, double w, double h) {
     Impl& m = *impl_;
     if (image < 0 || image >= static_cast<int>(m.imageObjects.size()) || !m.Graphics()) return;
+    m.Painting(false);
+    if (m.tree && m.marked == Impl::Marked::Content && !m.state.transformed &&
+        m.tree->TypeOf(m.markedKey) == StructureType::Figure) {
+        m.tree->SetBox(m.markedKey, {Rounded(x), Rounded(m.pageHeight - y - h), Rounded(x + w),
+                                     Rounded(m.pageHeight - y)});
+    }
     // The image's first row is at the top of its unit square, which the page's flip puts at y.
     m.content += "q ";
     for (const double v : {w, 0.0, 0.0, -h, x, y + h}) m.Number(v);
@@ -644,6 +1158,7 @@ void Writer::DeferredText(double x, double baseline, double anchor, const Face& 
         m.deferred.push_back(
             {&face, sizePt, horizontalScale, anchor, std::move(text), color, m.out.NewObject()});
     }
+    m.Painting(true);
     m.EndText();
     m.content += "q 1 0 0 1 ";
     m.Number(x);
@@ -656,11 +1171,13 @@ void Writer::DeferredText(double x, double baseline, double anchor, const Face& 
 void Writer::EndPage() {
     Impl& m = *impl_;
     if (!m.inPage) return;
+    m.EndMarkedContent(true);
     m.EndText();
     for (; !m.saved.empty(); m.saved.pop_back()) m.Op("Q");
-    const int contents = m.out.NewObject(), page = m.out.NewObject();
+    const int contents = m.out.NewObject(), page = m.pageObject;
     m.out.Stream(contents, {}, m.content);
-    std::string& p = m.out.BeginObject(page);
+    const int structParents = m.tree ? m.tree->EndPage() : -1;
+    std::string& p = m.out.BeginPacked(page);
     p += "<</Type/Page/Parent ";
     syntax::AppendInteger(p, m.pagesRoot);
     p += " 0 R/MediaBox[0 0 ";
@@ -671,11 +1188,133 @@ void Writer::EndPage() {
     syntax::AppendInteger(p, m.resources);
     p += " 0 R/Contents ";
     syntax::AppendInteger(p, contents);
-    p += " 0 R>>";
-    m.out.EndObject();
+    p += " 0 R";
+    if (structParents >= 0) {
+        p += "/StructParents ";
+        syntax::AppendInteger(p, structParents);
+    }
+    if (!m.pageAnnotations.empty()) {
+        p += "/Annots[";
+        for (const int a : m.pageAnnotations) {
+            AppendReference(p, a);
+            p += ' ';
+        }
+        p += ']';
+        // Links are visited in the order of the structure.
+        if (m.tree) p += "/Tabs/S";
+    }
+    p += ">>";
+    m.out.EndPacked();
     m.pageObjects.push_back(page);
+    m.pageAnnotations.clear();
+    m.lastPageNumber = m.pageNumber;
     m.inPage = false;
     m.content.clear();
+}
+
+bool Writer::Tagged() const {
+    return impl_->tree != nullptr;
+}
+
+void Writer::DeclareElement(int id, int parent, const ElementProperties& properties) {
+    Impl& m = *impl_;
+    if (m.tree && !m.closed) m.tree->Declare(id, parent, properties);
+}
+
+void Writer::FinishElement(int id) {
+    Impl& m = *impl_;
+    if (!m.tree || m.closed) return;
+    m.tree->Finish(id);
+    // Marked content of it (or of an element inside it) on the page ends with it.
+    if (m.marked == Impl::Marked::Content && !m.markedAnonymous && !m.tree->IsOpen(m.markedKey))
+        m.EndMarkedContent(false);
+}
+
+void Writer::BeginContent(int id) {
+    Impl& m = *impl_;
+    if (m.tree && m.inPage) m.BeginContentOf(id);
+}
+
+void Writer::BeginArtifact(Artifact kind) {
+    Impl& m = *impl_;
+    if (m.tree && m.inPage) m.BeginArtifactOf(kind);
+}
+
+StructureType Writer::ElementType(int id) const {
+    return impl_->tree ? impl_->tree->TypeOf(id) : StructureType::P;
+}
+
+void Writer::EndMarked() {
+    Impl& m = *impl_;
+    if (m.inPage) m.EndMarkedContent(true);
+}
+
+void Writer::AddOutline(int level, std::string title, double y) {
+    Impl& m = *impl_;
+    if (!m.inPage) return;
+    title = CleanText(title);
+    if (title.empty()) title = "-";
+    const double top = std::isfinite(y) ? std::clamp(m.pageHeight - y, 0.0, m.pageHeight) : 0;
+    m.outlines.push_back({std::move(title), std::max(1, level), m.pageObject, Rounded(top)});
+}
+
+void Writer::SetPageNumber(int number) {
+    Impl& m = *impl_;
+    if (!m.inPage || number < 1 || number == m.pageNumber) return;
+    const int index = static_cast<int>(m.pageObjects.size());
+    if (!m.pageLabels.empty() && m.pageLabels.back().first == index) m.pageLabels.pop_back();
+    // A page numbered as the one before it would number it needs no label of its own.
+    if (number != m.lastPageNumber + 1 || index == 0) m.pageLabels.emplace_back(index, number);
+    m.pageNumber = number;
+}
+
+void Writer::AddLink(double x, double y, double w, double h, const std::string& uri) {
+    Impl& m = *impl_;
+    if (!m.inPage || uri.empty() || !(w > 0) || !(h > 0)) return;
+    std::string ascii;
+    for (const char c : uri)
+        if (c > 0x20 && c < 0x7F) ascii += c;
+    if (ascii.empty()) return;
+    m.Link({Rounded(x), Rounded(y), Rounded(x + w), Rounded(y + h)}, ascii);
+}
+
+bool Writer::Attach(const std::string& name, std::string_view bytes, const std::string& mimeType,
+                    const std::string& description) {
+    Impl& m = *impl_;
+    if (m.closed || Failed()) return false;
+    std::string shown = CleanText(name);
+    if (shown.empty()) shown = "attachment";
+    // Readers list attached files by name: a second file of the same name is told apart.
+    for (int n = 2; std::any_of(m.attached.begin(), m.attached.end(),
+                                [&](const Impl::Attached& a) { return a.name == shown; });
+         ++n) {
+        shown = CleanText(name) + " (" + std::to_string(n) + ")";
+    }
+    const std::string date = PdfDate(DocumentTime(m.options.created));
+    const int file = m.out.NewObject(), spec = m.out.NewObject();
+    std::string dictionary = "/Type/EmbeddedFile/Subtype";
+    syntax::AppendName(dictionary, mimeType.empty() ? "application/octet-stream" : mimeType);
+    dictionary += "/Params<</Size ";
+    syntax::AppendInteger(dictionary, static_cast<long long>(bytes.size()));
+    dictionary += "/ModDate";
+    syntax::AppendLiteral(dictionary, date);
+    dictionary += ">>";
+    m.out.Stream(file, dictionary, bytes);
+    std::string& d = m.out.BeginObject(spec);
+    d += "<</Type/Filespec/F";
+    syntax::AppendTextString(d, shown);
+    d += "/UF";
+    syntax::AppendTextString(d, shown);
+    d += "/Desc";
+    syntax::AppendTextString(d, CleanText(description.empty() ? shown : description));
+    d += "/AFRelationship/Source/EF<</F ";
+    AppendReference(d, file);
+    d += "/UF ";
+    AppendReference(d, file);
+    d += ">>>>";
+    m.out.EndObject();
+    m.attached.push_back({shown, spec});
+    return !m.out.Failed();
 }
 
 bool Writer::Close() {
@@ -690,7 +1329,8 @@ bool Writer::Close() {
     FontLibrary::Instance().SayMissingAgain();
     for (const auto& font : m.fonts) {
         font->object = m.out.NewObject();
-        if (m.error.empty() && !font->Write(m.out, m.options.subsetFonts, m.error)) {
+        if (m.error.empty() &&
+            !font->Write(m.out, m.options.subsetFonts, m.options.standards.accessible, m.error)) {
             break;
         }
     }
@@ -713,20 +1353,45 @@ bool Writer::Close() {
     m.out.Buffer() += "]>>";
     m.out.EndObject();
 
+    const int structure = m.tree ? m.tree->Write() : 0;
+    const int outlines = m.WriteOutlines();
+    const Metadata metadata = m.MetadataOf();
+    int xmp = 0, profile = 0;
+    if (m.Standard()) {
+        // Readers of archives take the metadata as it is: it is never compressed.
+        xmp = m.out.NewObject();
+        m.out.Stream(xmp, "/Type/Metadata/Subtype/XML", XmpPacket(metadata), false);
+    }
+    if (m.options.standards.archival) {
+        profile = m.out.NewObject();
+        m.out.Stream(profile, "/N 3", m.colorProfile);
+    }
+
     std::string& catalog = m.out.BeginObject(m.catalog);
     catalog += "<</Type/Catalog/Pages ";
     syntax::AppendInteger(catalog, m.pagesRoot);
-    catalog += " 0 R>>";
+    catalog += " 0 R";
+    m.AppendStandardEntries(catalog, xmp, structure, profile);
+    if (outlines) {
+        catalog += "/Outlines ";
+        AppendReference(catalog, outlines);
+        catalog += "/PageMode/UseOutlines";
+    }
+    m.AppendPageLabels(catalog);
+    m.AppendAttachments(catalog);
+    catalog += ">>";
     m.out.EndObject();
 
     std::string& info = m.out.BeginObject(m.info);
-    info += "<</Title";
-    syntax::AppendTextString(info, m.title);
-    info += "/Creator";
-    syntax::AppendTextString(info, m.creator);
-    info += "/Producer(tagprint)>>";
+    info += "<<";
+    info += InfoEntries(metadata, m.Standard());
+    info += ">>";
     m.out.EndObject();
-    return m.closeResult = m.out.Finish(m.catalog, m.info);
+    const std::string created = m.Standard() ? XmpDate(metadata.created) : std::string();
+    const std::string id = DocumentId(
+        {metadata.title, metadata.author, metadata.creator, created}, m.out.BytesWritten(),
+        static_cast<std::uint64_t>(m.out.ObjectCount()) << 32 | m.pageObjects.size());
+    return m.closeResult = m.out.Finish(m.catalog, m.info, id);
 }
 
 bool Writer::Failed() const {
@@ -757,6 +1422,9 @@ std::size_t Writer::HeldBytes() const {
         m.imageByKey.size() * (sizeof(ImageKey) + 2 * sizeof(void*) + sizeof(int));
     for (const auto& font : m.fonts) bytes += font->HeldBytes() + sizeof(EmbeddedFont);
     for (const auto& d : m.deferred) bytes += sizeof d + d.text.capacity() * sizeof(char32_t);
+    if (m.tree) bytes += m.tree->HeldBytes();
+    for (const auto& e : m.outlines) bytes += sizeof e + e.title.capacity();
+    bytes += m.pageLabels.capacity() * sizeof(std::pair<int, int>) + m.colorProfile.capacity();
     return bytes;
 }
 

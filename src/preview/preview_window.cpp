@@ -376,7 +376,8 @@ void PreviewWindow::PrintPage() {
 
 std::unique_ptr<ExportDialog> PreviewWindow::MakeExportDialog() {
     return std::make_unique<ExportDialog>(this, pages_, cargo_ ? FrameOf(*cargo_) : PaperFrame{},
-                                          curPage_, cargo_ ? cargo_->cDocument : std::string());
+                                          curPage_, cargo_ ? cargo_->cDocument : std::string(),
+                                          cargo_ ? DocumentOf(*cargo_) : pdf::DocumentProperties{});
 }
 
 void PreviewWindow::Export() {

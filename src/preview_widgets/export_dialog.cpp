@@ -55,11 +55,13 @@ std::string SuggestedExportName(const std::string& document, ExportFormat format
 }
 
 ExportDialog::ExportDialog(QWidget* parent, std::vector<std::string> pageFiles, PaperFrame frame,
-                           int currentPage, std::string document)
+                           int currentPage, std::string document,
+                           pdf::DocumentProperties properties)
     : pageFiles_(std::move(pageFiles)),
       frame_(frame),
       currentPage_(currentPage),
-      document_(std::move(document)) {
+      document_(std::move(document)),
+      properties_(std::move(properties)) {
     const int count = static_cast<int>(pageFiles_.size());
     dialog_ = std::make_unique<QDialog>(parent);
     dialog_->setObjectName(QStringLiteral("export"));
@@ -192,6 +194,7 @@ bool ExportDialog::Export() {
     request.output = file_->text().toStdString();
     request.dpi = dpi_->value();
     request.title = document_;
+    request.document = properties_;
     try {
         CursorWait();
         written_ = ExportPages(pageFiles_, frame_, request);

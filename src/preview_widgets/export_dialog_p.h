@@ -25,8 +25,9 @@ namespace tp {
 class ExportDialog : public QObject {
     Q_OBJECT
   public:
+    // `properties`: what the exported PDF says of itself and the standards it is written to.
     ExportDialog(QWidget* parent, std::vector<std::string> pageFiles, PaperFrame frame,
-                 int currentPage, std::string document);
+                 int currentPage, std::string document, pdf::DocumentProperties properties = {});
     ~ExportDialog() override;
 
     // Shows the dialog modally. Without anyone to answer, a scripted Cancel or No closes it and
@@ -57,6 +58,7 @@ class ExportDialog : public QObject {
     PaperFrame frame_;
     int currentPage_;
     std::string document_;
+    pdf::DocumentProperties properties_;
     std::vector<std::string> written_;
     QComboBox* format_ = nullptr;
     QRadioButton* all_ = nullptr;

@@ -45,8 +45,8 @@ bool SelectModel(const std::string& model) {
     if (!entry) return false;
     PrinterSelection& selection = CurrentSelection();
     const SelectionDefaults& defaults = GetSelectionDefaults();
-    selection = PrinterSelection{entry->name, entry->driver, entry->port, defaults.devMode,
-                                 defaults.outputFile};
+    selection = PrinterSelection{entry->name,      entry->driver,       entry->port,
+                                 defaults.devMode, defaults.outputFile, defaults.document};
     return true;
 }
 
@@ -169,6 +169,9 @@ std::string TPrinter::NextPageFile() {
 
 void TPrinter::StartPage() {
     if (!hDC) return;
+    // The document's properties decide how it is written, and whether its pages keep their
+    // structure when they are recorded.
+    hDC->SetDocumentProperties(oProperties);
     if (!lMeta && !lStarted) {
         lStarted = true;
         if (!hDC->StartDoc(cDocument)) {
@@ -196,6 +199,7 @@ void TPrinter::StartPage() {
     } else {
         hDC->StartPage();
     }
+    StructurePageStarted();
 }
 
 void TPrinter::EndPage() {
@@ -470,6 +474,7 @@ void TPrinter::DocFailed() {
 }
 
 void TPrinter::Rebuild() {
+    keepsStructure_.reset();  // a new context may write another kind of document
     if (lStarted && !hDC->EndDoc()) DocFailed();
     if (hDC) {
         hDC = GetPrintDefault();

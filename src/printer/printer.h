@@ -145,11 +145,17 @@ class TP_EXPORT TPrinter : public std::enable_shared_from_this<TPrinter> {
 
     // --- bitmaps and pictures ---
     // A file name that exists is read as a file; otherwise the name (or a numeric id given as
-    // text) is looked up in the resources.
+    // text) is looked up in the resources. In a document that keeps its structure the bitmap
+    // is a figure whose alternative text is `cAlt`, else the bitmap's file name, unless what is
+    // drawn is furniture or already a figure.
     void SayBitmap(double nRow, double nCol, const std::string& xBitmap, double nWidth = 0,
-                   double nHeight = 0, std::optional<std::uint32_t> nRaster = std::nullopt);
+                   double nHeight = 0, std::optional<std::uint32_t> nRaster = std::nullopt,
+                   const std::string& cAlt = {});
+    // An application's image: a figure only with `cAlt`, else as DrawAs says (furniture when
+    // nothing is said).
     void SayImage(double nRow, double nCol, const QImage* oImage, double nWidth = 0,
-                  double nHeight = 0, std::optional<std::uint32_t> nRaster = std::nullopt);
+                  double nHeight = 0, std::optional<std::uint32_t> nRaster = std::nullopt,
+                  const std::string& cAlt = {});
     void ImportWMF(const std::string& cFile, bool lPlaceable = true);
     void ImportRAW(const std::string& cFile);
 
@@ -181,6 +187,26 @@ class TP_EXPORT TPrinter : public std::enable_shared_from_this<TPrinter> {
     std::string GetDriver() const;
     std::string GetPort() const;
 
+    // --- the document: what it says about itself, its structure (draw/structure.h) ---
+    // Title, author, subject, keywords, language, PDF standards, links and attached files of the
+    // PDF this device writes, over the selection's (the command line's options, the printer's
+    // PdfStandard=); set before the first page. An empty title takes cDocument.
+    pdf::DocumentProperties oProperties;
+    // Whether the document keeps its structure: an accessible PDF, or a preview of one. Programs
+    // need say what they draw only then.
+    bool KeepsStructure();
+    // Declares a new element of the document as a part of `parent` (0: the document); its
+    // number, or 0 when the document keeps no structure.
+    int OpenElement(const ElementProperties& properties, int parent = 0);
+    // Nothing more is drawn in the element.
+    void CloseElement(int element);
+    // What the drawing from here on is (content of an element, furniture, or nothing said).
+    void DrawAs(const DrawnAs& what);
+    const DrawnAs& DrawnAsNow() const { return drawnAs_; }
+    // An outline entry (a bookmark) at `level` (1 outermost) leading to the current page at
+    // nRow; the PDF's outline nests it under the last entry of the level above.
+    void Outline(int level, const std::string& cTitle, double nRow);
+
   private:
     TPrinter() = default;
     void DocFailed();  // the document did not end well: lDocFailed and the device's reason
@@ -189,6 +215,17 @@ class TP_EXPORT TPrinter : public std::enable_shared_from_this<TPrinter> {
     std::unique_ptr<PageDirectory> pageDir_;  // recording jobs: where cDir is, until End
     std::string lastPageBase_;                // the page file name last given, without suffix
     int lastPageSuffix_ = 0;                  // and its suffix
+    // The document's structure: the last element number given, what is drawn, and what was
+    // said while no page was open (a preview job between two pages).
+    int lastElement_ = 0;
+    int lastFigure_ = 0;  // the figure opened last
+    // Whether the document keeps its structure, as the context said when the page began.
+    std::optional<bool> keepsStructure_;
+    DrawnAs drawnAs_;
+    std::vector<StructureElement> pendingStructure_;  // id < 0: a finish
+    void StructurePageStarted();
+    // Draws a bitmap or image as a figure with `alt` when the document keeps its structure.
+    void AsFigure(const std::string& alt, const std::function<void()>& draw);
 };
 
 // What Preview() of a recording job with pages hands the job to. The preview window registers

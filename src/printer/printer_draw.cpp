@@ -165,18 +165,22 @@ void TPrinter::FillRect(const std::array<double, 4>& aRect, std::shared_ptr<TBru
 // Bitmaps and pictures
 
 void TPrinter::SayBitmap(double nRow, double nCol, const std::string& xBitmap, double nWidth,
-                         double nHeight, std::optional<std::uint32_t> nRaster) {
+                         double nHeight, std::optional<std::uint32_t> nRaster,
+                         const std::string& cAlt) {
     if (!hDC || !hDCOut) return;
     const QImage image =
         FileExists(xBitmap) ? LoadBitmapFile(xBitmap) : LoadResourceImage(GetResources(), xBitmap);
     if (image.isNull()) return;
     const bool natural = nWidth == 0 || nHeight == 0;
-    hDCOut->DrawImage(Px(nRow), Px(nCol), image, natural ? 0 : Px(nWidth),
-                      natural ? 0 : Px(nHeight), nRaster.value_or(0x00CC0020));
+    AsFigure(cAlt.empty() ? BaseName(xBitmap) : cAlt, [&] {
+        hDCOut->DrawImage(Px(nRow), Px(nCol), image, natural ? 0 : Px(nWidth),
+                          natural ? 0 : Px(nHeight), nRaster.value_or(0x00CC0020));
+    });
 }
 
 void TPrinter::SayImage(double nRow, double nCol, const QImage* oImage, double nWidth,
-                        double nHeight, std::optional<std::uint32_t> nRaster) {
+                        double nHeight, std::optional<std::uint32_t> nRaster,
+                        const std::string& cAlt) {
     if (!hDC || !hDCOut || !oImage || oImage->isNull()) return;
     // One size given: the other keeps the image's proportions.
     if (nWidth == 0 && nHeight > 0 && oImage->height() > 0) {
@@ -185,8 +189,15 @@ void TPrinter::SayImage(double nRow, double nCol, const QImage* oImage, double n
         nHeight = std::trunc(nWidth * oImage->height() / oImage->width());
     }
     const bool natural = nWidth == 0 || nHeight == 0;
-    hDCOut->DrawImage(Px(nRow), Px(nCol), *oImage, natural ? 0 : Px(nWidth),
-                      natural ? 0 : Px(nHeight), nRaster.value_or(0x00CC0020));
+    auto draw = [&] {
+        hDCOut->DrawImage(Px(nRow), Px(nCol), *oImage, natural ? 0 : Px(nWidth),
+                          natural ? 0 : Px(nHeight), nRaster.value_or(0x00CC0020));
+    };
+    if (cAlt.empty()) {
+        draw();
+    } else {
+        AsFigure(cAlt, draw);
+    }
 }
 
 void TPrinter::ImportWMF(const std::string& cFile, bool) {

@@ -86,6 +86,7 @@ PrinterSelection FromDefaultPrinter() {
     PrinterSelection selection;
     selection.devMode = State().defaults.devMode;
     selection.outputFile = State().defaults.outputFile;
+    selection.document = State().defaults.document;
     const std::vector<PrinterEntry> list = EnumPrinters();
     if (list.empty()) return selection;
     const PrinterEntry* printer = Find(list, DefaultPrinterName(list));

@@ -24,6 +24,9 @@ namespace tp {
 struct TP_EXPORT SelectionDefaults {
     DeviceMode devMode;
     std::string outputFile;
+    // Title, author, subject, keywords, language, the PDF standards, links and attached files of
+    // the documents printed (the command line's --title, --pdfa, --accessible ...).
+    pdf::DocumentProperties document;
 };
 TP_EXPORT void SetSelectionDefaults(SelectionDefaults defaults);  // and discards the selection
 TP_EXPORT const SelectionDefaults& GetSelectionDefaults();

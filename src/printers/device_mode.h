@@ -7,6 +7,7 @@
 
 #include "core/export.h"
 #include "core/geometry.h"
+#include "pdf/document.h"
 
 // What a printer is asked to print with: pages, paper, orientation, copies, two-sided printing,
 // and the printer a selection names. The process-wide selection itself is the printer area's
@@ -51,6 +52,8 @@ struct TP_EXPORT PrinterSelection {
     std::string port;
     DeviceMode devMode;
     std::string outputFile;  // not empty: documents are written to this file, not the printer's
+    // What the PDF documents printed say about themselves and the standards they are written to.
+    pdf::DocumentProperties document;
 };
 
 }  // namespace tp

@@ -118,6 +118,25 @@ double Figure(const IniSection& s, const char* key, FigureRange range, double fa
     return fallback;
 }
 
+// The PDF standards a section's PdfStandard key names; a word no standard is said on stderr, as a
+// wrong figure is, and then none is used.
+pdf::PdfStandards Standards(const IniSection& s) {
+    const auto it = s.values.find("pdfstandard");
+    if (it == s.values.end()) return {};
+    const IniValue& value = it->second;
+    std::string wrong;
+    if (const std::optional<pdf::PdfStandards> standards =
+            pdf::ParsePdfStandards(value.text, &wrong)) {
+        return *standards;
+    }
+    const Failure refused = Failure::Parse(
+        VirtualPrintersFile(), value.at.line, value.at.column,
+        "[" + s.name + "] PdfStandard=" + value.text + ": " + wrong +
+            " is no standard tagprint writes (A-2b, UA-1 or both: A-2b,UA-1); none is used");
+    std::cerr << "tagprint: " << EscapeControls(refused.Text()) << "\n";
+    return {};
+}
+
 PrinterEntry VirtualFromSection(const IniSection& s) {
     PrinterEntry e;
     e.name = s.name;
@@ -145,12 +164,14 @@ PrinterEntry VirtualFromSection(const IniSection& s) {
     p.output = (out != s.values.end() && !out->second.text.empty()) ? out->second.text : "%n.pdf";
     const auto ready = s.values.find("ready");
     p.ready = ready == s.values.end() || ReadNumber(ready->second.text) != 0;
+    p.standards = Standards(s);
     return e;
 }
 
 struct IniPrinters {
     std::vector<PrinterEntry> printers;
     bool builtIn = true;
+    pdf::PdfStandards builtInStandards;
 };
 
 IniPrinters ReadIniPrinters(const std::string& text) {
@@ -159,6 +180,7 @@ IniPrinters ReadIniPrinters(const std::string& text) {
         if (Lower(s.name) == "options") {
             const auto it = s.values.find("builtin");
             if (it != s.values.end()) result.builtIn = ReadNumber(it->second.text) != 0;
+            result.builtInStandards = Standards(s);
             continue;
         }
         if (s.name.empty()) continue;
@@ -390,7 +412,11 @@ std::vector<PrinterEntry> EnumPrinters() {
     for (const PrinterEntry& e : CachedSpooler().printers) add(e);
     const IniPrinters& ini = CachedIniPrinters();
     for (const PrinterEntry& e : ini.printers) add(e);
-    if (ini.builtIn) add(BuiltInPrinter());
+    if (ini.builtIn) {
+        PrinterEntry builtIn = BuiltInPrinter();
+        builtIn.page.standards = ini.builtInStandards;
+        add(builtIn);
+    }
     return list;
 }
 

@@ -10,6 +10,7 @@
 #include "core/export.h"
 #include "core/failure.h"
 #include "core/geometry.h"
+#include "pdf/document.h"
 
 // The printer list: spooler (CUPS) destinations, virtual printers from printers.ini, and the
 // built-in "PDF" printer, in that order.
@@ -22,6 +23,9 @@ struct TP_EXPORT VirtualPrinter {
     PageGeometry geometry;  // upright; one resolution both ways
     std::string output;     // %n document name, %j job number; relative to the cwd
     bool ready = true;
+    // The PDF standards its documents are written to: PdfStandard=A-2b,UA-1 (for the built-in
+    // printer, in the section [Options]).
+    pdf::PdfStandards standards;
 };
 
 struct TP_EXPORT PrinterEntry {

@@ -291,6 +291,52 @@ void RecordingCanvas::Pixel(QPointF at, Color color) {
     Commit();
 }
 
+void RecordingCanvas::Declare(const StructureElement& element) {
+    if (element.id <= 0) return;
+    const ElementProperties& p = element.properties;
+    Begin(static_cast<std::uint8_t>(Op::Structure));
+    rec::Writer w(record_);
+    w.U8(static_cast<std::uint8_t>(rec::StructureRecord::Declare));
+    w.Varint(static_cast<std::uint64_t>(element.id));
+    w.Varint(static_cast<std::uint64_t>(std::max(element.parent, 0)));
+    w.U8(static_cast<std::uint8_t>(p.type));
+    w.U8(static_cast<std::uint8_t>(p.scope));
+    w.Varint(static_cast<std::uint64_t>(std::max(p.columnSpan, 1)));
+    w.Text(p.alt);
+    w.Text(p.title);
+    Commit();
+}
+
+void RecordingCanvas::Finish(int element) {
+    if (element <= 0) return;
+    Begin(static_cast<std::uint8_t>(Op::Structure));
+    rec::Writer w(record_);
+    w.U8(static_cast<std::uint8_t>(rec::StructureRecord::Finish));
+    w.Varint(static_cast<std::uint64_t>(element));
+    Commit();
+}
+
+void RecordingCanvas::SetDrawnAs(const DrawnAs& what) {
+    if (what == drawnAs_) return;
+    drawnAs_ = what;
+    Begin(static_cast<std::uint8_t>(Op::Structure));
+    rec::Writer w(record_);
+    w.U8(static_cast<std::uint8_t>(rec::StructureRecord::DrawnAs));
+    w.Varint(static_cast<std::uint64_t>(std::max(what.element, 0)));
+    w.U8(what.furniture ? static_cast<std::uint8_t>(*what.furniture) + 1 : 0);
+    Commit();
+}
+
+void RecordingCanvas::Outline(int level, std::string_view title, double row) {
+    Begin(static_cast<std::uint8_t>(Op::Structure));
+    rec::Writer w(record_);
+    w.U8(static_cast<std::uint8_t>(rec::StructureRecord::Outline));
+    w.Varint(static_cast<std::uint64_t>(std::max(level, 1)));
+    w.F32(row);
+    w.Text(title);
+    Commit();
+}
+
 void RecordingCanvas::Image(const QImage& image, const QRectF& target, RasterOp op) {
     if (image.isNull() ||
         std::uint64_t(image.width()) * std::uint64_t(image.height()) > rec::kMaxImagePixels) {

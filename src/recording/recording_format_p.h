@@ -22,7 +22,9 @@
 namespace tp::recording {
 
 inline constexpr std::string_view kMagic{"\x89TPPAGE\n", 8};
-inline constexpr std::uint16_t kVersion = 2;
+// Version 2 writes a font's stretch as an f32 (a u16 before); version 3 adds the structure
+// record. Page files live only as long as the preview that wrote them.
+inline constexpr std::uint16_t kVersion = 3;
 inline constexpr std::size_t kHeaderSize = 28;
 
 enum class Op : std::uint8_t {
@@ -47,6 +49,16 @@ enum class Op : std::uint8_t {
     Image = 18,      // varint id, rect, u8 raster operation
     ImageRef = 19,   // varint id, text file name, u64 offset, u32 length
     End = 20,        // varint number of records before it
+    Structure = 21,  // u8 StructureRecord, then its fields (below)
+};
+
+// What a structure record says (draw/structure.h), with its fields:
+enum class StructureRecord : std::uint8_t {
+    Declare = 1,  // varint id, varint parent, u8 type, u8 scope, varint column span, text alt,
+                  // text title
+    Finish = 2,   // varint id
+    DrawnAs = 3,  // varint element, u8 furniture: 0 none, else Artifact + 1
+    Outline = 4,  // varint level, f32 row, text title
 };
 
 // Bits of a text record's flags.

@@ -80,6 +80,10 @@ class RecordingCanvas final : public Canvas {
     void FillRect(const QRectF& rect, const BrushSpec& brush) override;
     void Pixel(QPointF at, Color color) override;
     void Image(const QImage& image, const QRectF& target, RasterOp op) override;
+    void Declare(const StructureElement& element) override;
+    void Finish(int element) override;
+    void SetDrawnAs(const DrawnAs& what) override;
+    void Outline(int level, std::string_view title, double row) override;
 
   private:
     struct State {
@@ -103,6 +107,7 @@ class RecordingCanvas final : public Canvas {
     std::vector<bool> fontsDefined_;
     std::vector<std::uint64_t> imagesDefined_;
     std::vector<std::uint64_t> imagesStoredHere_;
+    DrawnAs drawnAs_;
     bool finished_ = false;
 };
 

@@ -267,10 +267,67 @@ class RecordDecoder {
                 return ImageRefRecord(in);
             case Op::Image:
                 return ImageRecord(in, what);
+            case Op::Structure:
+                return StructureRecord(in);
             case Op::End:
                 break;
         }
         what = "holds a record of an unknown kind (" + std::to_string(static_cast<int>(op)) + ")";
+        return false;
+    }
+
+    // What the page's program said of its structure; an id or a kind out of range is damage.
+    bool StructureRecord(rec::Reader& in) {
+        constexpr std::uint64_t kMaxId = 0x7FFFFFFF;
+        switch (static_cast<rec::StructureRecord>(in.U8())) {
+            case rec::StructureRecord::Declare: {
+                StructureElement e;
+                const std::uint64_t id = in.Varint(), parent = in.Varint();
+                const std::uint8_t type = in.U8(), scope = in.U8();
+                const std::uint64_t span = in.Varint();
+                e.properties.alt = std::string(in.Text());
+                e.properties.title = std::string(in.Text());
+                if (!in.ok() || id == 0 || id > kMaxId || parent > kMaxId || span == 0 ||
+                    span > 100000 || type > static_cast<std::uint8_t>(StructureType::Span) ||
+                    scope > static_cast<std::uint8_t>(HeaderScope::Both)) {
+                    return false;
+                }
+                e.id = static_cast<int>(id);
+                e.parent = static_cast<int>(parent);
+                e.properties.type = static_cast<StructureType>(type);
+                e.properties.scope = static_cast<HeaderScope>(scope);
+                e.properties.columnSpan = static_cast<int>(span);
+                canvas_.Declare(e);
+                return true;
+            }
+            case rec::StructureRecord::Finish: {
+                const std::uint64_t id = in.Varint();
+                if (!in.ok() || id == 0 || id > kMaxId) return false;
+                canvas_.Finish(static_cast<int>(id));
+                return true;
+            }
+            case rec::StructureRecord::DrawnAs: {
+                const std::uint64_t element = in.Varint();
+                const std::uint8_t furniture = in.U8();
+                if (!in.ok() || element > kMaxId ||
+                    furniture > static_cast<std::uint8_t>(Artifact::Page) + 1) {
+                    return false;
+                }
+                DrawnAs what;
+                what.element = static_cast<int>(element);
+                if (furniture) what.furniture = static_cast<Artifact>(furniture - 1);
+                canvas_.SetDrawnAs(what);
+                return true;
+            }
+            case rec::StructureRecord::Outline: {
+                const std::uint64_t level = in.Varint();
+                const double row = in.F32();
+                const std::string_view title = in.Text();
+                if (!in.ok() || level == 0 || level > 1000) return false;
+                canvas_.Outline(static_cast<int>(level), title, row);
+                return true;
+            }
+        }
         return false;
     }
 
@@ -562,7 +619,7 @@ std::shared_ptr<const RecordedPage> RecordedPage::FromBytes(std::string bytes,
         error = "is cut short (at byte " + std::to_string(bytes.size()) + ")";
         return nullptr;
     }
-    if (version != rec::kVersion) {
+    if (version < 1 || version > rec::kVersion) {
         error = "was recorded in a page format this program does not read (version " +
                 std::to_string(version) + ")";
         return nullptr;

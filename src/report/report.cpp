@@ -9,6 +9,7 @@
 #include "report/rcolumn.h"
 #include "report/report_layout_p.h"
 #include "report/report_state_p.h"
+#include "report/report_structure_p.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
 #include "report_devices/rfile.h"
@@ -134,6 +135,11 @@ std::shared_ptr<TReport> TReport::New(
 }
 
 TReport::~TReport() = default;
+
+ReportStructure& StructureOf(TReport& report) {
+    if (!report.structure_) report.structure_ = std::make_unique<ReportStructure>(report);
+    return *report.structure_;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Columns and groups
@@ -261,6 +267,7 @@ void TReport::End() {
     }
     if (!lBreak && bEnd) bEnd(*this);
     EndPage();
+    StructureOf(*this).End();
     RestoreResources();
     if (!lScreen) oDevice->End();
     ReleaseDrawObjects();

@@ -22,6 +22,7 @@ class TRGroup;
 class TRLine;
 class TRPlaced;
 class ProgressDialog;
+class ReportStructure;
 
 // A line of text that may change from page to page (a page number, a date).
 using TextCallback = std::function<std::string()>;
@@ -355,6 +356,9 @@ class TP_EXPORT TReport {
     long label_ = 0;               // labels printed
     bool ended_ = false;
     bool resourcesSwitched_ = false;
+    // What the document's structure is made of (report_structure_p.h), made on first use.
+    std::unique_ptr<ReportStructure> structure_;
+    friend ReportStructure& StructureOf(TReport& report);
     std::vector<std::shared_ptr<TFont>> callerFonts_;  // the fonts as the caller gave them
     double fontScale_ = 1;
     bool separatorFromPattern_ = false;

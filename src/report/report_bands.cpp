@@ -8,6 +8,7 @@
 #include "report/rcolumn.h"
 #include "report/report.h"
 #include "report/report_layout_p.h"
+#include "report/report_structure_p.h"
 #include "report/rgroup.h"
 #include "report/rplaced.h"
 #include "sources/record_source.h"
@@ -165,7 +166,11 @@ void TReport::SayTotals(const std::string& label) {
         group->Total(nRow);
         return;
     }
-    for (size_t k = 0; k < aColumns.size(); ++k) aColumns[k]->SayTotal(nRow, aCols[k]);
+    ReportStructure& structure = StructureOf(*this);
+    for (size_t k = 0; k < aColumns.size(); ++k) {
+        const auto cell = structure.Cell(k);
+        aColumns[k]->SayTotal(nRow, aCols[k]);
+    }
 }
 
 void TReport::BroughtForward() {

@@ -9,6 +9,7 @@
 #include "report/report.h"
 #include "report/report_layout_p.h"
 #include "report/report_state_p.h"
+#include "report/report_structure_p.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
 #include "report/rplaced.h"
@@ -69,11 +70,21 @@ void TReport::StartPage() {
     oDevice->StartPage();
     ++nPage;
     if (oRptWnd) oRptWnd->SetPage(nPage);
-    CallGuarded(ReportGuard::PageStart, bStartPage, *this);
+    ReportStructure& structure = StructureOf(*this);
+    {
+        const auto drawn = structure.Nothing();
+        CallGuarded(ReportGuard::PageStart, bStartPage, *this);
+    }
     DrawPlaced(static_cast<int>(TRPlaced::When::EveryPage), 0, 0, 0);
     if (nPage == 1) DrawPlaced(static_cast<int>(TRPlaced::When::FirstPage), 0, 0, 0);
-    oHeader->Say();
-    oTitle->Say(0, "T");
+    {
+        const auto drawn = structure.Furniture(Artifact::Header);
+        oHeader->Say();
+    }
+    {
+        const auto drawn = structure.Title();
+        oTitle->Say(0, "T");
+    }
     if (oLabels) {
         nRow = nTitleRow;  // a label sheet has no column titles: its cells are placed
     } else {
@@ -88,8 +99,13 @@ void TReport::ColTitle() {
     TotalLine(nTitleUpLine, static_cast<int>(layout::RulePosition::Opening));
     double tallest = 0;
     for (const auto& column : aColumns) tallest = std::max(tallest, column->nTitleHeight);
+    ReportStructure& structure = StructureOf(*this);
+    const auto row = nMaxTitle > 0 ? structure.TitleRow() : ReportStructure::Scope();
     for (int t = 1; t <= nMaxTitle; ++t) {
-        for (size_t k = 0; k < aColumns.size(); ++k) aColumns[k]->SayTitle(nRow, aCols[k], t);
+        for (size_t k = 0; k < aColumns.size(); ++k) {
+            const auto cell = structure.Cell(k);
+            aColumns[k]->SayTitle(nRow, aCols[k], t);
+        }
         if (nTitleUpLine != 0) Grid(tallest);
         nRow += tallest;
     }
@@ -98,12 +114,22 @@ void TReport::ColTitle() {
 }
 
 void TReport::EndPage() {
-    CallGuarded(ReportGuard::PageEnd, bEndPage, *this);
+    ReportStructure& structure = StructureOf(*this);
+    {
+        const auto drawn = structure.Nothing();
+        CallGuarded(ReportGuard::PageEnd, bEndPage, *this);
+    }
     PageTotal();
     if (lFinish) DrawPlaced(static_cast<int>(TRPlaced::When::LastPage), 0, 0, 0);
-    oFooter->Say();
-    CallGuarded(ReportGuard::PageEnd, bPostPage, *this);
-    if (!lBreak && lFinish) CallGuarded(ReportGuard::PageEnd, bPostEnd, *this);
+    {
+        const auto drawn = structure.Furniture(Artifact::Footer);
+        oFooter->Say();
+    }
+    {
+        const auto drawn = structure.Nothing();
+        CallGuarded(ReportGuard::PageEnd, bPostPage, *this);
+        if (!lBreak && lFinish) CallGuarded(ReportGuard::PageEnd, bPostEnd, *this);
+    }
     oDevice->EndPage();
     if (!lFinish) StartPage();
 }
@@ -122,7 +148,10 @@ void TReport::PageTotal() {
     } else {
         TotalLine(nTotalLine, closing);
     }
-    SayTotals(lFinish ? cGrandTotal : cPageTotal);
+    {
+        const auto totals = StructureOf(*this).PageTotal(lFinish);
+        SayTotals(lFinish ? cGrandTotal : cPageTotal);
+    }
     nRow += nStdLineHeight;
     if (lBoxOnTotal) TotalLine(nTotalLine, closing);
 }
@@ -173,6 +202,7 @@ void TReport::StartGroup(int g) {
     if (!bWhile || !bWhile()) return;
     GroupStarted(g);
     CallGuarded(ReportGuard::GroupStart, bStartGroup, group);
+    ReportStructure& structure = StructureOf(*this);
     if (group.lHeader) {
         // A header kept with its first line goes to the next page when that line would not fit.
         const double first = aDataHeight.empty() ? nStdLineHeight : aDataHeight.front();
@@ -180,11 +210,16 @@ void TReport::StartGroup(int g) {
             layout::BreaksBeforeLine(nRow, group.nHeaderHeight + first, nBottomRow))
             EndPage();
         StartLine(group.nHeaderHeight);
+        structure.Outline(g, group.bHeader());
         group.nFirstPage = nPage;  // the header may have gone to a new page
-        group.Header(nRow);
+        {
+            const auto row = structure.GroupHeader();
+            group.Header(nRow);
+        }
         DrawPlaced(static_cast<int>(TRPlaced::When::GroupHeader), g, nRow, 0);
         EndLine(group.nHeaderHeight);
     } else {
+        structure.Outline(g, group.cValue);
         DrawPlaced(static_cast<int>(TRPlaced::When::GroupHeader), g, nRow, 0);
     }
 }
@@ -199,7 +234,10 @@ void TReport::EndGroup(int g) {
     }
     if (group.lFooter) {
         StartLine(group.nFooterHeight);
-        group.Footer(nRow);
+        {
+            const auto row = StructureOf(*this).GroupFooter();
+            group.Footer(nRow);
+        }
         DrawPlaced(static_cast<int>(TRPlaced::When::GroupFooter), g, nRow, 0);
         EndLine(group.nFooterHeight);
     } else {

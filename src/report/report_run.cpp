@@ -9,6 +9,7 @@
 #include "report/report_layout_p.h"
 #include "report/report_measure_p.h"
 #include "report/report_state_p.h"
+#include "report/report_structure_p.h"
 #include "report/rgroup.h"
 #include "report/rline.h"
 #include "report/rplaced.h"
@@ -322,6 +323,9 @@ void TReport::PlayRecords() {
 
 double TReport::PrintRecordLines() {
     double lastHeight = 0;
+    ReportStructure& structure = StructureOf(*this);
+    std::optional<ReportStructure::Scope> record;
+    if (!lSummary) record.emplace(structure.Record());
     for (int l = 1; l <= nMaxData; ++l) {
         nDataLine = l;
         const double height = lSummary ? aDataHeight[l - 1] : DataLineHeight(l);
@@ -329,7 +333,10 @@ double TReport::PrintRecordLines() {
         const double row = nRow;
         for (size_t k = 0; k < aColumns.size(); ++k) {
             TRColumn& column = *aColumns[k];
-            if (!lSummary) column.SayData(nRow, aCols[k], l);
+            if (!lSummary) {
+                const auto cell = structure.Cell(k);
+                column.SayData(nRow, aCols[k], l);
+            }
             if (lTotal && column.lTotal && (!column.lTotalExpr || column.bTotalExpr())) {
                 const Value v = aData[k][l - 1]();
                 column.oTally.Add(v);

@@ -5,6 +5,7 @@
 #include "data/picture.h"
 #include "report/rcolumn.h"
 #include "report/report_layout_p.h"
+#include "report/report_structure_p.h"
 
 namespace tp {
 
@@ -82,6 +83,7 @@ void TRGroup::Total(double) {
         const double w = device.GetTextWidth(text, font);
         const double x = AlignedLeft(layout::AlignOfCode(column.nPad).value_or(TextAlign::Left),
                                      CellSpan{x0, column.nWidth}, w, Halving::Whole);
+        const auto cell = StructureOf(*oReport).Cell(k);
         device.Say(oReport->nRow, x, text, font, 0, oReport->TextColorOf(column.TotalFont()));
     }
 }

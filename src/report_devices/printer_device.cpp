@@ -107,6 +107,16 @@ class PrinterDevice final : public ReportDevice {
         if (printer_->hDCOut) printer_->hDCOut->SetBkMode(TRANSPARENT);
     }
 
+    bool KeepsStructure() override { return printer_->KeepsStructure(); }
+    int OpenElement(const ElementProperties& properties, int parent) override {
+        return printer_->OpenElement(properties, parent);
+    }
+    void CloseElement(int element) override { printer_->CloseElement(element); }
+    void DrawAs(const DrawnAs& what) override { printer_->DrawAs(what); }
+    void Outline(int level, const std::string& title, double nRow) override {
+        printer_->Outline(level, title, nRow);
+    }
+
   private:
     std::shared_ptr<TPrinter> printer_;
 };

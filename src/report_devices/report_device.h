@@ -96,6 +96,21 @@ class TP_EXPORT ReportDevice {
     virtual void SayImage(double /*nRow*/, double /*nCol*/, const QImage& /*oImage*/,
                           double /*nWidth*/, double /*nHeight*/) {}
     virtual void SetTransparent() {}  // background mode of the output surface
+
+    // --- the document's structure (draw/structure.h); devices that only draw ignore it ---
+    // Whether the document keeps its structure (an accessible PDF, or a preview of one): a
+    // report or a job says what it draws only then.
+    virtual bool KeepsStructure() { return false; }
+    // Declares a new element as a part of `parent` (0: the document): its number, 0 when the
+    // document keeps no structure.
+    virtual int OpenElement(const ElementProperties& /*properties*/, int /*parent*/) { return 0; }
+    // Nothing more is drawn in the element.
+    virtual void CloseElement(int /*element*/) {}
+    // What the drawing from here on is, until said otherwise.
+    virtual void DrawAs(const DrawnAs& /*what*/) {}
+    // An outline entry (a bookmark) at `level` (1 outermost) leading to the current page at
+    // nRow. Every PDF has its outline, whether or not it keeps its structure.
+    virtual void Outline(int /*level*/, const std::string& /*title*/, double /*nRow*/) {}
 };
 
 // The report's view of a TPrinter.

@@ -26,6 +26,7 @@
 #include "tagtext/font_pieces_p.h"
 #include "tagtext/tag_text_p.h"
 #include "tagtext/text_pieces.h"
+#include "tagtext/text_structure_p.h"
 
 namespace tp {
 
@@ -378,6 +379,7 @@ struct TTagPrint::MemoRun {
     tagtext::LineState state;
     int pageLine = 0;       // lines printed on the page so far
     std::size_t spool = 0;  // the spool file being printed, from 1; 0: the job's own text
+    std::optional<TextStructure> structure;
 };
 
 void TTagPrint::SayMemo(const std::string& cPrinterName) {
@@ -393,6 +395,7 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
         text = OpenText();
     }
     MemoRun run;
+    run.structure.emplace(*report.oDevice);
     run.printerName = cPrinterName;
     run.unreadable = spoolCount > 0 ? kSpoolUnreadable : kTextUnreadable;
     cCurdir = CurrentJobDir();
@@ -402,7 +405,10 @@ void TTagPrint::SayMemo(const std::string& cPrinterName) {
     const std::size_t texts = spoolCount > 0 ? spoolCount : 1;
     for (std::size_t n = 1; n <= texts; ++n) {
         run.spool = spoolCount > 0 ? n : 0;
-        if (!PrintText(std::move(text), run)) return;
+        if (run.spool) run.structure->BeginFile(aSpool[n - 1], report.nRow);
+        const bool printed = PrintText(std::move(text), run);
+        if (run.spool) run.structure->EndFile();
+        if (!printed) return;
         // Deleted only once the document holding it has ended well (DeletePrintedSpoolFiles).
         if (spoolCount > 0) printedSpool_.push_back(aSpool[n - 1]);
         if (n < spoolCount) {
@@ -495,7 +501,13 @@ void TTagPrint::SayLine(const std::string& line, long n, MemoRun& run) {
     const std::string printed =
         tagtext::RemoveGraphicTags(tagtext::ReplacePrinterTag(line, run.printerName));
     tagtext::CutLine cut = tagtext::CutPieces(printed, run.multPoint, run.state);
+    std::vector<std::string_view> texts;
+    if (run.structure->On())
+        for (const auto& piece : cut.pieces) texts.emplace_back(piece.text);
+    TextStructure::Line drawn(*run.structure, texts,
+                              run.structure->On() && tagtext::IsPageHeader(line));
     for (const auto& piece : cut.pieces) {
+        drawn.Piece(piece.text);
         report.Say(1, Value(piece.text), piece.font, static_cast<int>(piece.placement),
                    std::nullopt, piece.x);
     }

@@ -97,4 +97,12 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The checker of the PDF standards' clauses the writer could break (tests/pdf/check_pdf.py), run
+// with the system's Python, which has pikepdf. `options`: "--archival", "--accessible",
+// "--summary"; without the first two it checks what the file claims.
+inline Command CheckPdf(const std::string& path, const std::string& options = "") {
+    return RunTool("/usr/bin/python3 " TAGPRINT_SOURCE_DIR "/tests/pdf/check_pdf.py " + options +
+                   " " + Quote(path));
+}
+
 }  // namespace tp::pdf::tools

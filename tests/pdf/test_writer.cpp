@@ -273,7 +273,9 @@ TEST(PdfWriter, SubsetsDrawTheSameGlyphsAsTheWholeFaces) {
         std::string rasters[2];
         for (const bool subset : {true, false}) {
             const std::string path = dir.File(subset ? "subset.pdf" : "whole.pdf");
-            Writer writer(FileSink(path), "Glyphs", "tests", {.subsetFonts = subset});
+            WriterOptions options;
+            options.subsetFonts = subset;
+            Writer writer(FileSink(path), "Glyphs", "tests", options);
             writer.BeginPage(300, 60);
             writer.Text(10, 40, face, 24, 1, c.text, {});
             writer.EndPage();
@@ -385,7 +387,9 @@ TEST(PdfWriter, AnImageIsWrittenOnceHoweverOftenItIsDrawn) {
 
 std::string Document(bool compress) {
     std::string bytes;
-    Writer writer(MemorySink(bytes), "Same", "tests", {.compress = compress});
+    WriterOptions options;
+    options.compress = compress;
+    Writer writer(MemorySink(bytes), "Same", "tests", options);
     for (int page = 0; page < 3; ++page) {
         writer.BeginPage(300, 300);
         writer.Text(10, 20, Arial(), 10, 1, U"Same text, same bytes: Ωμέγα 日本", {});

@@ -74,7 +74,7 @@ class Export : public PreviewFixture {
     std::vector<std::string> Write(ExportFormat format, std::vector<int> pages,
                                    const std::string& output, int dpi = 150) {
         return ExportPages(files, frame,
-                           {format, std::move(pages), root + "/" + output, dpi, "Export"});
+                           {format, std::move(pages), root + "/" + output, dpi, "Export", {}});
     }
 
     static std::string Run(const QString& program, const QStringList& args) {

@@ -251,7 +251,7 @@ TEST_F(RecordingFileTest, DamagedFilesAreRefusedWithTheReason) {
     const std::string bytes = ReadAll(good);
     ASSERT_GT(bytes.size(), 100u);
     std::string newer = bytes;
-    newer[8] = 3;
+    newer[8] = 4;
     std::string trailing = bytes + "x";
     std::string unknownRecord = bytes.substr(0, 28) + std::string("\x7f\x00", 2) + bytes.substr(28);
     struct Case {
@@ -266,7 +266,7 @@ TEST_F(RecordingFileTest, DamagedFilesAreRefusedWithTheReason) {
         {"header only", bytes.substr(0, 20), "is cut short"},
         {"cut in the middle", bytes.substr(0, bytes.size() / 2), "is cut short"},
         {"last record missing", bytes.substr(0, bytes.size() - 3), "is cut short"},
-        {"newer format", newer, "version 3"},
+        {"newer format", newer, "version 4"},
         {"data after the end", trailing, "has data after its end"},
         {"unknown record", unknownRecord, "unknown kind"},
     };
@@ -347,6 +347,87 @@ TEST_F(RecordingFileTest, NoDamageCrashesTheReader) {
         if (i % 2 == 0) noise = bytes.substr(0, 28) + noise;  // a right header, then noise
         tryBytes(std::move(noise));
     }
+}
+
+}  // namespace
+}  // namespace tp
+
+namespace tp {
+namespace {
+
+// What a page said of its document's structure, as the canvas it is replayed on hears it.
+class StructureLog final : public Canvas {
+  public:
+    std::vector<std::string> said;
+    void SetTransform(const QTransform& t) override { transform_ = t; }
+    void SetPen(const PenSpec&) override {}
+    void SetBrush(const BrushSpec&) override {}
+    void Save() override {}
+    void Restore() override {}
+    void ClipRect(const QRectF&) override {}
+    void Text(const TextRun& run) override { said.push_back("text " + std::string(run.text)); }
+    void DeferredText(const TextRun&) override {}
+    void Line(QPointF, QPointF) override { said.push_back("line"); }
+    void Polyline(std::span<const QPointF>) override {}
+    void Rectangle(const QRectF&) override {}
+    void RoundRect(const QRectF&, double, double) override {}
+    void Ellipse(const QRectF&) override {}
+    void ArcShape(ArcKind, const QRectF&, double, double) override {}
+    void FillRect(const QRectF&, const BrushSpec&) override {}
+    void Pixel(QPointF, Color) override {}
+    void Image(const QImage&, const QRectF&, RasterOp) override {}
+    void Declare(const StructureElement& e) override {
+        said.push_back("declare " + std::to_string(e.id) + " in " + std::to_string(e.parent) + " " +
+                       pdf::StructureTypeName(e.properties.type) + " span " +
+                       std::to_string(e.properties.columnSpan) + " alt " + e.properties.alt);
+    }
+    void Finish(int element) override { said.push_back("finish " + std::to_string(element)); }
+    void SetDrawnAs(const DrawnAs& what) override {
+        said.push_back(what.element ? "content " + std::to_string(what.element)
+                       : what.furniture
+                           ? "furniture " + std::to_string(static_cast<int>(*what.furniture))
+                           : std::string("nothing said"));
+    }
+    void Outline(int level, std::string_view title, double row) override {
+        said.push_back("outline " + std::to_string(level) + " " + std::string(title) + " at " +
+                       std::to_string(static_cast<int>(transform_.map(QPointF(0, row)).y())));
+    }
+
+  private:
+    QTransform transform_;
+};
+
+// A page keeps what its program said of the document's structure, in order, for the PDF it is
+// printed or exported to later.
+TEST_F(RecordingFileTest, StructureIsKeptWithThePageInOrder) {
+    const auto page = Load(Record("fwp0011.emf", [](DeviceContext& dc) {
+        ElementProperties cell;
+        cell.type = StructureType::TH;
+        cell.columnSpan = 3;
+        cell.alt = "Ärger";
+        dc.DeclareElement({7, 2, cell});
+        dc.Outline(2, "North", 120);
+        dc.SetDrawnAs(DrawnAs::Content(7));
+        dc.TextOut(100, 100, "North");
+        dc.SetDrawnAs(DrawnAs::Furniture(Artifact::Footer));
+        dc.MoveTo(200, 100);
+        dc.LineTo(200, 900);
+        dc.FinishElement(7);
+        dc.SetDrawnAs({});
+    }));
+    ASSERT_TRUE(page);
+    StructureLog log;
+    page->Replay(log, QTransform::fromTranslate(0, 1000));
+    const std::vector<std::string> expected = {
+        "declare 7 in 2 TH span 3 alt Ärger",
+        "outline 2 North at 1120",
+        "content 7",
+        "text North",
+        "furniture 2",
+        "line",
+        "finish 7",
+    };
+    EXPECT_EQ(log.said, expected);
 }
 
 }  // namespace

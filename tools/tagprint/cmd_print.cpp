@@ -426,6 +426,7 @@ TP_COMMAND(
               PrinterOption("print on NAME, whatever printer the settings file names (default: "
                             "the settings file's printer, else the default printer; the built-in "
                             "\"PDF\" when there is no other)"),
+              TitleOption(),
           },
           JobOptions(),
           {

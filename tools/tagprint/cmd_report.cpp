@@ -379,7 +379,7 @@ TP_COMMAND(
                {},
                {},
                true},
-              {{"--title"}, "TEXT", "the report title"},
+              {{"--title"}, "TEXT", "the report title, and the document's title"},
               {{"--header"}, "TEXT", "the page header line"},
               {{"--footer"},
                "TEXT",

@@ -129,7 +129,8 @@ TP_COMMAND("testpage",
                            "placed in pixels, inches and centimetres. On the built-in \"PDF\" "
                            "printer the page is written as a PDF in the current directory; the "
                            "command says where.",
-            .options = Joined({{PrinterOption("the printer (default: the default printer)")},
+            .options = Joined({{PrinterOption("the printer (default: the default printer)"),
+                                TitleOption()},
                                JobOptions()}),
             .run = TestPage});
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "pdf/document.h"
 #include "printer_for_run.h"
 #include "printers/printer_list.h"
 #include "run_files.h"
@@ -29,6 +30,28 @@ Duplex DuplexByName(const std::string& text) {
     throw Failure{"--duplex " + text + ": give long, short or none", kExitUsage};
 }
 
+// What the document says about itself; a language or a file to attach that cannot be used is
+// refused before anything is printed.
+void ReadDocumentOptions(const Options& options, pdf::DocumentProperties& document) {
+    document.standards.archival = options.has("pdfa");
+    document.standards.accessible = options.has("accessible");
+    document.links = options.has("links");
+    document.title = options.value("title");
+    document.author = options.value("author");
+    document.subject = options.value("subject");
+    document.keywords = options.value("keywords");
+    document.language = options.value("lang");
+    if (options.has("lang") && !pdf::IsLanguageTag(document.language))
+        throw Failure{
+            "--lang " + document.language + ": give a language tag such as en, de or de-CH",
+            kExitUsage};
+    for (const std::string& file : options.values("attach")) {
+        tp::Failure failure;
+        if (!InputFile::Open(file, &failure)) throw Failure{"--attach: " + failure.Text()};
+        document.attachments.push_back({file, {}});
+    }
+}
+
 }  // namespace
 
 std::vector<OptionSpec> JobOptions() {
@@ -54,7 +77,34 @@ std::vector<OptionSpec> JobOptions() {
          "print on both sides, bound on the long or the short edge, or none (one side)",
          Completion::Choices,
          {"long", "short", "none"}},
+        {{"--pdfa"},
+         "",
+         "write an archival PDF: PDF/A-2b (PDF/A-3b with --attach), with its metadata, an sRGB "
+         "output intent (the profile of icc-profiles-free) and every font embedded"},
+        {{"--accessible"},
+         "",
+         "write an accessible PDF: PDF/UA-1, the document's structure tagged (headings, "
+         "paragraphs, tables with their header cells, figures with their text), its language "
+         "and title; page furniture left out of what is read"},
+        {{"--links"}, "", "web addresses in the text (https://..., www....) become links"},
+        {{"--author"}, "NAME", "the document's author"},
+        {{"--subject"}, "TEXT", "the document's subject"},
+        {{"--keywords"}, "WORDS", "the document's keywords"},
+        {{"--lang"},
+         "TAG",
+         "the language of the text, a language tag such as en, de-CH (default: the locale's)"},
+        {{"--attach"},
+         "FILE",
+         "carry FILE inside the PDF (the data it was printed from); with --pdfa the document "
+         "is PDF/A-3b",
+         Completion::File,
+         {},
+         true},
     };
+}
+
+OptionSpec TitleOption() {
+    return {{"--title"}, "TEXT", "the document's title (default: its name)"};
 }
 
 void JobSetUp::Apply() {
@@ -88,6 +138,7 @@ JobSetUp ReadJobOptions(const Options& options) {
     if (options.has("duplex")) mode.duplex = DuplexByName(options.value("duplex"));
     job.landscape = options.has("landscape");
     if (job.landscape) mode.orientation = Orientation::Landscape;
+    ReadDocumentOptions(options, job.defaults.document);
 
     job.printer = CheckedPrinter(options.value("printer"));
     if (options.has("output")) {

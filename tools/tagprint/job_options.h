@@ -12,8 +12,13 @@
 // sides with the job, and the printer's context selects the pages itself.
 namespace tp::cli {
 
-// -o/--output, --copies, --pages, --landscape, --paper, --duplex.
+// -o/--output, --copies, --pages, --landscape, --paper, --duplex, and what the PDF says of
+// itself and the standards it is written to: --pdfa, --accessible, --links, --author, --subject,
+// --keywords, --lang, --attach.
 std::vector<OptionSpec> JobOptions();
+// --title: the document's title, for commands that have no title of their own (a report's
+// --title is its title line and the document's title).
+OptionSpec TitleOption();
 
 struct JobSetUp {
     std::string printer;  // the printer asked for: --printer, or the built-in "PDF" for -o alone
