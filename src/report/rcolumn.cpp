@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "data/picture.h"
+#include "kit/event_pacing_p.h"
 #include "kit/kit.h"
 #include "report/report_layout_p.h"
 
@@ -263,8 +264,7 @@ void TRColumn::SayMemo(const std::string& cText, const std::string& cAlt, TRepor
             i = GetTop(lines, i, n);
             sinceSkip = 0;
         }
-        CursorWait();
-        SysRefresh();
+        StepRefresh();
     }
 }
 

@@ -65,6 +65,10 @@ struct Session {
     // the beeps, the main window and whether its loop runs; every message box of every area
     // reads them, and tests script them before the call that asks.
     std::shared_ptr<KitState> kit;
+    // kit (event_pacing.cpp): when a long loop last processed pending window messages
+    // (CLOCK_MONOTONIC_COARSE, nanoseconds; 0: never), so that the next step knows whether it is
+    // due; it paces every loop of the program, whichever started it.
+    long long stepRefreshedAt = 0;
     // kit (launch.cpp): the help file that a later help request opens, set once by the program.
     std::string helpFile;
     // kit (launch.cpp): every program and help page the kit was asked to start, in order; where
