@@ -354,6 +354,16 @@ void PdfCanvas::DeferredText(const TextRun& run) {
 void PdfCanvas::TextOrDeferred(const TextRun& run, bool deferred) {
     if (!run.font || run.text.empty()) return;
     const FontSpec& spec = *run.font;
+    // Blanks that end a text put down from its left end, with nothing drawn under or through
+    // them, show nothing and move nothing that follows: they are not written. Texts of fixed
+    // columns end in many of them.
+    const bool blanksShowNothing = !deferred && run.align == TextAlign::Left && !run.background &&
+                                   !spec.underline && !spec.strikeOut;
+    std::string_view shown = run.text;
+    if (blanksShowNothing) {
+        shown.remove_suffix(shown.size() - (shown.find_last_not_of(' ') + 1));
+        if (shown.empty()) return;
+    }
     const pdf::Face& face = FaceOf(spec);
     const FontMetrics metrics = MetricsOf(spec);
     const QTransform t = ToPoints();
@@ -365,7 +375,7 @@ void PdfCanvas::TextOrDeferred(const TextRun& run, bool deferred) {
     const double sizePt = spec.pixelSize * down;
     const double stretch = spec.stretch / 100.0 * across / down;
     const pdf::Rgb ink = RgbOf(run.color);
-    text_ = DecodeApiText(run.text);
+    text_ = DecodeApiText(shown);
 
     const bool turned = run.escapement % 3600 != 0;
     const bool keepState = turned || run.clip;
@@ -385,7 +395,8 @@ void PdfCanvas::TextOrDeferred(const TextRun& run, bool deferred) {
         const QPointF p = t.map(QPointF(run.at.x(), baselineY));
         writer_.DeferredText(p.x(), p.y(), Anchor(run.align), face, sizePt, stretch, text_, ink);
     } else {
-        const double width = TextWidth(spec, run.text);
+        // A text put down from its left end is placed without its width.
+        const double width = blanksShowNothing ? 0 : TextWidth(spec, run.text);
         const double left = AlignedLeft(run.align, run.at.x(), width, Halving::Exact);
         if (run.background) {
             FillRect(QRectF(left, run.at.y(), width, metrics.height()),

@@ -249,6 +249,53 @@ TEST_F(PrinterContextTest, ADocumentThatFailedSaysWhyByItsOutput) {
     }
 }
 
+// Blanks that end a left-aligned text show nothing, so the document leaves them out: drawn with
+// or without them it is the same file. Where they show (underlined, on an opaque background) or
+// place the text (aligned right), they are written.
+TEST_F(PrinterContextTest, TrailingBlanksAreWrittenOnlyWhereTheyShow) {
+    struct Case {
+        const char* what;
+        bool underline;
+        int bkMode;
+        TextAlign align;
+        bool sameFile;
+    } cases[] = {
+        {"left, transparent", false, TRANSPARENT, TextAlign::Left, true},
+        {"underlined", true, TRANSPARENT, TextAlign::Left, false},
+        {"on an opaque background", false, OPAQUE, TextAlign::Left, false},
+        {"aligned right", false, TRANSPARENT, TextAlign::Right, false},
+    };
+    auto document = [this](const Case& c, const std::string& text, const std::string& name) {
+        const HDC dc = CreatePrinterDC(Select("Laser600"));
+        if (!dc || !dc->StartDoc("Blanks") || !dc->StartPage()) return std::string();
+        TFont::Options options;
+        options.underline = c.underline;
+        auto font = TFont::New("ARIAL", 0, -12, options, dc.get());
+        font->Activate(*dc);
+        dc->SetBkMode(c.bkMode);
+        dc->SetTextAlign(c.align);
+        dc->TextOut(600, 2400, text);
+        dc->TextOut(800, 2400, "      ");  // nothing but blanks
+        font->DeActivate(*dc);
+        if (!dc->EndPage() || !dc->EndDoc()) return std::string();
+        const std::string path = root + "/" + name;
+        fs::rename(dc->OutputDescription(), path);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string padded = document(c, "Amount due   ", "padded.pdf");
+        const std::string trimmed = document(c, "Amount due", "trimmed.pdf");
+        ASSERT_FALSE(padded.empty());
+        ASSERT_FALSE(trimmed.empty());
+        EXPECT_EQ(padded == trimmed, c.sameFile);
+        const auto words = WordsOf(root + "/padded.pdf");
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_EQ(words[0].text + " " + words[1].text, "Amount due");
+    }
+}
+
 TEST_F(PrinterContextTest, ResetAppliesTheSelectionsChangedOrientation) {
     PrinterSelection& selection = CurrentSelection();
     selection = Select("Jet300");
