@@ -268,10 +268,22 @@ ColumnLayout LayOutColumn(const ColumnChoice& choice, const Measure& m, ColumnKi
 // page's are measured in the font.
 void DeclareColumn(RecordSource& source, int pos, ColumnKind kind, int decimals,
                    const std::string& title, const ColumnLayout& layout, bool textOutput) {
+    // A record's field is read and converted once, however often the report asks for it: for
+    // the height of its line, for its cell and for its total.
+    struct Read {
+        long record = 0;
+        Value value;
+    };
+    auto read = std::make_shared<Read>();
     auto column =
         RptAddColumn(TextLines{[title] { return title; }}, 0,
-                     std::vector<DataCallback>{[&source, pos, kind, decimals] {
-                         return ColumnValue(source, pos, kind, decimals);
+                     std::vector<DataCallback>{[&source, pos, kind, decimals, read] {
+                         const long record = source.RecNo();
+                         if (record != read->record || record == 0) {
+                             read->value = ColumnValue(source, pos, kind, decimals);
+                             read->record = record;
+                         }
+                         return read->value;
                      }},
                      textOutput ? layout.size : 0, std::vector<std::string>{layout.picture}, {},
                      layout.total, {}, layout.number ? "RIGHT" : "LEFT");

@@ -120,7 +120,10 @@ void TRColumn::Stabilize(int order) {
 }
 
 void TRColumn::Cell(double nRow, double x, const std::string& text, int font) {
-    const std::string shown = oReport->lFitPage ? FitLines(text, font).front() : text;
+    Put(nRow, x, oReport->lFitPage ? FitLines(text, font).front() : text, font);
+}
+
+void TRColumn::Put(double nRow, double x, const std::string& shown, int font) {
     Device().Say(nRow, x, shown, oReport->FontAt(font), nWidth, oReport->TextColorOf(font),
                  TRANSPARENT, layout::AlignOfCode(nPad).value_or(TextAlign::Left));
 }
@@ -151,7 +154,9 @@ int TRColumn::DataLineCount(int nLine) const {
     if (!oReport->lFitPage || nLine < 1 || nLine > static_cast<int>(aData.size())) return 1;
     const Value value = aData[nLine - 1]();
     if (value.IsLongText()) return 1;
-    return static_cast<int>(FitLines(Transform(value, aPicture[nLine - 1]), DataFont()).size());
+    pending_ = {oReport->nCounter, nLine,
+                FitLines(Transform(value, aPicture[nLine - 1]), DataFont())};
+    return static_cast<int>(pending_.lines.size());
 }
 
 int TRColumn::WrapTitles() {
@@ -177,6 +182,16 @@ void TRColumn::SayTitle(double nRow, std::optional<double> x, int nLine) {
 void TRColumn::SayData(double nRow, std::optional<double> x, int nLine) {
     if (nLine < 1 || nLine > static_cast<int>(aData.size())) return;
     nCurLine = nLine;
+    if (oReport->lFitPage && pending_.record == oReport->nCounter && pending_.line == nLine) {
+        // Measured for the line's height a moment ago: the lines stand one under the other.
+        const std::vector<std::string> lines = std::move(pending_.lines);
+        pending_ = {};
+        for (size_t i = 0; i < lines.size(); ++i)
+            Put(nRow + static_cast<double>(i) * nDataHeight, x.value_or(nCol), lines[i],
+                DataFont());
+        if (lUnderline) Underline(lTextUnd, lDobleUnd, nLine, nRow + nDataHeight);
+        return;
+    }
     const Value value = aData[nLine - 1]();
     if (value.IsLongText()) {
         SayMemo(value.AsText(), "", *oReport);
@@ -187,8 +202,8 @@ void TRColumn::SayData(double nRow, std::optional<double> x, int nLine) {
         // The lines of a wrapped cell stand one under the other.
         const auto lines = FitLines(text, DataFont());
         for (size_t i = 0; i < lines.size(); ++i)
-            Cell(nRow + static_cast<double>(i) * nDataHeight, x.value_or(nCol), lines[i],
-                 DataFont());
+            Put(nRow + static_cast<double>(i) * nDataHeight, x.value_or(nCol), lines[i],
+                DataFont());
     } else {
         Cell(nRow, x.value_or(nCol), text, DataFont());
     }

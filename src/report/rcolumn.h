@@ -97,6 +97,8 @@ class TP_EXPORT TRColumn {
     // Width of `chars` copies of the report's measuring pattern in font n.
     double PatternWidth(size_t chars, int font) const;
     void Cell(double nRow, double x, const std::string& text, int font);
+    // A text already fitted to the column, put in its cell.
+    void Put(double nRow, double x, const std::string& shown, int font);
     double TextWidth(std::string_view text, int font) const;
 
     std::vector<std::string> titleLines_;  // the titles wrapped to the width, when fitting
@@ -108,6 +110,14 @@ class TP_EXPORT TRColumn {
         std::vector<std::string> lines;
     };
     mutable FitCache fitCache_;
+    // The lines of the record's cell that DataLineCount fitted, which SayData then prints: a
+    // cell's data is asked for, formatted and measured once.
+    struct PendingCell {
+        long record = -1;  // the report's nCounter when it was made
+        int line = 0;
+        std::vector<std::string> lines;
+    };
+    mutable PendingCell pending_;
 };
 
 }  // namespace tp
