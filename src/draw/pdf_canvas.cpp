@@ -52,6 +52,34 @@ double Anchor(TextAlign align) {
 // How far a hatch line lies from the next: as far as on a screen of 96 pixels an inch.
 constexpr double kHatchInches = 8.0 / 96;
 
+// Whether every glyph of `text`, drawn in `spec` from `left` on the baseline `baseline`, puts
+// its ink inside `clip`: a clip that cuts nothing shows nothing and is not written. Report cells
+// clip each text to its column, and nearly every text fits. Only printable ASCII in the font's
+// own face is looked at; anything else keeps its clip.
+bool InkInside(const pdf::Face& face, const FontSpec& spec, std::string_view text, double left,
+               double baseline, const QRectF& clip) {
+    // A little inside the edges, as positions are written to a thousandth of a point.
+    constexpr double kEdge = 0.05;
+    const double across = spec.pixelSize * spec.stretch / 100.0;
+    const double down = spec.pixelSize;
+    double x = left;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f) return false;
+        const std::uint16_t glyph = face.Glyph(byte);
+        if (glyph == 0) return false;
+        const pdf::Face::InkBox ink = face.Ink(glyph);
+        const bool inks = ink.xMax > ink.xMin || ink.yMax > ink.yMin;
+        if (inks && (x + ink.xMin * across < clip.left() + kEdge ||
+                     x + ink.xMax * across > clip.right() - kEdge ||
+                     baseline - ink.yMax * down < clip.top() + kEdge ||
+                     baseline - ink.yMin * down > clip.bottom() - kEdge))
+            return false;
+        x += face.Advance(glyph) * across;
+    }
+    return true;
+}
+
 }  // namespace
 
 PdfCanvas::PdfCanvas(pdf::Writer& writer, double dpiX, double dpiY, QPointF offset)
@@ -378,10 +406,17 @@ void PdfCanvas::TextOrDeferred(const TextRun& run, bool deferred) {
     text_ = DecodeApiText(shown);
 
     const bool turned = run.escapement % 3600 != 0;
-    const bool keepState = turned || run.clip;
+    const double baselineY = run.at.y() + metrics.ascent;
+    // A text put down from its left end is placed without its width.
+    const double width = deferred || blanksShowNothing ? 0 : TextWidth(spec, run.text);
+    const double left = AlignedLeft(run.align, run.at.x(), width, Halving::Exact);
+    const bool clip =
+        run.clip && (deferred || turned || run.background || spec.underline || spec.strikeOut ||
+                     !InkInside(face, spec, shown, left, baselineY, *run.clip));
+    const bool keepState = turned || clip;
     const std::optional<std::vector<double>> dash = state_.dash;
     if (keepState) writer_.Save();
-    if (run.clip) ClipRect(*run.clip);
+    if (clip) ClipRect(*run.clip);
     if (turned) {
         const QPointF c = t.map(run.at);
         const double a = run.escapement / 10.0 * std::numbers::pi / 180;
@@ -390,14 +425,10 @@ void PdfCanvas::TextOrDeferred(const TextRun& run, bool deferred) {
         writer_.Concat(m11, m12, m21, m22, c.x() - m11 * c.x() - m21 * c.y(),
                        c.y() - m12 * c.x() - m22 * c.y());
     }
-    const double baselineY = run.at.y() + metrics.ascent;
     if (deferred) {
         const QPointF p = t.map(QPointF(run.at.x(), baselineY));
         writer_.DeferredText(p.x(), p.y(), Anchor(run.align), face, sizePt, stretch, text_, ink);
     } else {
-        // A text put down from its left end is placed without its width.
-        const double width = blanksShowNothing ? 0 : TextWidth(spec, run.text);
-        const double left = AlignedLeft(run.align, run.at.x(), width, Halving::Exact);
         if (run.background) {
             FillRect(QRectF(left, run.at.y(), width, metrics.height()),
                      BrushSpec{BrushStyle::Solid, *run.background});

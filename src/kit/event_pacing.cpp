@@ -1,9 +1,8 @@
-#include "kit/event_pacing_p.h"
-
 #include <time.h>
 
 #include <cstdint>
 
+#include "kit/event_pacing_p.h"
 #include "kit/kit.h"
 #include "session/session_p.h"
 

@@ -296,6 +296,45 @@ TEST_F(PrinterContextTest, TrailingBlanksAreWrittenOnlyWhereTheyShow) {
     }
 }
 
+// A cell's clip is written only where the text's glyphs reach past it: one that cuts nothing
+// shows nothing. The glyphs' outlines decide, not their advances.
+TEST_F(PrinterContextTest, ACellIsClippedOnlyWhereItsTextReachesPastIt) {
+    struct Case {
+        const char* what;
+        std::string text;
+        double right;  // the cell's right edge, device pixels
+        bool clipped;
+    } cases[] = {
+        {"well inside", "12.50", 3000, false},
+        {"wider than the cell", "A text far wider than its narrow cell", 1500, true},
+        {"beyond the font's own face",
+         "Stra\xdf"
+         "e",
+         3000, true},  // not ASCII: kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HDC dc = CreatePrinterDC(Select("Laser600"));
+        ASSERT_TRUE(dc);
+        ASSERT_TRUE(dc->StartDoc("Cells"));
+        ASSERT_TRUE(dc->StartPage());
+        auto font = TFont::New("ARIAL", 0, -10, dc.get());
+        font->Activate(*dc);
+        dc->SetBkMode(TRANSPARENT);
+        dc->ExtTextOut(600, 1200, QRectF(QPointF(1200, 600), QPointF(c.right, 700)), c.text);
+        font->DeActivate(*dc);
+        ASSERT_TRUE(dc->EndPage());
+        ASSERT_TRUE(dc->EndDoc());
+        const std::string plain = root + "/plain.pdf";
+        tp::Run("qpdf --qdf --object-streams=disable '" + dc->OutputDescription() + "' '" + plain +
+                "'");
+        std::ifstream in(plain, std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_NE(content.find("Tj"), std::string::npos);
+        EXPECT_EQ(content.find("W n") != std::string::npos, c.clipped);
+    }
+}
+
 TEST_F(PrinterContextTest, ResetAppliesTheSelectionsChangedOrientation) {
     PrinterSelection& selection = CurrentSelection();
     selection = Select("Jet300");
