@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "batch.h"
 #include "calibration/host.h"
 #include "command.h"
 #include "core/encoding.h"
@@ -364,6 +365,7 @@ TP_COMMAND(
                             "\"PDF\" when there is no other)"),
           },
           JobOptions(),
+          EachOptions(),
           {
               {{"--spool"},
                "",

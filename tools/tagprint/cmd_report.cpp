@@ -2,6 +2,7 @@
 #include <iostream>
 #include <memory>
 
+#include "batch.h"
 #include "builder/table_report_p.h"
 #include "command.h"
 #include "core/encoding.h"
@@ -237,6 +238,8 @@ void SayPrinted(const Destination& to, const JobSetUp& setup, const RunCounts& c
 }
 
 int Report(const Options& options) {
+    if (!options.positional().empty())
+        throw Failure{"FILE operands go with --each (or give --csv FILE)", kExitUsage};
     RefuseConflictingOptions(options);
     const bool preview = options.has("preview");
     JobSetUp setup = ReadJobOptions(options);
@@ -273,7 +276,11 @@ TP_COMMAND(
      .description =
          "Prints the records of a CSV file (the first row names the fields) or of an SQLite "
          "query as a banded report: column titles between double rules, one line per record, "
-         "page totals and the grand total. Give either --csv FILE or --sqlite DB --query SQL.",
+         "page totals and the grand total. Give either --csv FILE or --sqlite DB --query SQL."
+         "\n\nWith --each, every FILE after the options is another input of the same kind "
+         "(--csv a.csv b.csv c.csv, --sqlite one.db two.db --query SQL), printed as a report of "
+         "its own.",
+     .operands = OperandSpec{"FILE", false, true},
      .options = Joined(
          {{
               {{"--csv"},
@@ -318,6 +325,7 @@ TP_COMMAND(
               PrinterOption("print on that printer (default: the default printer)"),
           },
           JobOptions(),
+          EachOptions(),
           {
               {{"--text"},
                "FILE",
@@ -351,7 +359,8 @@ TP_COMMAND(
               "points, then wraps its longest texts over several lines; only a table too wide "
               "even so is refused (see --yes).\n\nThe title, header and footer may name "
               "{page}, {pages}, {date}, {time} and {file} (also %p and %P).",
-     .run = Report});
+     .run = Report,
+     .inputOptions = {"csv", "sqlite"}});
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "printer_for_run.h"
 #include "printers/printer_list.h"
@@ -36,17 +37,25 @@ Duplex DuplexByName(const std::string& text) {
     throw Failure{"--duplex " + text + ": give long, short or none", kExitUsage};
 }
 
-// Removes the private files that runs killed while writing `file` left in `dir`: those named
-// for a process that no longer exists, and only regular files of this user.
-void SweepKilledRuns(const std::filesystem::path& dir, const std::string& file) {
-    const std::string prefix = "." + file + ".tagprint-";
+// Removes the private files that runs killed while writing left in `dir`: those named for a
+// process that no longer exists, and only regular files of this user. Once a directory a run:
+// a run that prints thousands of documents into one folder (--each) would otherwise read the
+// whole folder again for each of them.
+void SweepKilledRuns(const std::filesystem::path& dir) {
+    static std::set<std::string> swept;
     std::error_code ec;
+    if (!swept.insert(std::filesystem::absolute(dir, ec).lexically_normal().string()).second)
+        return;
+    constexpr std::string_view kMark = ".tagprint-";
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() <= prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0 ||
-            name.compare(name.size() - 5, 5, ".part") != 0)
+        const std::size_t mark = name.rfind(kMark);
+        if (name.front() != '.' || mark == std::string::npos || mark == 0 ||
+            !name.ends_with(".part"))
             continue;
-        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 5);
+        const std::size_t from = mark + kMark.size();
+        if (name.size() < from + 5) continue;
+        const std::string digits = name.substr(from, name.size() - from - 5);
         if (digits.empty() || digits.size() > 9 ||
             digits.find_first_not_of("0123456789") != digits.npos)
             continue;
@@ -102,7 +111,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         committed_ = true;
         return;
     }
-    SweepKilledRuns(dir, file.filename().string());
+    SweepKilledRuns(dir);
     partial_ = (dir / ("." + file.filename().string() + ".tagprint-" + std::to_string(::getpid()) +
                        ".part"))
                    .string();

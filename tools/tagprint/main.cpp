@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 
+#include "batch.h"
 #include "command.h"
 #include "docs.h"
 #include "errors/error_record.h"
@@ -59,6 +60,23 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const Command& command = it->second;
+    // One document of a --each run: its failure is said and the run goes on.
+    const auto runOne = [&command, &first](const Args& args) {
+        try {
+            return command.run(Options(command, args));
+        } catch (const HelpRequested&) {
+            return static_cast<int>(kExitOk);
+        } catch (const Failure& f) {
+            std::cerr << "tagprint " << first << ": " << f.reason << "\n";
+            return f.exitCode;
+        } catch (const tp::ErrorRecord& e) {
+            std::cerr << "tagprint " << first << ": " << e.what() << "\n";
+            return static_cast<int>(kExitFailure);
+        } catch (const std::exception& e) {
+            std::cerr << "tagprint " << first << ": " << e.what() << "\n";
+            return static_cast<int>(kExitFailure);
+        }
+    };
     try {
         const Options options(command, Args(argv + 2, argv + argc));
         // The tool never waits for a person: messages go to stderr, questions take their
@@ -68,6 +86,7 @@ int main(int argc, char** argv) {
         tp::EnsureApplication();
         // A job run with --preview shows its pages in the preview window.
         const tp::PreviewRegistration preview;
+        if (EachAsked(options) || options.has("jobs")) return RunEach(command, options, runOne);
         return command.run(options);
     } catch (const HelpRequested&) {
         std::cout << CommandHelp(command);

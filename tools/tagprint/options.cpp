@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 
 #include "command.h"
@@ -100,6 +101,25 @@ std::string Options::value(const std::string& name, const std::string& fallback)
 std::vector<std::string> Options::values(const std::string& name) const {
     auto it = given_.find(name);
     return it == given_.end() ? std::vector<std::string>{} : it->second;
+}
+
+Args Options::Rebuilt(const Command& command, const std::vector<std::string>& leaving) const {
+    Args args;
+    for (const OptionSpec& spec : command.options) {
+        const std::string name = Bare(spec.longName());
+        auto it = given_.find(name);
+        if (it == given_.end() || std::find(leaving.begin(), leaving.end(), name) != leaving.end())
+            continue;
+        if (spec.value.empty()) {
+            args.push_back(spec.longName());
+            continue;
+        }
+        for (const std::string& value : it->second) {
+            args.push_back(spec.longName());
+            args.push_back(value);
+        }
+    }
+    return args;
 }
 
 void Progress(const std::string& text) {
