@@ -40,9 +40,9 @@ int JobsOf(const Options& options) {
                         text.find_first_not_of("0123456789") == std::string::npos;
     const int jobs = digits ? std::stoi(text) : 0;
     if (jobs < 1 || jobs > kMaxJobs)
-        throw Failure{"--jobs " + text + ": give a number of workers from 1 to " +
-                          std::to_string(kMaxJobs),
-                      kExitUsage};
+        throw Failure{
+            "--jobs " + text + ": give a number of workers from 1 to " + std::to_string(kMaxJobs),
+            kExitUsage};
     return jobs;
 }
 
@@ -163,7 +163,8 @@ int RunEach(const Command& command, const Options& options,
     for (const std::string& input : inputs) {
         Args line = common;
         const std::string name = InputDocumentName(input);
-        for (const auto& [option, flag] : {std::pair{"output", "-o"}, std::pair{"text", "--text"}}) {
+        for (const auto& [option, flag] :
+             {std::pair{"output", "-o"}, std::pair{"text", "--text"}}) {
             if (!options.has(option)) continue;
             const std::string pattern = options.value(option);
             if (inputs.size() > 1 && pattern.find("%n") == std::string::npos)
@@ -175,8 +176,7 @@ int RunEach(const Command& command, const Options& options,
             const std::string file = ExpandOutputName(pattern, name);
             const auto [known, fresh] = written.emplace(file, input);
             if (!fresh)
-                throw Failure{known->second + " and " + input + " would both be written to " +
-                                  file,
+                throw Failure{known->second + " and " + input + " would both be written to " + file,
                               kExitUsage};
             line.push_back(flag);
             line.push_back(file);
@@ -229,8 +229,8 @@ int RunEach(const Command& command, const Options& options,
             worst = Worse(worst, WEXITSTATUS(status));
         } else {
             std::cerr << "tagprint " << command.name << ": a worker process ended by signal "
-                      << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
-                      << " (" << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "?")
+                      << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << " ("
+                      << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "?")
                       << "): the document it was making is missing\n";
             worst = Worse(worst, kExitFailure);
         }
