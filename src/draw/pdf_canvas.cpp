@@ -52,30 +52,26 @@ double Anchor(TextAlign align) {
 // How far a hatch line lies from the next: as far as on a screen of 96 pixels an inch.
 constexpr double kHatchInches = 8.0 / 96;
 
-// Whether every glyph of `text`, drawn in `spec` from `left` on the baseline `baseline`, puts
-// its ink inside `clip`: a clip that cuts nothing shows nothing and is not written. Report cells
-// clip each text to its column, and nearly every text fits. Only printable ASCII in the font's
-// own face is looked at; anything else keeps its clip.
-bool InkInside(const pdf::Face& face, const FontSpec& spec, std::string_view text, double left,
-               double baseline, const QRectF& clip) {
+// Whether every glyph of `text`, drawn from `left` on the baseline `baseline`, puts its ink
+// inside `clip` (`ink`: the font's printable ASCII): a clip that cuts nothing shows nothing and
+// is not written. Report cells clip each text to its column, and nearly every text fits. Only
+// printable ASCII in the font's own face is looked at; anything else keeps its clip.
+bool InkInside(const AsciiGlyphBox* ink, std::string_view text, double left, double baseline,
+               const QRectF& clip) {
     // A little inside the edges, as positions are written to a thousandth of a point.
     constexpr double kEdge = 0.05;
-    const double across = spec.pixelSize * spec.stretch / 100.0;
-    const double down = spec.pixelSize;
+    const double minX = clip.left() + kEdge, maxX = clip.right() - kEdge;
+    const double minY = clip.top() + kEdge - baseline, maxY = clip.bottom() - kEdge - baseline;
     double x = left;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7f) return false;
-        const std::uint16_t glyph = face.Glyph(byte);
-        if (glyph == 0) return false;
-        const pdf::Face::InkBox ink = face.Ink(glyph);
-        const bool inks = ink.xMax > ink.xMin || ink.yMax > ink.yMin;
-        if (inks && (x + ink.xMin * across < clip.left() + kEdge ||
-                     x + ink.xMax * across > clip.right() - kEdge ||
-                     baseline - ink.yMax * down < clip.top() + kEdge ||
-                     baseline - ink.yMin * down > clip.bottom() - kEdge))
+        if (byte < 0x20 || byte >= 0x7f || !ink[byte].present) return false;
+        const AsciiGlyphBox& box = ink[byte];
+        const bool inks = box.right > box.left || box.bottom > box.top;
+        if (inks &&
+            (x + box.left < minX || x + box.right > maxX || box.top < minY || box.bottom > maxY))
             return false;
-        x += face.Advance(glyph) * across;
+        x += box.advance;
     }
     return true;
 }
@@ -392,8 +388,15 @@ void PdfCanvas::TextOrDeferred(const TextRun& run, bool deferred) {
         shown.remove_suffix(shown.size() - (shown.find_last_not_of(' ') + 1));
         if (shown.empty()) return;
     }
-    const pdf::Face& face = FaceOf(spec);
-    const FontMetrics metrics = MetricsOf(spec);
+    const bool turned = run.escapement % 3600 != 0;
+    // A clip may be left out where nothing reaches past it.
+    const bool mayDropClip =
+        run.clip && !deferred && !turned && !run.background && !spec.underline && !spec.strikeOut;
+    // A text put down from its left end is placed without its width.
+    const TextMeasure measured =
+        MeasureText(spec, run.text, !deferred && !blanksShowNothing, mayDropClip);
+    const pdf::Face& face = *measured.face;
+    const FontMetrics metrics = measured.metrics;
     const QTransform t = ToPoints();
     // Pages are mapped without turning: the scale down gives the size, the scale across
     // stretches the advances.
@@ -405,14 +408,11 @@ void PdfCanvas::TextOrDeferred(const TextRun& run, bool deferred) {
     const pdf::Rgb ink = RgbOf(run.color);
     text_ = DecodeApiText(shown);
 
-    const bool turned = run.escapement % 3600 != 0;
     const double baselineY = run.at.y() + metrics.ascent;
-    // A text put down from its left end is placed without its width.
-    const double width = deferred || blanksShowNothing ? 0 : TextWidth(spec, run.text);
+    const double width = measured.width;
     const double left = AlignedLeft(run.align, run.at.x(), width, Halving::Exact);
-    const bool clip =
-        run.clip && (deferred || turned || run.background || spec.underline || spec.strikeOut ||
-                     !InkInside(face, spec, shown, left, baselineY, *run.clip));
+    const bool clip = run.clip && !(mayDropClip && InkInside(measured.asciiInk, shown, left,
+                                                             baselineY, *run.clip));
     const bool keepState = turned || clip;
     const std::optional<std::vector<double>> dash = state_.dash;
     if (keepState) writer_.Save();
