@@ -67,7 +67,8 @@ bool IsPictureWord(const std::string& word) {
 
 Value FieldOnOneLine(RecordSource& source, int pos) {
     Value v = source.Field(pos);
-    if (v.IsText() && v.AsText().find_first_of("\r\n") != std::string::npos)
+    if (v.IsText() &&
+        (v.AsText().find('\n') != std::string::npos || v.AsText().find('\r') != std::string::npos))
         return Value(OneLine(v.AsText()));
     if (v.IsLongText()) return Value(v.AsText());
     return v;
