@@ -87,6 +87,12 @@ Parsed ParseRecord(std::string_view data, bool complete, char delimiter, std::st
             const std::size_t quote = i;
             ++i;
             while (true) {
+                // The text up to the next quote, taken whole.
+                const std::size_t end = std::min(data.find('"', i), n);
+                lines += std::count(data.begin() + static_cast<std::ptrdiff_t>(i),
+                                    data.begin() + static_cast<std::ptrdiff_t>(end), '\n');
+                row.append(data.substr(i, end - i));
+                i = end;
                 if (i >= n) {
                     if (!complete) return {};
                     const TextPosition at = PositionIn(data, quote, line);
@@ -94,20 +100,14 @@ Parsed ParseRecord(std::string_view data, bool complete, char delimiter, std::st
                                    "Unterminated quoted field: the quote opened on " +
                                        PlaceWords(at) + ", is never closed");
                 }
-                const char c = data[i];
-                if (c == '"') {
-                    if (i + 1 >= n && !complete) return {};
-                    if (i + 1 < n && data[i + 1] == '"') {
-                        row += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
+                if (i + 1 >= n && !complete) return {};
+                if (i + 1 < n && data[i + 1] == '"') {
+                    row += '"';
+                    i += 2;
+                    continue;
                 }
-                if (c == '\n') ++lines;
-                row += c;
                 ++i;
+                break;
             }
             if (unsure(i)) return {};
             if (i < n && data[i] != delimiter && !IsRowEnd(data, i)) {
