@@ -141,10 +141,13 @@ std::string DeviceContext::LastError() const {
 }
 
 QFont DeviceContext::SelectFont(const QFont& font) {
-    QFont previous = font_;
-    QFont sized = InDevicePixels(font, geometry_.dpiY);
-    if (sized == font_) return previous;
-    font_ = std::move(sized);
+    // Reports select a font for every text and the one before it again after it: the font
+    // already selected costs a comparison.
+    const bool sized = font.pixelSize() > 0;
+    if (sized && font == font_) return font_;
+    QFont inPixels = sized ? font : InDevicePixels(font, geometry_.dpiY);
+    if (inPixels == font_) return font_;
+    QFont previous = std::exchange(font_, std::move(inPixels));
     // Reports switch between the same few fonts for every piece of text they print: what each
     // is as a recorded font is kept rather than worked out again.
     for (const auto& [known, spec] : recentFonts_) {
