@@ -22,8 +22,9 @@
 // the same answers whether kept or made again. They stay beside their code: the code-page
 // tables and byte surveys (core/encoding.cpp), the font library's faces (fonts/font_library.cpp),
 // measured advances (draw/text_measure.cpp), raw fonts and glyph outlines (draw/raw_fonts.cpp),
-// decoded bitmaps (device/dc_bitmap.cpp, recording/recording_reader.cpp) and the compressor a
-// thread keeps for its next PDF (pdf/deflate.cpp).
+// decoded bitmaps (device/dc_bitmap.cpp, recording/recording_reader.cpp), the compressor a
+// thread keeps for its next PDF (pdf/deflate.cpp) and the spooler's library, opened when the
+// spooler is first asked for something (printers/cups_library.cpp).
 //
 // Outside too, each for a reason of its own:
 // - the application object EnsureApplication makes, and its arguments (kit/kit.cpp): Qt allows
