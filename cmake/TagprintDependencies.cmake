@@ -1,13 +1,13 @@
 # The libraries tagprint's areas use privately. Shared with the installed package, which needs
 # them again when the areas are static archives.
 include_guard(GLOBAL)
-# Debian's libcups2-dev ships no pkg-config file: find the library and header directly.
-if(NOT TARGET Cups::Cups)
-  find_library(CUPS_LIBRARY cups REQUIRED)
+# The spooler's headers only (Debian's libcups2-dev ships no pkg-config file): its library is
+# opened when the spooler is first asked for something (printers/cups_library.cpp), so a program
+# that never prints to a queue never loads it and the 19 libraries it brings.
+if(NOT TARGET Cups::Headers)
   find_path(CUPS_INCLUDE_DIR cups/cups.h REQUIRED)
-  add_library(Cups::Cups UNKNOWN IMPORTED)
-  set_target_properties(Cups::Cups PROPERTIES IMPORTED_LOCATION ${CUPS_LIBRARY}
-    INTERFACE_INCLUDE_DIRECTORIES ${CUPS_INCLUDE_DIR})
+  add_library(Cups::Headers INTERFACE IMPORTED)
+  set_target_properties(Cups::Headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CUPS_INCLUDE_DIR})
 endif()
 find_package(SQLite3 REQUIRED)
 # The PDF writer's fonts (matching, metrics, shaping, subsetting), the bidirectional order of

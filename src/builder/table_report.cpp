@@ -214,10 +214,22 @@ std::shared_ptr<TReport> BeginTableReport(RecordSource& source, const TableRepor
 // page's are measured in the font.
 void DeclareColumn(RecordSource& source, int pos, ColumnKind kind, int decimals, bool isoDates,
                    const std::string& title, const table::ColumnLayout& layout, bool textOutput) {
+    // A record's field is read and converted once, however often the report asks for it: for
+    // the height of its line, for its cell and for its total.
+    struct Read {
+        long record = 0;
+        Value value;
+    };
+    auto read = std::make_shared<Read>();
     auto column =
         RptAddColumn(TextLines{[title] { return title; }}, 0,
-                     std::vector<DataCallback>{[&source, pos, kind, decimals, isoDates] {
-                         return TableValue(source, pos, kind, decimals, isoDates);
+                     std::vector<DataCallback>{[&source, pos, kind, decimals, isoDates, read] {
+                         const long record = source.RecNo();
+                         if (record != read->record || record == 0) {
+                             read->value = TableValue(source, pos, kind, decimals, isoDates);
+                             read->record = record;
+                         }
+                         return read->value;
                      }},
                      textOutput ? layout.size : 0, std::vector<std::string>{layout.picture}, {},
                      layout.total, {}, layout.number ? "RIGHT" : "LEFT");
@@ -341,7 +353,8 @@ void Measure::Longest(std::string text) {
 }
 
 Value OnOneLine(Value v) {
-    if (v.IsText() && v.AsText().find_first_of("\r\n") != std::string::npos)
+    if (v.IsText() &&
+        (v.AsText().find('\n') != std::string::npos || v.AsText().find('\r') != std::string::npos))
         return Value(OneLine(v.AsText()));
     if (v.IsLongText()) return Value(v.AsText());
     return v;

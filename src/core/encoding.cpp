@@ -201,10 +201,22 @@ TextDecoder::~TextDecoder() {
 
 void TextDecoder::Decode(std::string_view bytes, std::string& out) {
     switch (kind_) {
-        case Kind::Table:
+        case Kind::Table: {
             out.reserve(out.size() + bytes.size());
-            for (const char b : bytes) {
-                const char32_t c = (*table_)[static_cast<unsigned char>(b)];
+            // Code pages that keep ASCII as it is (all the OEM ones) copy its runs whole.
+            bool asciiKept = true;
+            for (char32_t b = 0; b < 0x80 && asciiKept; ++b) asciiKept = (*table_)[b] == b;
+            std::size_t at = 0;
+            while (at < bytes.size()) {
+                if (asciiKept) {
+                    std::size_t run = at;
+                    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80)
+                        ++run;
+                    out.append(bytes.substr(at, run - at));
+                    at = run;
+                    if (at == bytes.size()) break;
+                }
+                const char32_t c = (*table_)[static_cast<unsigned char>(bytes[at++])];
                 if (c < 0x80) {
                     out.push_back(static_cast<char>(c));
                 } else {
@@ -212,6 +224,7 @@ void TextDecoder::Decode(std::string_view bytes, std::string& out) {
                 }
             }
             break;
+        }
         case Kind::Utf8:
             DecodeUtf8(bytes, out, false);
             break;

@@ -89,18 +89,29 @@ QSize DeviceContext::PrnGetSize() const {
     return {geometry_.physicalWidth(), geometry_.physicalHeight()};
 }
 
+const FontSpec& DeviceContext::MeasuredSpec(const QFont& font) const {
+    if (&font == &font_) return fontSpec_;
+    for (const MeasuredFont& known : measuredFonts_) {
+        if (known.dpiY == geometry_.dpiY && known.font == font) return known.spec;
+    }
+    constexpr std::size_t kMeasuredFonts = 8;
+    if (measuredFonts_.size() >= kMeasuredFonts) measuredFonts_.erase(measuredFonts_.begin());
+    measuredFonts_.push_back(
+        {font, geometry_.dpiY, FontSpecOf(InDevicePixels(font, geometry_.dpiY))});
+    return measuredFonts_.back().spec;
+}
+
 QSizeF DeviceContext::TextExtent(const std::string& text, const QFont& font) const {
-    const FontSpec spec =
-        &font == &font_ ? fontSpec_ : FontSpecOf(InDevicePixels(font, geometry_.dpiY));
+    const FontSpec& spec = MeasuredSpec(font);
     return {TextWidth(spec, text), MetricsOf(spec).height()};
 }
 
 double DeviceContext::FontAscent(const QFont& font) const {
-    return MetricsOf(FontSpecOf(InDevicePixels(font, geometry_.dpiY))).ascent;
+    return MetricsOf(MeasuredSpec(font)).ascent;
 }
 
 double DeviceContext::FontHeight(const QFont& font) const {
-    return MetricsOf(FontSpecOf(InDevicePixels(font, geometry_.dpiY))).height();
+    return MetricsOf(MeasuredSpec(font)).height();
 }
 
 const std::shared_ptr<RecordingJob>& DeviceContext::recordingJob() {
@@ -130,10 +141,13 @@ std::string DeviceContext::LastError() const {
 }
 
 QFont DeviceContext::SelectFont(const QFont& font) {
-    QFont previous = font_;
-    QFont sized = InDevicePixels(font, geometry_.dpiY);
-    if (sized == font_) return previous;
-    font_ = std::move(sized);
+    // Reports select a font for every text and the one before it again after it: the font
+    // already selected costs a comparison.
+    const bool sized = font.pixelSize() > 0;
+    if (sized && font == font_) return font_;
+    QFont inPixels = sized ? font : InDevicePixels(font, geometry_.dpiY);
+    if (inPixels == font_) return font_;
+    QFont previous = std::exchange(font_, std::move(inPixels));
     // Reports switch between the same few fonts for every piece of text they print: what each
     // is as a recorded font is kept rather than worked out again.
     for (const auto& [known, spec] : recentFonts_) {

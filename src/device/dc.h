@@ -193,10 +193,20 @@ class TP_EXPORT DeviceContext {
     struct Saved;
     void Text(double row, double col, const std::optional<QRectF>& clip, const std::string& text,
               bool deferred);
+    // `font` as the measures know it, at this context's resolution.
+    const FontSpec& MeasuredSpec(const QFont& font) const;
     Kind kind_;
     QFont font_;
     FontSpec fontSpec_;
     std::vector<std::pair<QFont, FontSpec>> recentFonts_;
+    // The fonts measured without being selected (a report measures every cell's text), with
+    // the resolution they were sized at.
+    struct MeasuredFont {
+        QFont font;
+        double dpiY;
+        FontSpec spec;
+    };
+    mutable std::vector<MeasuredFont> measuredFonts_;
     int escapement_ = 0;
     QPen pen_;
     PenSpec penSpec_;

@@ -114,7 +114,7 @@ void TFont::Activate(DeviceContext& dc) {
     const int previousEscapement = dc.SetTextEscapement(nEscapement);
     // Activating twice keeps the font that was there before the first activation.
     if (!saved_) {
-        saved_ = std::make_shared<QFont>(std::move(previous));
+        saved_.emplace(std::move(previous));
         savedEscapement_ = previousEscapement;
     }
 }

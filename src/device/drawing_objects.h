@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPen>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/export.h"
@@ -73,7 +74,7 @@ class TP_EXPORT TFont {
     QFont font_;
     double pixelHeight_ = 0;
     bool valid_ = false;
-    std::shared_ptr<QFont> saved_;
+    std::optional<QFont> saved_;  // what Activate replaced, until DeActivate
     int savedEscapement_ = 0;
 };
 

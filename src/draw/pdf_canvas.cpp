@@ -52,6 +52,30 @@ double Anchor(TextAlign align) {
 // How far a hatch line lies from the next: as far as on a screen of 96 pixels an inch.
 constexpr double kHatchInches = 8.0 / 96;
 
+// Whether every glyph of `text`, drawn from `left` on the baseline `baseline`, puts its ink
+// inside `clip` (`ink`: the font's printable ASCII): a clip that cuts nothing shows nothing and
+// is not written. Report cells clip each text to its column, and nearly every text fits. Only
+// printable ASCII in the font's own face is looked at; anything else keeps its clip.
+bool InkInside(const AsciiGlyphBox* ink, std::string_view text, double left, double baseline,
+               const QRectF& clip) {
+    // A little inside the edges, as positions are written to a thousandth of a point.
+    constexpr double kEdge = 0.05;
+    const double minX = clip.left() + kEdge, maxX = clip.right() - kEdge;
+    const double minY = clip.top() + kEdge - baseline, maxY = clip.bottom() - kEdge - baseline;
+    double x = left;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f || !ink[byte].present) return false;
+        const AsciiGlyphBox& box = ink[byte];
+        const bool inks = box.right > box.left || box.bottom > box.top;
+        if (inks &&
+            (x + box.left < minX || x + box.right > maxX || box.top < minY || box.bottom > maxY))
+            return false;
+        x += box.advance;
+    }
+    return true;
+}
+
 }  // namespace
 
 PdfCanvas::PdfCanvas(pdf::Writer& writer, double dpiX, double dpiY, QPointF offset)
@@ -411,8 +435,25 @@ void PdfCanvas::DeferredText(const TextRun& run) {
 void PdfCanvas::TextOrDeferred(const TextRun& run, bool deferred) {
     if (!run.font || run.text.empty()) return;
     const FontSpec& spec = *run.font;
-    const pdf::Face& face = FaceOf(spec);
-    const FontMetrics metrics = MetricsOf(spec);
+    // Blanks that end a text put down from its left end, with nothing drawn under or through
+    // them, show nothing and move nothing that follows: they are not written. Texts of fixed
+    // columns end in many of them.
+    const bool blanksShowNothing = !deferred && run.align == TextAlign::Left && !run.background &&
+                                   !spec.underline && !spec.strikeOut;
+    std::string_view shown = run.text;
+    if (blanksShowNothing) {
+        shown.remove_suffix(shown.size() - (shown.find_last_not_of(' ') + 1));
+        if (shown.empty()) return;
+    }
+    const bool turned = run.escapement % 3600 != 0;
+    // A clip may be left out where nothing reaches past it.
+    const bool mayDropClip =
+        run.clip && !deferred && !turned && !run.background && !spec.underline && !spec.strikeOut;
+    // A text put down from its left end is placed without its width.
+    const TextMeasure measured =
+        MeasureText(spec, run.text, !deferred && !blanksShowNothing, mayDropClip);
+    const pdf::Face& face = *measured.face;
+    const FontMetrics metrics = measured.metrics;
     const QTransform t = ToPoints();
     // Pages are mapped without turning: the scale down gives the size, the scale across
     // stretches the advances.
@@ -422,14 +463,18 @@ void PdfCanvas::TextOrDeferred(const TextRun& run, bool deferred) {
     const double sizePt = spec.pixelSize * down;
     const double stretch = spec.stretch / 100.0 * across / down;
     const pdf::Rgb ink = RgbOf(run.color);
-    text_ = DecodeApiText(run.text);
+    text_ = DecodeApiText(shown);
     Mark(Primitive::Text);
 
-    const bool turned = run.escapement % 3600 != 0;
-    const bool keepState = turned || run.clip;
+    const double baselineY = run.at.y() + metrics.ascent;
+    const double width = measured.width;
+    const double left = AlignedLeft(run.align, run.at.x(), width, Halving::Exact);
+    const bool clip = run.clip && !(mayDropClip && InkInside(measured.asciiInk, shown, left,
+                                                             baselineY, *run.clip));
+    const bool keepState = turned || clip;
     const std::optional<std::vector<double>> dash = state_.dash;
     if (keepState) writer_.Save();
-    if (run.clip) ClipRect(*run.clip);
+    if (clip) ClipRect(*run.clip);
     if (turned) {
         const QPointF c = t.map(run.at);
         const double a = run.escapement / 10.0 * std::numbers::pi / 180;
@@ -438,13 +483,10 @@ void PdfCanvas::TextOrDeferred(const TextRun& run, bool deferred) {
         writer_.Concat(m11, m12, m21, m22, c.x() - m11 * c.x() - m21 * c.y(),
                        c.y() - m12 * c.x() - m22 * c.y());
     }
-    const double baselineY = run.at.y() + metrics.ascent;
     if (deferred) {
         const QPointF p = t.map(QPointF(run.at.x(), baselineY));
         writer_.DeferredText(p.x(), p.y(), Anchor(run.align), face, sizePt, stretch, text_, ink);
     } else {
-        const double width = TextWidth(spec, run.text);
-        const double left = AlignedLeft(run.align, run.at.x(), width, Halving::Exact);
         if (run.background) {
             FillRectOnly(QRectF(left, run.at.y(), width, metrics.height()),
                          BrushSpec{BrushStyle::Solid, *run.background});

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,12 +41,31 @@ struct Measure {
         return pdf::FontLibrary::Instance().Width(*face, text) * scale;
     }
 
+    // Made the first time a text's ink is asked about: a clip that cuts nothing is not drawn.
+    const AsciiGlyphBox* AsciiInk() {
+        if (!asciiInk.empty()) return asciiInk.data();
+        asciiInk.resize(0x80);
+        for (char32_t c = 0x20; c < 0x7f; ++c) {
+            const std::uint16_t glyph = face->Glyph(c);
+            if (glyph == 0) continue;
+            const pdf::Face::InkBox box = face->Ink(glyph);
+            asciiInk[c] = {true,
+                           face->Advance(glyph) * scale,
+                           box.xMin * scale,
+                           box.xMax * scale,
+                           -box.yMax * spec.pixelSize,
+                           -box.yMin * spec.pixelSize};
+        }
+        return asciiInk.data();
+    }
+
     FontSpec spec;
     const pdf::Face* face;
     double scale;  // em to device pixels across
     FontMetrics metrics;
     std::array<double, 0x80> asciiAdvance{};
     std::vector<pdf::PlacedGlyph> placed;
+    std::vector<AsciiGlyphBox> asciiInk;
 };
 
 // The fonts measured so far. Reports print with a handful of fonts, switching between them for
@@ -129,6 +149,13 @@ Decorations DecorationsOf(const FontSpec& font) {
     constexpr double kStrikeOutEm = 0.3;
     return {face.UnderlinePosition() * font.pixelSize, -kStrikeOutEm * font.pixelSize,
             std::max(face.UnderlineThickness() * font.pixelSize, 1.0)};
+}
+
+TextMeasure MeasureText(const FontSpec& font, std::string_view text, bool width, bool ink) {
+    Measures& all = AllMeasures();
+    std::lock_guard lock(all.mutex);
+    Measure& m = all.Of(font);
+    return {m.face, m.metrics, width ? m.Width(text) : 0, ink ? m.AsciiInk() : nullptr};
 }
 
 const pdf::Face& FaceOf(const FontSpec& font) {

@@ -40,4 +40,23 @@ Decorations DecorationsOf(const FontSpec& font);
 // The face a font is drawn with.
 const pdf::Face& FaceOf(const FontSpec& font);
 
+// Where a glyph of printable ASCII puts its ink, in device pixels from its pen position on the
+// baseline (y downwards): the box of its outline's points, and its advance. `present` is false
+// for a character the font's face lacks (it would come from another face).
+struct AsciiGlyphBox {
+    bool present = false;
+    double advance = 0;
+    double left = 0, right = 0, top = 0, bottom = 0;
+};
+// What drawing one text takes of its font, in one look-up: its face, its metrics, the text's
+// width when `width` is asked for, and, when `ink` is asked for, the ink boxes of the printable
+// ASCII characters (0x20 to 0x7E; valid until another font is measured).
+struct TextMeasure {
+    const pdf::Face* face = nullptr;
+    FontMetrics metrics;
+    double width = 0;
+    const AsciiGlyphBox* asciiInk = nullptr;  // indexed by the character
+};
+TextMeasure MeasureText(const FontSpec& font, std::string_view text, bool width, bool ink);
+
 }  // namespace tp

@@ -4,6 +4,7 @@
 
 #include FT_ADVANCES_H
 #include FT_CID_H
+#include FT_OUTLINE_H
 
 namespace tp::pdf {
 
@@ -48,6 +49,35 @@ double Face::Advance(std::uint16_t glyph) const {
 }
 int Face::GlyphCount() const {
     return impl_->glyphCount;
+}
+
+Face::InkBox Face::Ink(std::uint16_t glyph) const {
+    const std::array<std::int16_t, 4>& units = impl_->InkUnits(glyph);
+    const double em = impl_->unitsPerEm;
+    return {units[0] / em, units[1] / em, units[2] / em, units[3] / em};
+}
+
+const std::array<std::int16_t, 4>& Face::Impl::InkUnits(std::uint16_t glyph) const {
+    static const std::array<std::int16_t, 4> kNone{};
+    if (glyph >= glyphCount) return kNone;
+    if (inkUnits.empty()) {
+        inkUnits.assign(glyphCount, kNone);
+        inkRead.assign(glyphCount, false);
+    }
+    if (!inkRead[glyph]) {
+        inkRead[glyph] = true;
+        if (FT_Load_Glyph(ft, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ==
+                0 &&
+            ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE && ft->glyph->outline.n_points > 0) {
+            FT_BBox box;
+            FT_Outline_Get_CBox(&ft->glyph->outline, &box);
+            auto clamp = [](FT_Pos v) {
+                return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+            };
+            inkUnits[glyph] = {clamp(box.xMin), clamp(box.yMin), clamp(box.xMax), clamp(box.yMax)};
+        }
+    }
+    return inkUnits[glyph];
 }
 
 Face::Impl::~Impl() {

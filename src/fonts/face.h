@@ -38,6 +38,14 @@ class TP_EXPORT Face {
     double Advance(std::uint16_t glyph) const;
     int GlyphCount() const;
 
+    // Where `glyph`'s outline may put ink, in em from its origin on the baseline (y upwards):
+    // the box of its outline's points, which holds the outline itself. All zero for a glyph
+    // without an outline (a blank) or one the face lacks.
+    struct InkBox {
+        double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    };
+    InkBox Ink(std::uint16_t glyph) const;
+
     // Font units, outline kind and glyph codes, for the writer's own use (pdf/face_impl.h).
     struct Impl;
     const Impl& impl() const { return *impl_; }

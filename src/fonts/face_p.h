@@ -69,6 +69,9 @@ struct TP_HIDDEN Face::Impl {
     // then serve every later document and every shaping. Null when the file cannot be read.
     hb_face_t* HarfBuzzFace() const;
 
+    // Face::Ink in font units, read from the outline on first use and kept.
+    const std::array<std::int16_t, 4>& InkUnits(std::uint16_t glyph) const;
+
   private:
     void BuildAdvances() const;
     void BuildAscii() const;
@@ -85,6 +88,8 @@ struct TP_HIDDEN Face::Impl {
     mutable std::array<std::unique_ptr<std::uint16_t[]>, 256> blocks;
     mutable std::unordered_map<char32_t, std::uint16_t> astral;
     mutable HbFace harfBuzzFace;
+    mutable std::vector<std::array<std::int16_t, 4>> inkUnits;  // x min, y min, x max, y max
+    mutable std::vector<bool> inkRead;
 };
 
 }  // namespace tp::pdf

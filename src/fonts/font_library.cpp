@@ -228,6 +228,32 @@ struct TP_HIDDEN FontLibrary::Impl {
         return found;
     }
 
+    // The face fontconfig matches best for `pattern` when it is usable, else the first usable
+    // one it sorts for it. The best match is the sort's first entry without sorting every
+    // installed font, a third of a one-page job's time.
+    const Face* Matched(FcPattern* pattern, FontLibrary& library) {
+        FcPattern* substituted = FcPatternDuplicate(pattern);
+        FcConfigSubstitute(nullptr, substituted, FcMatchPattern);
+        FcDefaultSubstitute(substituted);
+        FcResult result = FcResultNoMatch;
+        const Face* face = nullptr;
+        if (FcPattern* best = FcFontMatch(nullptr, substituted, &result)) {
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetString(best, FC_FILE, 0, &file) == FcResultMatch) {
+                FcPatternGetInteger(best, FC_INDEX, 0, &index);
+                face = library.Load(reinterpret_cast<const char*>(file), index & 0xFFFF);
+            }
+            FcPatternDestroy(best);
+        }
+        FcPatternDestroy(substituted);
+        if (face) {
+            FcPatternDestroy(pattern);
+            return face;
+        }
+        return Sorted(pattern, library, 0, false);
+    }
+
     // Whether any installed font has `c`: a character no font has is known at once, without
     // sorting every font for it (text from data can hold thousands of such characters).
     bool AnyFontHas(char32_t c) {
@@ -365,8 +391,8 @@ const Face& FontLibrary::Match(const FaceRequest& request) {
     auto key = std::make_tuple(request.family, request.weight, request.italic);
     auto it = impl_->byRequest.find(key);
     if (it != impl_->byRequest.end()) return *it->second;
-    const Face* face = impl_->Sorted(RequestPattern(request.family, request.weight, request.italic),
-                                     *this, 0, false);
+    const Face* face =
+        impl_->Matched(RequestPattern(request.family, request.weight, request.italic), *this);
     if (!face) {
         throw std::runtime_error("no font with TrueType or CFF outlines is installed for \"" +
                                  request.family + "\"");

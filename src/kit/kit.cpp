@@ -203,6 +203,8 @@ void CursorWait() {
 }
 
 void CursorArrow() {
+    // The long work is over: the first step of the next one processes messages at once.
+    TheSession().stepRefreshedAt = 0;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
 }

@@ -20,4 +20,10 @@ PageText ReadPageText(const RecordedPage& page, std::optional<int> pageCount) {
     return runs;
 }
 
+std::u32string ReadPagePlainText(const RecordedPage& page, std::optional<int> pageCount) {
+    std::u32string plain;
+    for (const std::u32string& text : page.PlainTexts(pageCount)) plain += text;
+    return plain;
+}
+
 }  // namespace tp::preview

@@ -1,3 +1,4 @@
+#include <QList>
 #include <algorithm>
 
 #include "pages/text_search_p.h"
@@ -79,11 +80,42 @@ std::vector<TextMatch> FindOnPage(int page, const PageText& runs, const QString&
     return found;
 }
 
+namespace {
+
+// What FindOnPage puts between runs taken away (blanks and line breaks), and, for a search that
+// ignores letter case, every letter folded as the search folds it: text and needle made bare
+// alike compare as the search compares them.
+std::u32string Bare(std::u32string_view text, bool caseSensitive) {
+    std::u32string bare;
+    bare.reserve(text.size());
+    for (const char32_t c : text) {
+        if (c == U' ' || c == U'\n') continue;
+        bare += caseSensitive ? c : QChar::toCaseFolded(c);
+    }
+    return bare;
+}
+
+std::u32string Bare(const QString& text, bool caseSensitive) {
+    const QList<uint> units = text.toUcs4();
+    std::u32string ucs4(units.begin(), units.end());
+    return Bare(ucs4, caseSensitive);
+}
+
+}  // namespace
+
+bool MayHold(std::u32string_view plain, const QString& needle, bool caseSensitive) {
+    const std::u32string bareNeedle = Bare(needle, caseSensitive);
+    if (bareNeedle.empty()) return true;  // blanks alone may stand between runs anywhere
+    return Bare(plain, caseSensitive).find(bareNeedle) != std::u32string::npos;
+}
+
 JobSearch::JobSearch(int pageCount, PageReader read, QString needle, int startPage,
-                     bool caseSensitive)
+                     bool caseSensitive, PlainReader plain)
     : pageCount_(std::max(0, pageCount)),
       read_(std::move(read)),
+      plain_(std::move(plain)),
       needle_(std::move(needle)),
+      bareNeedle_(Bare(needle_, caseSensitive)),
       startPage_(std::clamp(startPage, 1, std::max(1, pageCount))),
       caseSensitive_(caseSensitive) {
     // Nothing to look for finds nothing, at once.
@@ -96,6 +128,9 @@ bool JobSearch::Step(std::chrono::steady_clock::duration budget) {
         if (finished()) return false;
         const int page = (startPage_ - 1 + searched_) % pageCount_ + 1;
         ++searched_;
+        if (plain_ && !bareNeedle_.empty() &&
+            Bare(plain_(page), caseSensitive_).find(bareNeedle_) == std::u32string::npos)
+            continue;
         std::vector<TextMatch> found =
             FindOnPage(page, read_ ? read_(page) : PageText{}, needle_, caseSensitive_);
         if (found.empty()) continue;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // Finding text in a recorded job: the pages' text runs as the recording gives them, searched a
@@ -36,14 +38,22 @@ struct TextMatch {
 std::vector<TextMatch> FindOnPage(int page, const PageText& runs, const QString& needle,
                                   bool caseSensitive = false);
 
+// Whether a page whose runs, one after another without anything between them, are `plain` may
+// hold `needle` as FindOnPage reads the page: it joins runs with a blank or a line break, so the
+// needle without its blanks and line breaks must be in the runs' text without theirs. False
+// says for certain that the page holds no occurrence.
+bool MayHold(std::u32string_view plain, const QString& needle, bool caseSensitive = false);
+
 // A search through a whole job: from `startPage` to the last page, then from the first page on,
-// a step at a time.
+// a step at a time. With `plain` (a page's runs without their boxes, ReadPagePlainText), a page
+// that cannot hold the text (MayHold) is passed over without reading its boxes.
 class JobSearch {
   public:
     using PageReader = std::function<PageText(int page)>;
+    using PlainReader = std::function<std::u32string(int page)>;
 
     JobSearch(int pageCount, PageReader read, QString needle, int startPage,
-              bool caseSensitive = false);
+              bool caseSensitive = false, PlainReader plain = {});
 
     // Searches pages until `budget` has passed (at least one page a step); false once every page
     // has been searched.
@@ -65,7 +75,9 @@ class JobSearch {
   private:
     int pageCount_;
     PageReader read_;
+    PlainReader plain_;
     QString needle_;
+    std::u32string bareNeedle_;  // without blanks and line breaks, folded when case is ignored
     int startPage_;
     bool caseSensitive_;
     int searched_ = 0;

@@ -134,6 +134,13 @@ preview::PageText PreviewWindow::PageTextOf(int page) const {
     return recorded ? preview::ReadPageText(*recorded, pageCount()) : preview::PageText{};
 }
 
+std::u32string PreviewWindow::PlainTextOf(int page) const {
+    if (closed_ || page < 1 || page > pageCount()) return {};
+    const std::shared_ptr<const RecordedPage> recorded =
+        GetEnhMetaFile(pages_[static_cast<std::size_t>(page - 1)]);
+    return recorded ? preview::ReadPagePlainText(*recorded, pageCount()) : std::u32string();
+}
+
 void PreviewWindow::Find() {
     findBar_->Open();
 }
@@ -146,7 +153,7 @@ void PreviewWindow::StartSearch(const QString& text, bool caseSensitive) {
     if (!text.isEmpty()) {
         search_ = std::make_unique<preview::JobSearch>(
             pageCount(), [this](int page) { return PageTextOf(page); }, text, curPage_,
-            caseSensitive);
+            caseSensitive, [this](int page) { return PlainTextOf(page); });
         // The first step runs at once, so the page shown (searched first) shows its occurrences
         // without waiting for the event loop.
         SearchStep();

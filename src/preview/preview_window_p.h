@@ -189,6 +189,7 @@ class PreviewWindow : public QMainWindow {
     void ScrollToMatch(const preview::TextMatch& match);
     void UpdateFindStatus();
     preview::PageText PageTextOf(int page) const;
+    std::u32string PlainTextOf(int page) const;  // its runs without their boxes
     void BuildBar();
     void BuildViews();
     void BuildScrollBars();

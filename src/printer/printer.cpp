@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "errors/error_record.h"
+#include "kit/event_pacing_p.h"
 #include "printer/print_functions.h"
 #include "printer/printer_selection.h"
 #include "printers/printer_list.h"
@@ -240,7 +241,7 @@ void TPrinter::End() {
         if (lMeta) {
             if (hDCOut) CloseEnhMetaFile(hDCOut);
             for (const std::string& file : aMeta.value_or(std::vector<std::string>{})) {
-                SysRefresh();
+                StepRefresh();
                 DeleteFile(file);
             }
             aMeta.emplace();

@@ -1,6 +1,5 @@
 #include "printers/printer_list.h"
 
-#include <cups/cups.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "core/geometry.h"
 #include "core/numtext.h"
 #include "core/text.h"
+#include "printers/cups_library_p.h"
 #include "session/session_p.h"
 #include "system/files.h"
 
@@ -255,36 +255,38 @@ PrinterListCache& Cache() {
 
 // The CUPS library reads CUPS_SERVER once and keeps its connection; when the variable changes
 // (a test's private spooler, a user switching servers) it must be told to look again.
-void FollowCupsServer() {
+void FollowCupsServer(const CupsLibrary& cups) {
     std::string server = GetEnv("CUPS_SERVER");
     std::optional<std::string>& told = Cache().cupsServer;
     if (server != told) {
-        cupsSetServer(nullptr);
+        cups.setServer(nullptr);
         told = std::move(server);
     }
 }
 
 SpoolerList QuerySpooler() {
-    FollowCupsServer();
     SpoolerList list;
+    const CupsLibrary* cups = Cups();
+    if (!cups) return list;  // no spooler on this machine
+    FollowCupsServer(*cups);
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cups->getDests2(CUPS_HTTP_DEFAULT, &dests);
     for (int i = 0; i < count; ++i) {
         const cups_dest_t& d = dests[i];
         if (d.instance != nullptr || d.name == nullptr) continue;
         PrinterEntry e;
         e.name = d.name;
         e.driver = "CUPS";
-        const char* uri = cupsGetOption("device-uri", d.num_options, d.options);
+        const char* uri = cups->getOption("device-uri", d.num_options, d.options);
         e.port = WithoutCommas(uri != nullptr && *uri != '\0' ? std::string(uri)
                                                               : std::string("cups:") + d.name);
         e.kind = PrinterKind::Spooler;
         list.printers.push_back(std::move(e));
     }
-    if (const cups_dest_t* def = cupsGetDest(nullptr, nullptr, count, dests)) {
+    if (const cups_dest_t* def = cups->getDest(nullptr, nullptr, count, dests)) {
         if (def->name != nullptr) list.defaultName = def->name;
     }
-    cupsFreeDests(count, dests);
+    cups->freeDests(count, dests);
     return list;
 }
 
@@ -451,22 +453,24 @@ bool StateReasonsAllowPrinting(const std::string& reasons) {
 
 SpoolerQueueState SpoolerQueueStateOf(const std::string& name) {
     SpoolerQueueState queue;
-    if (name.empty()) return queue;
-    FollowCupsServer();
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
+    const CupsLibrary* cups = Cups();
+    if (name.empty() || !cups) return queue;
+    FollowCupsServer(*cups);
+    cups_dest_t* dest = cups->getNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
     if (dest == nullptr) return queue;
     // IPP printer-state: 3 idle, 4 processing, 5 stopped.
     constexpr int kStopped = 5;
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+    const char* state = cups->getOption("printer-state", dest->num_options, dest->options);
+    const char* reasons =
+        cups->getOption("printer-state-reasons", dest->num_options, dest->options);
     const char* accepting =
-        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        cups->getOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     queue.exists = true;
     queue.reasons = reasons != nullptr ? reasons : "";
     queue.accepting = accepting == nullptr || std::string_view(accepting) != "false";
     const bool stopped = state != nullptr && std::atoi(state) == kStopped;
     queue.printing = !stopped && StateReasonsAllowPrinting(queue.reasons);
-    cupsFreeDests(1, dest);
+    cups->freeDests(1, dest);
     return queue;
 }
 

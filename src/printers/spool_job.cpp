@@ -1,10 +1,8 @@
-#include <cups/cups.h>
-#include <cups/pwg.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "printers/cups_library_p.h"
 #include "printers/device_mode.h"
 #include "printers/spool_job_p.h"
 
@@ -17,9 +15,9 @@ struct SpoolJob::Destination {
     cups_dinfo_t* info = nullptr;
     http_t* http = nullptr;
     ~Destination() {
-        if (http) httpClose(http);
-        if (info) cupsFreeDestInfo(info);
-        if (dest) cupsFreeDests(1, dest);
+        if (http) Cups()->httpClose(http);
+        if (info) Cups()->freeDestInfo(info);
+        if (dest) Cups()->freeDests(1, dest);
     }
 };
 
@@ -48,8 +46,8 @@ class JobOptions {
             const double shortSide = std::min(paper.paperWidthMm, paper.paperHeightMm);
             const double longSide = std::max(paper.paperWidthMm, paper.paperHeightMm);
             if (pwg_media_t* media =
-                    pwgMediaForSize(static_cast<int>(std::lround(shortSide * 100)),
-                                    static_cast<int>(std::lround(longSide * 100)))) {
+                    Cups()->pwgMediaForSize(static_cast<int>(std::lround(shortSide * 100)),
+                                            static_cast<int>(std::lround(longSide * 100)))) {
                 Add(CUPS_MEDIA, media->pwg);
             }
         }
@@ -57,7 +55,7 @@ class JobOptions {
                                   ? CUPS_ORIENTATION_LANDSCAPE
                                   : CUPS_ORIENTATION_PORTRAIT);
     }
-    ~JobOptions() { cupsFreeOptions(count_, options_); }
+    ~JobOptions() { Cups()->freeOptions(count_, options_); }
     JobOptions(const JobOptions&) = delete;
     JobOptions& operator=(const JobOptions&) = delete;
 
@@ -66,14 +64,14 @@ class JobOptions {
 
   private:
     void Add(const char* name, const std::string& value) {
-        count_ = cupsAddOption(name, value.c_str(), count_, &options_);
+        count_ = Cups()->addOption(name, value.c_str(), count_, &options_);
     }
     int count_ = 0;
     cups_option_t* options_ = nullptr;
 };
 
 std::string SpoolerSays() {
-    const char* said = cupsLastErrorString();
+    const char* said = Cups()->lastErrorString();
     return said && *said ? said : "no reason given";
 }
 
@@ -82,34 +80,39 @@ std::string SpoolerSays() {
 std::unique_ptr<SpoolJob> SpoolJob::Start(const std::string& queue, const std::string& title,
                                           const DeviceMode& mode, const PageGeometry& paper,
                                           std::string& error) {
+    const CupsLibrary* cups = Cups();
+    if (!cups) {
+        error = "The spooler's library (libcups.so.2) cannot be loaded: no queue " + queue + ".";
+        return nullptr;
+    }
     auto destination = std::make_unique<Destination>();
-    destination->dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
+    destination->dest = cups->getNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
     if (!destination->dest) {
         error = "The spooler has no queue " + queue + " (" + SpoolerSays() + ").";
         return nullptr;
     }
     // The scheduler the queues come from (a socket or a host), on a connection of the job's own.
     constexpr int kConnectMs = 30000;
-    destination->http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                     1, kConnectMs, nullptr);
+    destination->http = cups->httpConnect2(cups->server(), cups->ippPort(), nullptr, AF_UNSPEC,
+                                           cups->encryption(), 1, kConnectMs, nullptr);
     if (!destination->http) {
         error = "The spooler of queue " + queue + " cannot be reached (" + SpoolerSays() + ").";
         return nullptr;
     }
     http_t* http = destination->http;
-    destination->info = cupsCopyDestInfo(http, destination->dest);
+    destination->info = cups->copyDestInfo(http, destination->dest);
     const JobOptions options(mode, paper);
     int id = 0;
-    if (cupsCreateDestJob(http, destination->dest, destination->info, &id, title.c_str(),
-                          options.count(), options.options()) != IPP_STATUS_OK ||
+    if (cups->createDestJob(http, destination->dest, destination->info, &id, title.c_str(),
+                            options.count(), options.options()) != IPP_STATUS_OK ||
         id <= 0) {
         error = "The queue " + queue + " refused the job: " + SpoolerSays() + ".";
         return nullptr;
     }
-    if (cupsStartDestDocument(http, destination->dest, destination->info, id, title.c_str(),
-                              CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
+    if (cups->startDestDocument(http, destination->dest, destination->info, id, title.c_str(),
+                                CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
         error = "The queue " + queue + " refused the document: " + SpoolerSays() + ".";
-        cupsCancelDestJob(http, destination->dest, id);
+        cups->cancelDestJob(http, destination->dest, id);
         return nullptr;
     }
     return std::unique_ptr<SpoolJob>(new SpoolJob(std::move(destination), id, queue));
@@ -137,7 +140,7 @@ bool SpoolJob::Refused(const std::string& what) {
 bool SpoolJob::Write(std::string_view bytes) {
     if (!open_ || WhatFailed()) return false;
     if (bytes.empty()) return true;
-    if (cupsWriteRequestData(destination_->http, bytes.data(), bytes.size()) !=
+    if (Cups()->writeRequestData(destination_->http, bytes.data(), bytes.size()) !=
         HTTP_STATUS_CONTINUE) {
         return Refused("the spooler took no more of the document");
     }
@@ -151,7 +154,7 @@ bool SpoolJob::Finish() {
         return false;
     }
     open_ = false;
-    if (cupsFinishDestDocument(destination_->http, destination_->dest, destination_->info) !=
+    if (Cups()->finishDestDocument(destination_->http, destination_->dest, destination_->info) !=
         IPP_STATUS_OK) {
         return Refused("the spooler did not accept the finished document");
     }
@@ -162,9 +165,9 @@ void SpoolJob::Abandon() {
     if (!open_) return;
     open_ = false;
     // The unfinished request goes with its connection; the job it made is then removed.
-    httpClose(destination_->http);
+    Cups()->httpClose(destination_->http);
     destination_->http = nullptr;
-    cupsCancelDestJob(CUPS_HTTP_DEFAULT, destination_->dest, id_);
+    Cups()->cancelDestJob(CUPS_HTTP_DEFAULT, destination_->dest, id_);
 }
 
 }  // namespace tp

@@ -154,6 +154,8 @@ class RecordedPage {
 
     // Every text of the page in the order it was drawn, each character with its box.
     std::vector<RecordedText> Texts(std::optional<int> pageCount = std::nullopt) const;
+    // The same texts without their boxes: what a search looks at first, without measuring.
+    std::vector<std::u32string> PlainTexts(std::optional<int> pageCount = std::nullopt) const;
 
   private:
     friend class RecordDecoder;

@@ -55,6 +55,7 @@ class NullCanvas : public Canvas {
 // Collects the texts of a page with the box of every character, in page pixels.
 class TextCollector final : public NullCanvas {
   public:
+    explicit TextCollector(bool boxes = true) : boxes_(boxes) {}
     std::vector<RecordedText> texts;
 
     void SetTransform(const QTransform& t) override { transform_ = t; }
@@ -71,6 +72,10 @@ class TextCollector final : public NullCanvas {
     void Collect(const TextRun& run) {
         RecordedText text;
         text.text = DecodeApiText(run.text);
+        if (!boxes_) {
+            texts.push_back(std::move(text));
+            return;
+        }
         CharacterAdvances(*run.font, text.text, advances_);
         double width = 0;
         for (double a : advances_) width += a;
@@ -92,6 +97,7 @@ class TextCollector final : public NullCanvas {
         texts.push_back(std::move(text));
     }
 
+    bool boxes_;
     QTransform transform_;
     std::vector<QTransform> saved_;
     std::vector<double> advances_;
@@ -670,6 +676,16 @@ std::vector<RecordedText> RecordedPage::Texts(std::optional<int> pageCount) cons
     std::string ignored;
     RecordDecoder(*this, collector, QTransform(), pageCount, false).Run(ignored);
     return std::move(collector.texts);
+}
+
+std::vector<std::u32string> RecordedPage::PlainTexts(std::optional<int> pageCount) const {
+    TextCollector collector(false);
+    std::string ignored;
+    RecordDecoder(*this, collector, QTransform(), pageCount, false).Run(ignored);
+    std::vector<std::u32string> texts;
+    texts.reserve(collector.texts.size());
+    for (RecordedText& text : collector.texts) texts.push_back(std::move(text.text));
+    return texts;
 }
 
 }  // namespace tp

@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "data/picture.h"
+#include "kit/event_pacing_p.h"
 #include "kit/kit.h"
 #include "report/report_layout_p.h"
 
@@ -159,7 +160,11 @@ double TRColumn::TotalValue() const {
 
 void TRColumn::Cell(double nRow, double x, const std::string& text, int font,
                     std::optional<Color> color) {
-    const std::string shown = oReport->lFitPage ? FitLines(text, font).front() : text;
+    Put(nRow, x, oReport->lFitPage ? FitLines(text, font).front() : text, font, color);
+}
+
+void TRColumn::Put(double nRow, double x, const std::string& shown, int font,
+                   std::optional<Color> color) {
     Device().Say(nRow, x, shown, oReport->FontAt(font), nWidth,
                  color.value_or(oReport->TextColorOf(font)), TRANSPARENT,
                  layout::AlignOfCode(nPad).value_or(TextAlign::Left));
@@ -191,7 +196,9 @@ int TRColumn::DataLineCount(int nLine) const {
     if (!oReport->lFitPage || nLine < 1 || nLine > static_cast<int>(aData.size())) return 1;
     const Value value = aData[nLine - 1]();
     if (value.IsLongText()) return 1;
-    return static_cast<int>(FitLines(Transform(value, aPicture[nLine - 1]), DataFont()).size());
+    pending_ = {oReport->nCounter, nLine,
+                FitLines(Transform(value, aPicture[nLine - 1]), DataFont())};
+    return static_cast<int>(pending_.lines.size());
 }
 
 int TRColumn::WrapTitles() {
@@ -217,6 +224,18 @@ void TRColumn::SayTitle(double nRow, std::optional<double> x, int nLine) {
 void TRColumn::SayData(double nRow, std::optional<double> x, int nLine) {
     if (nLine < 1 || nLine > static_cast<int>(aData.size())) return;
     nCurLine = nLine;
+    // (A cell style may choose another font: its cell is fitted again in that one.)
+    if (oReport->lFitPage && !bStyle && pending_.record == oReport->nCounter &&
+        pending_.line == nLine) {
+        // Measured for the line's height a moment ago: the lines stand one under the other.
+        const std::vector<std::string> lines = std::move(pending_.lines);
+        pending_ = {};
+        for (size_t i = 0; i < lines.size(); ++i)
+            Put(nRow + static_cast<double>(i) * nDataHeight, x.value_or(nCol), lines[i],
+                DataFont());
+        if (lUnderline) Underline(lTextUnd, lDobleUnd, nLine, nRow + nDataHeight);
+        return;
+    }
     const Value value = aData[nLine - 1]();
     if (value.IsLongText()) {
         SayMemo(value.AsText(), "", *oReport);
@@ -233,7 +252,7 @@ void TRColumn::SayData(double nRow, std::optional<double> x, int nLine) {
         if (style.shade)
             Shade(nRow, left, nRow + static_cast<double>(lines.size()) * nDataHeight, *style.shade);
         for (size_t i = 0; i < lines.size(); ++i)
-            Cell(nRow + static_cast<double>(i) * nDataHeight, left, lines[i], font, style.color);
+            Put(nRow + static_cast<double>(i) * nDataHeight, left, lines[i], font, style.color);
     } else {
         if (style.shade) Shade(nRow, left, nRow + nDataHeight, *style.shade);
         Cell(nRow, left, text, font, style.color);
@@ -316,8 +335,7 @@ void TRColumn::SayMemo(const std::string& cText, const std::string& cAlt, TRepor
             i = GetTop(lines, i, n);
             sinceSkip = 0;
         }
-        CursorWait();
-        SysRefresh();
+        StepRefresh();
     }
 }
 

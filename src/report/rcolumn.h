@@ -140,6 +140,9 @@ class TP_EXPORT TRColumn {
     double PatternWidth(size_t chars, int font) const;
     void Cell(double nRow, double x, const std::string& text, int font,
               std::optional<Color> color = std::nullopt);
+    // A text already fitted to the column, put in its cell.
+    void Put(double nRow, double x, const std::string& shown, int font,
+             std::optional<Color> color = std::nullopt);
     double TextWidth(std::string_view text, int font) const;
     // Fills the cell from `left` across the column's width with a cell style's background.
     void Shade(double top, double left, double bottom, Color color);
@@ -154,6 +157,14 @@ class TP_EXPORT TRColumn {
     };
     mutable FitCache fitCache_;
     std::shared_ptr<TBrush> styleBrush_;  // the last background a cell style asked for
+    // The lines of the record's cell that DataLineCount fitted, which SayData then prints: a
+    // cell's data is asked for, formatted and measured once.
+    struct PendingCell {
+        long record = -1;  // the report's nCounter when it was made
+        int line = 0;
+        std::vector<std::string> lines;
+    };
+    mutable PendingCell pending_;
 };
 
 }  // namespace tp

@@ -1,6 +1,7 @@
 // The run of a report: preparation, layout, the record loop inside the progress dialog.
 #include <algorithm>
 
+#include "kit/event_pacing_p.h"
 #include "kit/kit.h"
 #include "kit/progress_dialog_p.h"
 #include "kit/resources_p.h"
@@ -68,7 +69,7 @@ void TReport::Activate(std::function<bool()> aFor, std::function<bool()> aWhile,
     // Groups are measured on the first record that is printed.
     if (!aGroups.empty()) {
         while (bWhile() && !bFor()) {
-            SysRefresh();
+            StepRefresh();
             Skip(1);
         }
     }
@@ -290,8 +291,7 @@ void TReport::PlayRecords() {
     for (int g = 1; g <= static_cast<int>(aGroups.size()); ++g) StartGroup(g);
 
     while (!lBreak && bWhile()) {
-        SysRefresh();
-        CursorWait();
+        StepRefresh();
         if (!bFor()) {
             Skip(1);
             continue;

@@ -22,8 +22,9 @@
 // the same answers whether kept or made again. They stay beside their code: the code-page
 // tables and byte surveys (core/encoding.cpp), the font library's faces (fonts/font_library.cpp),
 // measured advances (draw/text_measure.cpp), raw fonts and glyph outlines (draw/raw_fonts.cpp),
-// decoded bitmaps (device/dc_bitmap.cpp, recording/recording_reader.cpp) and the compressor a
-// thread keeps for its next PDF (pdf/deflate.cpp).
+// decoded bitmaps (device/dc_bitmap.cpp, recording/recording_reader.cpp), the compressor a
+// thread keeps for its next PDF (pdf/deflate.cpp) and the spooler's library, opened when the
+// spooler is first asked for something (printers/cups_library.cpp).
 //
 // Outside too, each for a reason of its own:
 // - the application object EnsureApplication makes, and its arguments (kit/kit.cpp): Qt allows
@@ -70,6 +71,10 @@ struct Session {
     // the beeps, the main window and whether its loop runs; every message box of every area
     // reads them, and tests script them before the call that asks.
     std::shared_ptr<KitState> kit;
+    // kit (event_pacing.cpp): when a long loop last processed pending window messages
+    // (CLOCK_MONOTONIC_COARSE, nanoseconds; 0: never), so that the next step knows whether it is
+    // due; it paces every loop of the program, whichever started it.
+    long long stepRefreshedAt = 0;
     // kit (launch.cpp): the help file that a later help request opens, set once by the program.
     std::string helpFile;
     // kit (launch.cpp): every program and help page the kit was asked to start, in order; where

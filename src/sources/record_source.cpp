@@ -159,7 +159,9 @@ Value EmptyValueOf(FieldType type) {
 }
 
 Value SourceText(std::string text) {
-    const bool isLong = text.find_first_of("\r\n") != std::string::npos ||
+    // Two scans for one character each: find_first_of tries the set at every character.
+    const bool isLong = text.find('\n') != std::string::npos ||
+                        text.find('\r') != std::string::npos ||
                         (text.size() > kLongTextLength && CharCount(text) > kLongTextLength);
     return isLong ? Value::LongText(std::move(text)) : Value(std::move(text));
 }

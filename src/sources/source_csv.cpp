@@ -94,6 +94,15 @@ Parsed ParseRecord(std::string_view data, bool complete, char delimiter, std::st
             const std::size_t quote = i;
             ++i;
             while (true) {
+                // The text up to the next quote, taken whole.
+                const std::size_t end = std::min(data.find('"', i), n);
+                lines += std::count(data.begin() + static_cast<std::ptrdiff_t>(i),
+                                    data.begin() + static_cast<std::ptrdiff_t>(end), '\n');
+                // A CR not followed by LF ends a line too.
+                for (std::size_t cr = data.find('\r', i); cr < end; cr = data.find('\r', cr + 1))
+                    if (cr + 1 >= n || data[cr + 1] != '\n') ++lines;
+                row.append(data.substr(i, end - i));
+                i = end;
                 if (i >= n) {
                     if (!complete) return {};
                     const TextPosition at = PositionIn(data, quote, line);
@@ -101,20 +110,14 @@ Parsed ParseRecord(std::string_view data, bool complete, char delimiter, std::st
                                    "Unterminated quoted field: the quote opened on " +
                                        PlaceWords(at) + ", is never closed");
                 }
-                const char c = data[i];
-                if (c == '"') {
-                    if (i + 1 >= n && !complete) return {};
-                    if (i + 1 < n && data[i + 1] == '"') {
-                        row += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
+                if (i + 1 >= n && !complete) return {};
+                if (i + 1 < n && data[i + 1] == '"') {
+                    row += '"';
+                    i += 2;
+                    continue;
                 }
-                if (c == '\n' || (c == '\r' && (i + 1 >= n || data[i + 1] != '\n'))) ++lines;
-                row += c;
                 ++i;
+                break;
             }
             if (unsure(i)) return {};
             if (i < n && data[i] != delimiter && !IsRowEnd(data, i)) {

@@ -7,6 +7,7 @@
 
 #include "core/numtext.h"
 #include "core/text.h"
+#include "kit/event_pacing_p.h"
 #include "kit/kit.h"
 #include "session/session_p.h"
 
@@ -105,8 +106,7 @@ std::size_t FindSay(const std::string& cCommand) {
 
 // One more row has been added to the composed text: the window stays responsive meanwhile.
 void RowAdded() {
-    SysRefresh();
-    CursorWait();
+    StepRefresh();
 }
 
 // Moves the current row down to `row`, an empty line for every row passed on the way; the line

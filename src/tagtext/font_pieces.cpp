@@ -57,49 +57,53 @@ FontTagSpec ParseFontSpec(std::string_view spec) {
 CutLine CutPieces(std::string_view line, double multPoint, LineState& state) {
     CutLine out;
     const double lineStart = kLineStartDots * multPoint;
-    std::string rest(line);
+    // Views into the line: a line is cut into pieces without copying what is left of it.
+    std::string_view rest = line;
     int count = 1;
     while (!rest.empty()) {
         const auto tag = rest.find(kFontTag);
-        if (tag != std::string::npos) {
+        if (tag != std::string_view::npos) {
             double x = lineStart;
             state.lineStartX = lineStart;
             if (tag > 0 && count == 1) {
                 // The text before the first font tag, in the base font. An "<end>" in it ends
                 // the text there, as it does in any other piece.
-                std::string lead = rest.substr(0, tag);
+                std::string lead(rest.substr(0, tag));
                 if (CutAtEnd(lead)) state.endFlag = true;
                 out.pieces.push_back({lead, 1, Placement::Left, x});
                 ++count;
             }
             const auto close = rest.find('>', tag);
-            if (close == std::string::npos) {
-                out.unclosedRest = rest;
+            if (close == std::string_view::npos) {
+                out.unclosedRest = std::string(rest);
                 return out;
             }
-            const FontTagSpec spec =
-                ParseFontSpec(std::string_view(rest).substr(tag + 1, close - tag - 1));
+            const FontTagSpec spec = ParseFontSpec(rest.substr(tag + 1, close - tag - 1));
             Placement placement = Placement::Continue;
             if (spec.positionDots) {
                 x = std::trunc(multPoint * *spec.positionDots);
                 placement = Placement::At;
             }
-            rest = std::string(static_cast<std::size_t>(std::max(0, spec.blanks)), ' ') +
-                   rest.substr(close + 1);
+            // The tag's blanks go before the text that follows it, up to the next tag.
+            rest.remove_prefix(close + 1);
             const auto next = rest.find(kFontTag);
-            std::string piece = rest.substr(0, next);
+            std::string piece(static_cast<std::size_t>(std::max(0, spec.blanks)), ' ');
+            piece += rest.substr(0, next);
             if (CutAtEnd(piece)) state.endFlag = true;
-            out.pieces.push_back({piece, spec.font, count == 1 ? Placement::Left : placement, x});
+            out.pieces.push_back(
+                {std::move(piece), spec.font, count == 1 ? Placement::Left : placement, x});
             ++count;
             state.currentFont = spec.font;
-            rest = next == std::string::npos ? std::string() : rest.substr(next);
+            rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
         } else {
-            if (CutAtEnd(rest)) {
+            std::string last(rest);
+            if (CutAtEnd(last)) {
                 state.endFlag = true;
                 out.finishNow = true;
             }
-            out.pieces.push_back({rest, state.currentFont, Placement::Left, state.lineStartX});
-            rest.clear();
+            out.pieces.push_back(
+                {std::move(last), state.currentFont, Placement::Left, state.lineStartX});
+            rest = {};
         }
         if (count > kMaxPieces) break;
     }

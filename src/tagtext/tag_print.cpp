@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "device/drawing_objects.h"
 #include "errors/error_record.h"
+#include "kit/event_pacing_p.h"
 #include "kit/kit.h"
 #include "kit/progress_dialog_p.h"
 #include "kit/resources_p.h"
@@ -165,7 +166,7 @@ bool TTagPrint::Activate(bool lKeepPrinter) {
     CalibrationSettings settings(cIniFileW, Section());
     // The graphics are read a page ahead of the printing, from a reading of the text of their own.
     ++nPass;
-    pageGraphics_ = std::make_unique<tagtext::GraphicPages>(OpenText(), [] { SysRefresh(); });
+    pageGraphics_ = std::make_unique<tagtext::GraphicPages>(OpenText(), [] { StepRefresh(); });
     aBoxSpecs.clear();
 
     if (lLpt1 && !IsPrinter()) {
@@ -293,7 +294,7 @@ void TTagPrint::DeletePrintedSpoolFiles() {
 
 std::vector<tagtext::GraphicSpec> TTagPrint::BoxSpecs() {
     ++nPass;
-    return tagtext::ReadGraphicSpecs(OpenText(), [] { SysRefresh(); });
+    return tagtext::ReadGraphicSpecs(OpenText(), [] { StepRefresh(); });
 }
 
 void TTagPrint::BoxWork() {
@@ -366,7 +367,7 @@ long TTagPrint::GetTop() {
     while (blank && k <= nLines) {
         ++k;
         blank = tagtext::IsBlankLine(lines_->Line(k));
-        SysRefresh();
+        StepRefresh();
     }
     return k - 1;
 }
@@ -489,8 +490,7 @@ void TTagPrint::PrintLines(const tagtext::TextSurvey& survey, MemoRun& run) {
             n = GetTop();
             run.pageLine = 0;
         }
-        SysRefresh();
-        CursorWait();
+        StepRefresh();
     }
 }
 

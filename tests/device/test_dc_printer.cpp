@@ -249,6 +249,92 @@ TEST_F(PrinterContextTest, ADocumentThatFailedSaysWhyByItsOutput) {
     }
 }
 
+// Blanks that end a left-aligned text show nothing, so the document leaves them out: drawn with
+// or without them it is the same file. Where they show (underlined, on an opaque background) or
+// place the text (aligned right), they are written.
+TEST_F(PrinterContextTest, TrailingBlanksAreWrittenOnlyWhereTheyShow) {
+    struct Case {
+        const char* what;
+        bool underline;
+        int bkMode;
+        TextAlign align;
+        bool sameFile;
+    } cases[] = {
+        {"left, transparent", false, TRANSPARENT, TextAlign::Left, true},
+        {"underlined", true, TRANSPARENT, TextAlign::Left, false},
+        {"on an opaque background", false, OPAQUE, TextAlign::Left, false},
+        {"aligned right", false, TRANSPARENT, TextAlign::Right, false},
+    };
+    auto document = [this](const Case& c, const std::string& text, const std::string& name) {
+        const HDC dc = CreatePrinterDC(Select("Laser600"));
+        if (!dc || !dc->StartDoc("Blanks") || !dc->StartPage()) return std::string();
+        TFont::Options options;
+        options.underline = c.underline;
+        auto font = TFont::New("ARIAL", 0, -12, options, dc.get());
+        font->Activate(*dc);
+        dc->SetBkMode(c.bkMode);
+        dc->SetTextAlign(c.align);
+        dc->TextOut(600, 2400, text);
+        dc->TextOut(800, 2400, "      ");  // nothing but blanks
+        font->DeActivate(*dc);
+        if (!dc->EndPage() || !dc->EndDoc()) return std::string();
+        const std::string path = root + "/" + name;
+        fs::rename(dc->OutputDescription(), path);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string padded = document(c, "Amount due   ", "padded.pdf");
+        const std::string trimmed = document(c, "Amount due", "trimmed.pdf");
+        ASSERT_FALSE(padded.empty());
+        ASSERT_FALSE(trimmed.empty());
+        EXPECT_EQ(padded == trimmed, c.sameFile);
+        const auto words = WordsOf(root + "/padded.pdf");
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_EQ(words[0].text + " " + words[1].text, "Amount due");
+    }
+}
+
+// A cell's clip is written only where the text's glyphs reach past it: one that cuts nothing
+// shows nothing. The glyphs' outlines decide, not their advances.
+TEST_F(PrinterContextTest, ACellIsClippedOnlyWhereItsTextReachesPastIt) {
+    struct Case {
+        const char* what;
+        std::string text;
+        double right;  // the cell's right edge, device pixels
+        bool clipped;
+    } cases[] = {
+        {"well inside", "12.50", 3000, false},
+        {"wider than the cell", "A text far wider than its narrow cell", 1500, true},
+        {"beyond the font's own face",
+         "Stra\xdf"
+         "e",
+         3000, true},  // not ASCII: kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HDC dc = CreatePrinterDC(Select("Laser600"));
+        ASSERT_TRUE(dc);
+        ASSERT_TRUE(dc->StartDoc("Cells"));
+        ASSERT_TRUE(dc->StartPage());
+        auto font = TFont::New("ARIAL", 0, -10, dc.get());
+        font->Activate(*dc);
+        dc->SetBkMode(TRANSPARENT);
+        dc->ExtTextOut(600, 1200, QRectF(QPointF(1200, 600), QPointF(c.right, 700)), c.text);
+        font->DeActivate(*dc);
+        ASSERT_TRUE(dc->EndPage());
+        ASSERT_TRUE(dc->EndDoc());
+        const std::string plain = root + "/plain.pdf";
+        tp::Run("qpdf --qdf --object-streams=disable '" + dc->OutputDescription() + "' '" + plain +
+                "'");
+        std::ifstream in(plain, std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_NE(content.find("Tj"), std::string::npos);
+        EXPECT_EQ(content.find("W n") != std::string::npos, c.clipped);
+    }
+}
+
 TEST_F(PrinterContextTest, ResetAppliesTheSelectionsChangedOrientation) {
     PrinterSelection& selection = CurrentSelection();
     selection = Select("Jet300");

@@ -5,9 +5,12 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <thread>
 
+#include "kit/event_pacing_p.h"
 #include "kit/kit.h"
 #include "kit/status_window_p.h"
 #include "support/base_env.h"
@@ -110,6 +113,30 @@ TEST_F(KitTest, WaitCursorIsSetOnceAndArrowRemovesIt) {
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     CursorArrow();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "one arrow undoes any number of waits";
+}
+
+// A long loop's steps process pending messages when the pacing has passed since they last did,
+// and the first step of a new work (after CursorArrow) at once, showing the wait cursor.
+TEST_F(KitTest, StepsProcessMessagesByTime) {
+    int handled = 0;
+    const auto post = [&handled] { QTimer::singleShot(0, [&handled] { ++handled; }); };
+    CursorArrow();
+    post();
+    StepRefresh();
+    EXPECT_EQ(handled, 1) << "the first step of a work";
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    post();
+    StepRefresh();
+    EXPECT_EQ(handled, 1) << "a step right after it waits for the pacing";
+    std::this_thread::sleep_for(kEventPacing * 3);
+    StepRefresh();
+    EXPECT_EQ(handled, 2) << "once the pacing has passed";
+    post();
+    CursorArrow();
+    StepRefresh();
+    EXPECT_EQ(handled, 3) << "a new work's first step";
+    CursorArrow();
 }
 
 TEST_F(KitTest, MainWindowAndLoopState) {

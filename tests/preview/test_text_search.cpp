@@ -118,6 +118,56 @@ TEST_F(JobSearchTest, NothingToLookForReadsNothing) {
     EXPECT_TRUE(reads.empty());
 }
 
+// MayHold rules a page out only where FindOnPage finds nothing: whatever FindOnPage puts
+// between runs (a blank, a line break) cannot hide an occurrence from it.
+TEST(MayHold, RulesOutOnlyPagesWithoutTheText) {
+    struct Case {
+        const char* name;
+        std::u32string plain;  // the page's runs one after another
+        QString needle;
+        bool caseSensitive;
+        bool mayHold;
+    } cases[] = {
+        {"there", U"Seeds 335", "Seeds", false, true},
+        {"not there", U"Tools 335", "Seeds", false, false},
+        {"letter case ignored", U"SEEDS", "seeds", false, true},
+        {"letter case kept", U"SEEDS", "seeds", true, false},
+        {"across two runs", U"Seeds", "See ds", false, true},  // "See" and "ds" apart
+        {"a blank between runs read as one", U"Total4,996.50", "Total 4", false, true},
+        {"a line between runs read as one", U"GarAden", "Gar\nA", false, true},
+        {"blanks alone", U"abc", "  ", false, true},
+        {"beyond the first plane", U"\U0001D400bc", QString::fromUcs4(U"\U0001D400b"), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MayHold(c.plain, c.needle, c.caseSensitive), c.mayHold);
+    }
+}
+
+TEST_F(JobSearchTest, PagesThatCannotHoldTheTextAreNotReadForTheirBoxes) {
+    std::map<int, int> plainReads;
+    JobSearch search(
+        5,
+        [this](int page) {
+            ++reads[page];
+            if (page == 2) return PageText{Drawn("Seeds", 0, 0)};
+            if (page == 4) return PageText{Drawn("Seeds and Seeds", 0, 0)};
+            return PageText{Drawn("Tools", 0, 0)};
+        },
+        "seeds", 1, false,
+        [&plainReads](int page) {
+            ++plainReads[page];
+            return std::u32string(page == 2 ? U"Seeds" : page == 4 ? U"Seeds and Seeds" : U"Tools");
+        });
+    while (search.Step(std::chrono::seconds(1))) {
+    }
+    ASSERT_EQ(search.matches().size(), 3u);
+    EXPECT_EQ(search.matches()[0].page, 2);
+    EXPECT_EQ(search.matches()[2].page, 4);
+    EXPECT_EQ(reads, (std::map<int, int>{{2, 1}, {4, 1}}));
+    EXPECT_EQ(plainReads.size(), 5u);
+}
+
 TEST(SearchStatus, Words) {
     EXPECT_EQ(SearchStatus(0, 12, 100, 100), "match 1 of 12");
     EXPECT_EQ(SearchStatus(std::nullopt, 0, 100, 100), "no match");

@@ -1,4 +1,8 @@
 // The record loop: records, totals, groups with their headers, footers and ejects, cancelling.
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
 #include "report_fixture.h"
 #include "sources/source_memory.h"
 
@@ -147,6 +151,28 @@ TEST_F(ReportLoop, CancellingFinishesTheRecordAndEndsGroupsAndPage) {
     EXPECT_EQ(ends, 0);
     EXPECT_EQ(postEnds, 0);
     EXPECT_EQ(device->events.back(), "end-device");
+}
+
+// The record loop processes pending messages by time, not at every record: a cancel that
+// arrives while it runs (a click, here a timer) is taken within a few milliseconds. Each record
+// takes a millisecond, so 50 records after the click are 50 ms.
+TEST_F(ReportLoop, ACancelArrivingWhileItRunsStopsTheLoopSoon) {
+    std::vector<std::pair<std::string, int>> rows;
+    for (int i = 0; i < 2000; ++i) rows.emplace_back("East", i);
+    Records(rows);
+    auto r = Build(false);
+    long clickedAt = -1;
+    r->bStartRecord = [&clickedAt](TReport& rep) {
+        if (rep.nCounter == 100) {
+            clickedAt = rep.nCounter;
+            QTimer::singleShot(0, [&rep] { rep.lBreak = true; });  // as the cancel button does
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    r->Activate();
+    ASSERT_EQ(clickedAt, 100);
+    EXPECT_GT(r->nCounter, 100);
+    EXPECT_LT(r->nCounter, 150) << "the cancel waited for " << r->nCounter - 100 << " records";
 }
 
 TEST_F(ReportLoop, TwoDataLinesWithDoubleSpacingEachEndTwice) {

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "batch.h"
 #include "calibration/host.h"
 #include "calibration/settings_file.h"
 #include "command.h"
@@ -429,6 +430,7 @@ TP_COMMAND(
               TitleOption(),
           },
           JobOptions(),
+          EachOptions(),
           {
               {{"--spool"},
                "",

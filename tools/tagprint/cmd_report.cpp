@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "batch.h"
 #include "builder/table_report_p.h"
 #include "command.h"
 #include "core/encoding.h"
@@ -262,6 +263,8 @@ void SayPrinted(const Destination& to, const JobSetUp& setup, const RunCounts& c
 }
 
 int Report(const Options& options) {
+    if (!options.positional().empty())
+        throw Failure{"FILE operands go with --each (or give --csv FILE)", kExitUsage};
     KeepInput(options.value("csv"), "the CSV file");
     KeepInput(options.value("sqlite"), "the SQLite database");
     KeepInput(options.value("definition"), "the report definition");
@@ -323,7 +326,11 @@ TP_COMMAND(
          "titles between double rules, one line per record, page totals and the grand total. "
          "Give one of --csv FILE, --sqlite DB --query SQL, --db URL --query SQL and --json FILE, "
          "or --definition FILE for a report described in a file: invoices, statements, ledgers, "
-         "labels.",
+         "labels."
+         "\n\nWith --each, every FILE after the options is another input of the same kind "
+         "(--csv a.csv b.csv c.csv, --sqlite one.db two.db --query SQL, --json a.json b.json), "
+         "printed as a report of its own.",
+     .operands = OperandSpec{"FILE", false, true},
      .options = Joined(
          {{
               {{"--csv"},
@@ -388,6 +395,7 @@ TP_COMMAND(
           },
           TableChoiceOptions(),
           JobOptions(),
+          EachOptions(),
           {
               {{"--text"},
                "FILE",
@@ -427,7 +435,8 @@ TP_COMMAND(
               "points, then wraps its longest texts over several lines; only a table too wide "
               "even so is refused (see --yes).\n\nThe title, header and footer may name "
               "{page}, {pages}, {date}, {time} and {file} (also %p and %P).",
-     .run = Report});
+     .run = Report,
+     .inputOptions = {"csv", "sqlite", "json", "definition"}});
 
 }  // namespace
 

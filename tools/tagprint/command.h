@@ -56,6 +56,9 @@ struct Command {
     std::vector<OptionSpec> options;
     std::string notes;  // shown after the options
     std::function<int(const Options&)> run;
+    // With --each (batch.h): the options whose values are inputs as the operands are, each
+    // input a document of its own ("csv": --csv a.csv b.csv). Without any, the operands are.
+    std::vector<std::string> inputOptions;
 };
 
 std::map<std::string, Command>& Commands();
@@ -89,6 +92,9 @@ class Options {
     std::string value(const std::string& name, const std::string& fallback = {}) const;
     std::vector<std::string> values(const std::string& name) const;  // in the order given
     const std::vector<std::string>& positional() const { return positional_; }
+    // The line again, without the operands and the options named in `leaving`: each option as
+    // its long name and its values in the order given.
+    Args Rebuilt(const Command& command, const std::vector<std::string>& leaving) const;
 
   private:
     std::map<std::string, std::vector<std::string>> given_;

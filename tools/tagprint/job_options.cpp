@@ -1,6 +1,7 @@
 #include "job_options.h"
 
 #include <filesystem>
+#include <set>
 
 #include "pdf/document.h"
 #include "printer_for_run.h"

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "batch.h"
 #include "command.h"
 #include "docs.h"
 #include "errors/error_record.h"
@@ -83,6 +84,23 @@ int main(int argc, char** argv) {
     // Made inside the command's run but kept beyond it: a failed command's preview and its page
     // files are closed and removed by Failed, which needs the application object still there.
     std::optional<tp::TrapApplication> application;
+    // One document of a --each run: its failure is said and the run goes on.
+    const auto runOne = [&command, &first](const Args& args) {
+        try {
+            return command.run(Options(command, args));
+        } catch (const HelpRequested&) {
+            return static_cast<int>(kExitOk);
+        } catch (const Failure& f) {
+            std::cerr << "tagprint " << Shown(first) << ": " << Shown(f.reason) << "\n";
+            return f.exitCode;
+        } catch (const tp::ErrorRecord& e) {
+            std::cerr << "tagprint " << Shown(first) << ": " << Shown(e.what()) << "\n";
+            return static_cast<int>(kExitFailure);
+        } catch (const std::exception& e) {
+            std::cerr << "tagprint " << Shown(first) << ": " << Shown(e.what()) << "\n";
+            return static_cast<int>(kExitFailure);
+        }
+    };
     try {
         const Options options(command, Args(argv + 2, argv + argc));
         if (options.has("preview") && !display)
@@ -111,6 +129,8 @@ int main(int argc, char** argv) {
         if (tp::Failure failure;
             !tp::ReadFile(tp::SystemProfilePath(), &failure) && !failure.Missing())
             throw Failure{failure.Text() + "; it names tagprint's default printer"};
+        // Many documents (--each): each made as its own run would make it.
+        if (EachAsked(options) || options.has("jobs")) return RunEach(command, options, runOne);
         return command.run(options);
     } catch (const HelpRequested&) {
         std::cout << CommandHelp(command);

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 
 #include "command.h"
@@ -122,6 +123,25 @@ std::string Shown(std::string_view text) {
         }
     }
     return EscapeControls(line);
+}
+
+Args Options::Rebuilt(const Command& command, const std::vector<std::string>& leaving) const {
+    Args args;
+    for (const OptionSpec& spec : command.options) {
+        const std::string name = Bare(spec.longName());
+        auto it = given_.find(name);
+        if (it == given_.end() || std::find(leaving.begin(), leaving.end(), name) != leaving.end())
+            continue;
+        if (spec.value.empty()) {
+            args.push_back(spec.longName());
+            continue;
+        }
+        for (const std::string& value : it->second) {
+            args.push_back(spec.longName());
+            args.push_back(value);
+        }
+    }
+    return args;
 }
 
 void Progress(const std::string& text) {
