@@ -225,6 +225,58 @@ Value ValueAt(lua_State* L, int index, bool* unprintable = nullptr) {
     }
 }
 
+// The report's functions say what is wrong by throwing LuaRaise, never by raising a Lua error
+// themselves: Lua's error unwinds with longjmp, which would skip the destructors of the texts a
+// function holds. Guarded raises it once the function's objects are gone.
+struct LuaRaise {
+    std::string message;
+};
+
+[[noreturn]] void Raise(std::string message) {
+    throw LuaRaise{std::move(message)};
+}
+
+template <lua_CFunction Body>
+int Guarded(lua_State* L) {
+    char message[512];
+    std::size_t length = 0;
+    auto keep = [&](std::string_view text) {
+        length = std::min(text.size(), sizeof message);
+        std::memcpy(message, text.data(), length);
+    };
+    try {
+        return Body(L);
+    } catch (const LuaRaise& e) {
+        keep(e.message);
+    } catch (const std::exception& e) {
+        keep(e.what());
+    }
+    lua_pushlstring(L, message, length);
+    return lua_error(L);
+}
+
+lua_Integer CheckInteger(lua_State* L, int index) {
+    int isInteger = 0;
+    const lua_Integer n = lua_tointegerx(L, index, &isInteger);
+    if (!isInteger)
+        Raise("argument " + std::to_string(index) + " must be a whole number, not " +
+              (lua_isnoneornil(L, index) ? std::string("nothing") : luaL_typename(L, index)));
+    return n;
+}
+
+lua_Integer OptInteger(lua_State* L, int index, lua_Integer fallback) {
+    return lua_isnoneornil(L, index) ? fallback : CheckInteger(L, index);
+}
+
+lua_Number CheckNumber(lua_State* L, int index) {
+    int isNumber = 0;
+    const lua_Number n = lua_tonumberx(L, index, &isNumber);
+    if (!isNumber)
+        Raise("argument " + std::to_string(index) + " must be a number, not " +
+              (lua_isnoneornil(L, index) ? std::string("nothing") : luaL_typename(L, index)));
+    return n;
+}
+
 std::string TextArg(lua_State* L, int index) {
     if (lua_isnoneornil(L, index)) return {};
     if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER)
@@ -275,8 +327,8 @@ std::array<long, 3> DateArg(lua_State* L, int index, const char* function) {
     long y = 0, m = 0, d = 0;
     if (!s || n < 10 || std::sscanf(s, "%4ld-%2ld-%2ld", &y, &m, &d) != 3 || m < 1 || m > 12 ||
         d < 1 || d > 31 || s[4] != '-' || s[7] != '-')
-        luaL_error(L, "%s: \"%s\" is no date as YYYY-MM-DD", function,
-                   s ? s : luaL_typename(L, index));
+        Raise(std::string(function) + ": \"" + (s ? s : luaL_typename(L, index)) +
+              "\" is no date as YYYY-MM-DD");
     return {y, m, d};
 }
 
@@ -355,20 +407,20 @@ std::string Chars(const std::string& s, long from, long count) {
     return s.substr(a, b - a);
 }
 int FnLeft(lua_State* L) {
-    PushText(L, Chars(TextArg(L, 1), 1, static_cast<long>(luaL_checkinteger(L, 2))));
+    PushText(L, Chars(TextArg(L, 1), 1, static_cast<long>(CheckInteger(L, 2))));
     return 1;
 }
 int FnRight(lua_State* L) {
     const std::string s = TextArg(L, 1);
-    const long n = static_cast<long>(luaL_checkinteger(L, 2));
+    const long n = static_cast<long>(CheckInteger(L, 2));
     const long total = static_cast<long>(CharCount(s));
     PushText(L, Chars(s, total - n + 1, n));
     return 1;
 }
 int FnSubstr(lua_State* L) {
     const std::string s = TextArg(L, 1);
-    const long from = static_cast<long>(luaL_checkinteger(L, 2));
-    const long count = static_cast<long>(luaL_optinteger(L, 3, static_cast<lua_Integer>(s.size())));
+    const long from = static_cast<long>(CheckInteger(L, 2));
+    const long count = static_cast<long>(OptInteger(L, 3, static_cast<lua_Integer>(s.size())));
     PushText(L, Chars(s, from, count));
     return 1;
 }
@@ -395,10 +447,9 @@ int FnEndsWith(lua_State* L) {
 }
 int Pad(lua_State* L, bool left) {
     std::string s = TextArg(L, 1);
-    const long width = static_cast<long>(luaL_checkinteger(L, 2));
+    const long width = static_cast<long>(CheckInteger(L, 2));
     const std::string fill = lua_isnoneornil(L, 3) ? std::string(" ") : TextArg(L, 3);
-    if (fill.empty() || width > 10000)
-        return luaL_error(L, "pad: a fill of one character, a width up to 10000");
+    if (fill.empty() || width > 10000) Raise("pad: a fill of one character, a width up to 10000");
     const long missing = width - static_cast<long>(CharCount(s));
     std::string pad;
     for (long i = 0; i < missing; ++i) pad += Chars(fill, 1, 1);
@@ -447,8 +498,8 @@ int FnNum(lua_State* L) {
     return 1;
 }
 int FnRound(lua_State* L) {
-    const double x = luaL_checknumber(L, 1);
-    const int decimals = static_cast<int>(luaL_optinteger(L, 2, 0));
+    const double x = CheckNumber(L, 1);
+    const int decimals = static_cast<int>(OptInteger(L, 2, 0));
     const double scale = std::pow(10.0, std::clamp(decimals, -15, 15));
     const double rounded = std::round(x * scale) / scale;
     Push(L, Value(rounded));
@@ -489,9 +540,9 @@ int FnDay(lua_State* L) {
     return 1;
 }
 int FnDate(lua_State* L) {
-    const long y = static_cast<long>(luaL_checkinteger(L, 1));
-    const long m = static_cast<long>(luaL_checkinteger(L, 2));
-    const long d = static_cast<long>(luaL_checkinteger(L, 3));
+    const long y = static_cast<long>(CheckInteger(L, 1));
+    const long m = static_cast<long>(CheckInteger(L, 2));
+    const long d = static_cast<long>(CheckInteger(L, 3));
     const auto civil = CivilFromDays(DaysFromCivil(y, m, d));
     PushText(L, IsoDate(civil[0], civil[1], civil[2]));
     return 1;
@@ -503,7 +554,7 @@ int FnToday(lua_State* L) {
 int FnAddDays(lua_State* L) {
     const auto d = DateArg(L, 1, "add_days");
     const auto civil =
-        CivilFromDays(DaysFromCivil(d[0], d[1], d[2]) + static_cast<long>(luaL_checkinteger(L, 2)));
+        CivilFromDays(DaysFromCivil(d[0], d[1], d[2]) + static_cast<long>(CheckInteger(L, 2)));
     PushText(L, IsoDate(civil[0], civil[1], civil[2]));
     return 1;
 }
@@ -530,35 +581,35 @@ struct Function {
     lua_CFunction fn;
 };
 constexpr Function kFunctions[] = {
-    {"upper", FnUpper},
-    {"lower", FnLower},
-    {"trim", FnTrim},
-    {"len", FnLen},
-    {"left", FnLeft},
-    {"right", FnRight},
-    {"substr", FnSubstr},
-    {"replace", FnReplace},
-    {"contains", FnContains},
-    {"starts_with", FnStartsWith},
-    {"ends_with", FnEndsWith},
-    {"pad_left", FnPadLeft},
-    {"pad_right", FnPadRight},
-    {"format", FnFormat},
-    {"text", FnText},
-    {"num", FnNum},
-    {"round", FnRound},
-    {"iif", FnIif},
-    {"empty", FnEmpty},
-    {"coalesce", FnCoalesce},
-    {"year", FnYear},
-    {"month", FnMonth},
-    {"day", FnDay},
-    {"date", FnDate},
-    {"today", FnToday},
-    {"add_days", FnAddDays},
-    {"days_between", FnDaysBetween},
-    {"weekday", FnWeekday},
-    {"format_date", FnFormatDate},
+    {"upper", Guarded<FnUpper>},
+    {"lower", Guarded<FnLower>},
+    {"trim", Guarded<FnTrim>},
+    {"len", Guarded<FnLen>},
+    {"left", Guarded<FnLeft>},
+    {"right", Guarded<FnRight>},
+    {"substr", Guarded<FnSubstr>},
+    {"replace", Guarded<FnReplace>},
+    {"contains", Guarded<FnContains>},
+    {"starts_with", Guarded<FnStartsWith>},
+    {"ends_with", Guarded<FnEndsWith>},
+    {"pad_left", Guarded<FnPadLeft>},
+    {"pad_right", Guarded<FnPadRight>},
+    {"format", Guarded<FnFormat>},
+    {"text", Guarded<FnText>},
+    {"num", Guarded<FnNum>},
+    {"round", Guarded<FnRound>},
+    {"iif", Guarded<FnIif>},
+    {"empty", Guarded<FnEmpty>},
+    {"coalesce", Guarded<FnCoalesce>},
+    {"year", Guarded<FnYear>},
+    {"month", Guarded<FnMonth>},
+    {"day", Guarded<FnDay>},
+    {"date", Guarded<FnDate>},
+    {"today", Guarded<FnToday>},
+    {"add_days", Guarded<FnAddDays>},
+    {"days_between", Guarded<FnDaysBetween>},
+    {"weekday", Guarded<FnWeekday>},
+    {"format_date", Guarded<FnFormatDate>},
 };
 
 // Lua's own that stay: what computes, nothing that reaches outside the state.
@@ -653,7 +704,7 @@ struct EngineAccess {
     }
     static ExpressionScope* Scope(lua_State* L) {
         ExpressionEngine* e = Of(L);
-        if (!e->scope_) luaL_error(L, "the report's values are not there yet");
+        if (!e->scope_) Raise("the report's values are not there yet");
         return e->scope_;
     }
     static void* Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
@@ -712,8 +763,7 @@ struct EngineAccess {
         const std::string name = TextArg(L, 1);
         ExpressionScope* s = Scope(L);
         const int pos = s->FieldPos(name);
-        if (pos == 0)
-            return luaL_error(L, "field(\"%s\"): the source has no such field", name.c_str());
+        if (pos == 0) Raise("field(\"" + name + "\"): the source has no such field");
         Push(L, s->Field(pos));
         return 1;
     }
@@ -759,9 +809,9 @@ ExpressionEngine::ExpressionEngine() {
     lua_pushnil(L_);
     lua_setfield(L_, -2, "dump");
     // Letter case by Unicode's rules, whatever the locale.
-    lua_pushcfunction(L_, FnUpper);
+    lua_pushcfunction(L_, Guarded<FnUpper>);
     lua_setfield(L_, -2, "upper");
-    lua_pushcfunction(L_, FnLower);
+    lua_pushcfunction(L_, Guarded<FnLower>);
     lua_setfield(L_, -2, "lower");
     lua_pop(L_, 1);
     lua_getglobal(L_, "math");
@@ -773,15 +823,15 @@ ExpressionEngine::ExpressionEngine() {
         lua_pushcfunction(L_, f.fn);
         lua_setglobal(L_, f.name);
     }
-    ReportTable(L_, EngineAccess::Total);
+    ReportTable(L_, Guarded<EngineAccess::Total>);
     lua_setglobal(L_, "total");
-    ReportTable(L_, EngineAccess::GroupTotal);
+    ReportTable(L_, Guarded<EngineAccess::GroupTotal>);
     lua_setfield(L_, LUA_REGISTRYINDEX, "tp.grouptotal");
-    ReportTable(L_, EngineAccess::Group);
+    ReportTable(L_, Guarded<EngineAccess::Group>);
     lua_setglobal(L_, "group");
-    ReportTable(L_, EngineAccess::Param);
+    ReportTable(L_, Guarded<EngineAccess::Param>);
     lua_setglobal(L_, "param");
-    lua_pushcfunction(L_, EngineAccess::Field);
+    lua_pushcfunction(L_, Guarded<EngineAccess::Field>);
     lua_setglobal(L_, "field");
     lua_sethook(L_, EngineAccess::Hook, LUA_MASKCOUNT, 1000);
 }

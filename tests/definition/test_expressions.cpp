@@ -183,5 +183,24 @@ TEST_F(Expressions, ValuesComeBackAsTheReportTakesThem) {
     EXPECT_FALSE(engine.IsTrue(e));
 }
 
+// A function given a wrong argument fails with the reason, and what it held is given back (the
+// sanitizer suite finds a text left behind by the error's unwinding).
+TEST_F(Expressions, AFunctionsWrongArgumentIsNamed) {
+    struct Case {
+        const char* text;
+        const char* said;
+    };
+    for (const Case& c :
+         {Case{"substr(Name, 'x')", "argument 2 must be a whole number, not string"},
+          Case{"left(Name)", "argument 2 must be a whole number, not nothing"},
+          Case{"round('y')", "argument 1 must be a number, not string"},
+          Case{"pad_left(Name, 20000)", "a width up to 10000"},
+          Case{"add_days('soon', 1)", "\"soon\" is no date as YYYY-MM-DD"},
+          Case{"field('Nope')", "field(\"Nope\"): the source has no such field"}})
+        EXPECT_NE(Refusal(c.text).find(c.said), std::string::npos)
+            << c.text << ": " << Refusal(c.text);
+    EXPECT_FALSE(report::ExpressionText(Eval("substr(Name, 2, 3)")).empty());
+}
+
 }  // namespace
 }  // namespace tp::test
