@@ -631,12 +631,15 @@ int BoundedMatch(lua_State* L) {
     luaL_checklstring(L, 1, &length);
     const char* pattern = luaL_checklstring(L, 2, &patternLength);
     const bool plain = lua_toboolean(L, lua_upvalueindex(2)) && lua_toboolean(L, 4);
-    const std::string_view p(pattern, patternLength);
-    if (PatternWork(p, static_cast<double>(length), plain) > kMostPatternWork)
+    if (PatternWork({pattern, patternLength}, static_cast<double>(length), plain) >
+        kMostPatternWork) {
+        // Lua's error jumps past this frame: what it says is a string of the state.
+        lua_pushlstring(L, pattern, std::min<size_t>(patternLength, 40));
         return luaL_error(L,
                           "the pattern \"%s\" may take too long to match in a text of %d "
                           "characters",
-                          std::string(p.substr(0, 40)).c_str(), static_cast<int>(length));
+                          lua_tostring(L, -1), static_cast<int>(length));
+    }
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
