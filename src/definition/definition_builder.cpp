@@ -554,7 +554,7 @@ class Builder {
                 lines.push_back([s, compiled, footer] { return s->Render(*compiled, 0, footer); });
                 if (footer) s->keepLast = true;
             }
-            usesGroupPages_ = usesGroupPages_ || compiled->Uses(TemplatePart::Kind::GroupPages);
+            NoteGroupPages(*compiled, t);
         }
         return lines;
     }
@@ -781,9 +781,15 @@ class Builder {
         }
     }
 
+    void NoteGroupPages(const CompiledTemplate& compiled, const Template& t) {
+        if (usesGroupPages_ || !compiled.Uses(TemplatePart::Kind::GroupPages)) return;
+        usesGroupPages_ = true;
+        groupPagesAt_ = t.at;
+    }
+
     TextCallback TemplateCallback(const Template& t, int group, bool footer) {
         auto compiled = std::make_shared<CompiledTemplate>(CompileText(t));
-        usesGroupPages_ = usesGroupPages_ || compiled->Uses(TemplatePart::Kind::GroupPages);
+        NoteGroupPages(*compiled, t);
         if (footer && !compiled->IsLiteral()) S().keepLast = true;
         const std::shared_ptr<BuildState> s = state_;
         return [s, compiled, group, footer] { return s->Render(*compiled, group, footer); };
@@ -825,6 +831,11 @@ class Builder {
         }
         for (const ItemSpec& item : def.items) report.AddPlaced(Placed(item));
         if (def.labels) Labels(report, *def.labels);
+        // Without a group that restarts them, {group.pages} would print "?" on every page.
+        if (usesGroupPages_ && report.nPageGroup == 0)
+            Refuse(def, groupPagesAt_,
+                   "{group.pages} counts the pages of the group that numbers its own, and no "
+                   "group has restart_pages = true");
         report.lGroupPages = usesGroupPages_ && report.nPageGroup > 0;
         for (const TotalSpec& t : def.totals) {
             BuildState::NamedTotal total;
@@ -991,6 +1002,7 @@ class Builder {
     std::vector<int> recordValues_;
     int filter_ = -1;
     bool usesGroupPages_ = false;
+    Place groupPagesAt_;  // the first text that says {group.pages}
     TReport* report_ = nullptr;
 };
 

@@ -612,6 +612,91 @@ constexpr Function kFunctions[] = {
     {"format_date", Guarded<FnFormatDate>},
 };
 
+// Lua matches its patterns in C, where no step is counted and no clock looked at: a pattern
+// that backtracks ("a.-.-.-b" over a long text) could run for hours. The work a match may take
+// is bounded before it starts: every place it may start at, times what each repeated item may
+// try (any length of the text for *, + and -, a balance and a back reference; two for ?), times
+// the pattern's length; a plain search, the text's length times the searched text's.
+constexpr double kMostPatternWork = 1e8;
+
+// Past the set "[...]" that begins at `i` (a ']' first in it is one of its characters).
+size_t PastSet(std::string_view p, size_t i) {
+    ++i;
+    if (i < p.size() && p[i] == '^') ++i;
+    do {
+        i += i < p.size() && p[i] == '%' ? 2 : 1;
+    } while (i < p.size() && p[i] != ']');
+    return i + 1;
+}
+
+double PatternWork(std::string_view pattern, double length, bool plain) {
+    if (plain) return (length + 1) * std::max<double>(1, static_cast<double>(pattern.size()));
+    double work = length + 1;
+    size_t i = 0;
+    if (pattern.starts_with('^')) {
+        work = 1;
+        i = 1;
+    }
+    while (i < pattern.size()) {
+        const char c = pattern[i];
+        if (c == '(' || c == ')') {
+            ++i;
+            continue;
+        }
+        if (c == '%' && i + 1 < pattern.size()) {
+            const char k = pattern[i + 1];
+            if (k == 'b' || (k >= '0' && k <= '9')) {  // a balance %bxy, a back reference
+                work *= length + 1;
+                i += k == 'b' ? 4 : 2;
+                continue;
+            }
+            if (k == 'f') {  // a frontier %f[set] takes no repetition
+                i = PastSet(pattern, i + 2);
+                continue;
+            }
+            i += 2;
+        } else if (c == '[') {
+            i = PastSet(pattern, i);
+        } else {
+            ++i;
+        }
+        if (i < pattern.size()) {
+            const char q = pattern[i];
+            if (q == '*' || q == '+' || q == '-') {
+                work *= length + 1;
+                ++i;
+            } else if (q == '?') {
+                work *= 2;
+                ++i;
+            }
+        }
+    }
+    // Each place tried compares up to every item of the pattern.
+    return work * std::max<double>(1, static_cast<double>(pattern.size()));
+}
+
+// string.find, match, gmatch and gsub, refusing a match that may take too long, then Lua's own
+// (the first upvalue).
+int BoundedMatch(lua_State* L) {
+    size_t length = 0, patternLength = 0;
+    luaL_checklstring(L, 1, &length);
+    const char* pattern = luaL_checklstring(L, 2, &patternLength);
+    const bool plain = lua_toboolean(L, lua_upvalueindex(2)) && lua_toboolean(L, 4);
+    if (PatternWork({pattern, patternLength}, static_cast<double>(length), plain) >
+        kMostPatternWork) {
+        // Lua's error jumps past this frame: what it says is a string of the state.
+        lua_pushlstring(L, pattern, std::min<size_t>(patternLength, 40));
+        return luaL_error(L,
+                          "the pattern \"%s\" may take too long to match in a text of %d "
+                          "characters",
+                          lua_tostring(L, -1), static_cast<int>(length));
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
 // Lua's own that stay: what computes, nothing that reaches outside the state.
 constexpr const char* kLuaKept[] = {"math",   "string", "utf8",   "table",   "tostring", "tonumber",
                                     "type",   "select", "pairs",  "ipairs",  "next",     "error",
@@ -813,6 +898,12 @@ ExpressionEngine::ExpressionEngine() {
     lua_setfield(L_, -2, "upper");
     lua_pushcfunction(L_, Guarded<FnLower>);
     lua_setfield(L_, -2, "lower");
+    for (const char* name : {"find", "match", "gmatch", "gsub"}) {
+        lua_getfield(L_, -1, name);
+        lua_pushboolean(L_, std::string_view(name) == "find");  // find's 4th argument: plain
+        lua_pushcclosure(L_, BoundedMatch, 2);
+        lua_setfield(L_, -2, name);
+    }
     lua_pop(L_, 1);
     lua_getglobal(L_, "math");
     lua_pushnil(L_);

@@ -18,7 +18,8 @@ struct lua_State;
 // record. A definition is data someone may send: the expressions run in a Lua state that has no
 // file, process, network or module access (no io, os, package, debug, require, load, dofile,
 // string.dump, coroutine), a budget of steps and of time per evaluation that stops a runaway
-// expression with an error naming it, and a ceiling on the memory the state may take.
+// expression with an error naming it (and a bound on the work of a pattern match, which Lua does
+// where no step is counted), and a ceiling on the memory the state may take.
 namespace tp::report {
 
 // What an expression reads besides Lua's own: the record, the report and its groups, the

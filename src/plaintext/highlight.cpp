@@ -84,6 +84,10 @@ std::string LanguageOfFileName(const std::string& fileName) {
     }
 }
 
+bool IsPlainLanguage(const std::string& language) {
+    return language == "nohilite.lang";
+}
+
 std::string LanguageOfContent(const std::string& path) {
     try {
         srchilite::LanguageInfer infer;

@@ -21,6 +21,8 @@ std::string LanguageOfFileName(const std::string& fileName);
 std::string LanguageOfContent(const std::string& path);
 // The names languages are given by, for a message.
 std::string LanguageNames();
+// Whether the definition is that of text with no language ("txt"): prose, not program text.
+bool IsPlainLanguage(const std::string& language);
 
 class Highlighter {
   public:

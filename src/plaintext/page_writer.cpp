@@ -96,6 +96,7 @@ int PageWriter::Write(LineReader& lines, const TextFacts& facts, Highlighter* hi
         // Truncated, a long line's first part holds all that prints of it.
         if (continuing && settings_.truncate) {
             continuing = lines.Continues();
+            if (!continuing && ink_) ink_->EndLine();
             continue;
         }
         if (highlighter && ink_) {
@@ -124,9 +125,11 @@ int PageWriter::Write(LineReader& lines, const TextFacts& facts, Highlighter* hi
             numbered = true;
             if (row.formFeed) flow.FormFeed();
         }
+        if (!continuing && ink_) ink_->EndLine();
     }
     // An empty text still has its page, with its header.
     if (flow.Pages() == 0) BeginPage(1, facts);
+    if (ink_) ink_->EndText();
     EndSheet();
     return std::max(1, flow.Pages());
 }
@@ -139,8 +142,10 @@ void PageWriter::BeginPage(int page, const TextFacts& facts) {
         ink_->StartSheet();
         sheetOpen_ = true;
         ++sheets_;
+        ink_->Now(Ink::Drawn::Layout);
         for (const auto& l : layout_.sheetLines) ink_->Line(-1, l[0], l[1], l[2], l[3]);
     }
+    if (page == 1) ink_->BeginText(slot, layout_.textTop, facts.name);
     DrawFurniture(slot, page, facts);
 }
 
@@ -158,7 +163,8 @@ void PageWriter::DrawFurniture(int slot, int page, const TextFacts& facts) {
     pageFacts.minute = facts.minute;
     pageFacts.file = facts.name;
     const double left = layout_.textLeft, right = layout_.textRight;
-    auto furniture = [&](const std::string& text, double top, double rule) {
+    auto furniture = [&](const std::string& text, double top, double rule, Ink::Drawn kind) {
+        ink_->Now(kind);
         const auto parts = FurnitureParts(text);
         const TextAlign aligns[] = {TextAlign::Left, TextAlign::Centre, TextAlign::Right};
         const double anchors[] = {left, (left + right) / 2, right};
@@ -169,9 +175,11 @@ void PageWriter::DrawFurniture(int slot, int page, const TextFacts& facts) {
         }
         ink_->Line(slot, left, rule, right, rule);
     };
-    if (settings_.header) furniture(settings_.headerText, layout_.headerTop, layout_.headerRule);
+    if (settings_.header)
+        furniture(settings_.headerText, layout_.headerTop, layout_.headerRule, Ink::Drawn::Head);
     if (!settings_.footerText.empty())
-        furniture(settings_.footerText, layout_.footerTop, layout_.footerRule);
+        furniture(settings_.footerText, layout_.footerTop, layout_.footerRule, Ink::Drawn::Foot);
+    ink_->Now(Ink::Drawn::Layout);
     const double bottom = layout_.textTop + layout_.rows * layout_.lineHeight;
     for (const double x : layout_.frameLines) ink_->Line(slot, x, layout_.textTop, x, bottom);
 }
@@ -187,6 +195,7 @@ void PageWriter::DrawRow(int slot, const RowFlow::Place& place, std::span<const 
     if (number > 0 && settings_.numberCells > 0) {
         const std::string digits = std::to_string(number);
         const double x = x0 + (settings_.numberCells - 1 - static_cast<int>(digits.size())) * cell;
+        ink_->Now(Ink::Drawn::Layout);
         ink_->Text(slot, x, y, digits, WithColour(0, kLineNumberColour), TextAlign::Left);
     }
     bool shaped = false;
@@ -198,6 +207,7 @@ void PageWriter::DrawRow(int slot, const RowFlow::Place& place, std::span<const 
     }
     CutPieces(row, onGrid_, shaped, pieces_);
     const double textLeft = x0 + settings_.numberCells * cell;
+    if (!pieces_.empty()) ink_->Now(Ink::Drawn::Line);
     for (const Piece& piece : pieces_) {
         text_.clear();
         for (std::uint32_t i = piece.begin; i < piece.end; ++i) AppendUtf8(text_, row[i].c);
@@ -210,6 +220,7 @@ void PageWriter::DrawRow(int slot, const RowFlow::Place& place, std::span<const 
         const double x = x0 + layout_.cells * cell;
         const double top = y + 0.25 * h, turn = y + 0.7 * h;
         const double right = x + 0.75 * cell, left = x + 0.2 * cell;
+        ink_->Now(Ink::Drawn::Layout);
         ink_->Line(slot, right, top, right, turn);
         ink_->Line(slot, right, turn, left, turn);
         ink_->Line(slot, left, turn, left + 0.25 * cell, turn - 0.15 * h);

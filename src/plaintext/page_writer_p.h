@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the toolkit: not part of its API.
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -36,6 +37,16 @@ class Ink {
     virtual bool OnGrid(char32_t c) = 0;
     // Whether a text holding `c` is shaped: drawn whole, its order the bidirectional one.
     virtual bool Shaped(char32_t c) = 0;
+
+    // For a document that keeps its structure. A text begins on the page just begun (a part
+    // of the document, and a bookmark at `y` of `slot`) and ends; what is drawn next is page
+    // furniture (the running head or foot; rules, frames, line numbers and marks) or the text
+    // of the line being printed, which EndLine ends: a line is one element, over all its rows.
+    enum class Drawn : std::uint8_t { Head, Foot, Layout, Line };
+    virtual void BeginText(int /*slot*/, double /*y*/, const std::string& /*name*/) {}
+    virtual void EndText() {}
+    virtual void Now(Drawn /*what*/) {}
+    virtual void EndLine() {}
 };
 
 // The pieces a row is drawn in: glyphs of one look, each piece at its first cell. Characters

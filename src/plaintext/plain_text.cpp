@@ -186,6 +186,56 @@ class PrinterInk final : public Ink {
     }
     bool Shaped(char32_t c) override { return pdf::NeedsShaping(c); }
 
+    // Whether the next text's lines are program text (Code) rather than paragraphs.
+    void SetCode(bool code) { code_ = code; }
+
+    void BeginText(int slot, double y, const std::string& name) override {
+        const std::string title = BaseName(name);
+        printer_.Outline(1, title, Device(slot, 0, y).second);
+        structured_ = printer_.KeepsStructure();
+        if (!structured_) return;
+        ElementProperties part;
+        part.type = StructureType::Sect;
+        part.title = title;
+        section_ = printer_.OpenElement(part, 0);
+    }
+    void EndText() override {
+        EndLine();
+        if (section_) printer_.CloseElement(section_);
+        section_ = 0;
+        structured_ = false;
+    }
+    void Now(Drawn what) override {
+        if (!structured_) return;
+        DrawnAs now;
+        switch (what) {
+            case Drawn::Head:
+                now = DrawnAs::Furniture(Artifact::Header);
+                break;
+            case Drawn::Foot:
+                now = DrawnAs::Furniture(Artifact::Footer);
+                break;
+            case Drawn::Layout:
+                now = DrawnAs::Furniture(Artifact::Layout);
+                break;
+            case Drawn::Line:
+                if (!line_) {
+                    ElementProperties properties;
+                    properties.type = code_ ? StructureType::Code : StructureType::P;
+                    line_ = printer_.OpenElement(properties, section_);
+                }
+                now = DrawnAs::Content(line_);
+                break;
+        }
+        if (now != printer_.DrawnAsNow()) printer_.DrawAs(now);
+    }
+    void EndLine() override {
+        if (!line_) return;
+        printer_.DrawAs(DrawnAs{});
+        printer_.CloseElement(line_);
+        line_ = 0;
+    }
+
   private:
     // Device pixels of the printable area, column and row, of a point of logical page `slot`.
     std::pair<double, double> Device(int slot, double x, double y) const {
@@ -209,6 +259,10 @@ class PrinterInk final : public Ink {
     const pdf::Face* gridFace_ = nullptr;
     double gridAdvance_ = 0.6;
     std::unordered_map<char32_t, bool> onGrid_;
+    bool code_ = false;
+    bool structured_ = false;
+    int section_ = 0;  // the text's part of the document
+    int line_ = 0;     // the line being printed
 };
 
 }  // namespace
@@ -221,6 +275,7 @@ struct TPlainText::Run {
         TextFacts facts;
         long lines = 0;
         std::string language;  // the definition it is highlighted by; empty: none
+        bool code = false;     // program text, by its name or its highlighting
     };
     std::vector<Text> texts;
 };
@@ -312,6 +367,7 @@ bool TPlainText::Activate() {
                 text.language = LanguageNamed(input.languageHint);
             if (text.language.empty() && !input.path.empty())
                 text.language = LanguageOfContent(input.path);
+            text.code = !text.language.empty() && !IsPlainLanguage(text.language);
             if (text.language.empty())
                 aNotes.push_back(text.facts.name +
                                  ": no language known to highlight it by (neither its name nor "
@@ -419,6 +475,12 @@ bool TPlainText::Activate() {
             }
             bytes->Limit(text.size);
             LineReader lines(*bytes, text.encoding);
+            // Only a structured document asks what a text is, when it is not highlighted.
+            if (!s.highlight && printer.KeepsStructure()) {
+                const std::string language = LanguageOfFileName(text.facts.name);
+                text.code = !language.empty() && !IsPlainLanguage(language);
+            }
+            ink.SetCode(text.code);
             aPages.push_back(writer.Write(lines, text.facts, highlighter.get()));
             context = printer.hDC;
             if (auto read = bytes->ReadFailure()) {

@@ -117,6 +117,8 @@ void TReport::CountGroupPages() {
     PlayRecords();
     lCounting = false;
     oDevice = device;
+    // The counting device keeps no structure: the printing run asks its own device afresh.
+    structure_.reset();
 
     // Back to where the run starts: the first page not begun, nothing totalled, the source on
     // its first printed record and the groups measured on it, as Activate left them.

@@ -89,6 +89,8 @@ void TReport::StartPage() {
         nRow = nTitleRow;  // a label sheet has no column titles: its cells are placed
     } else {
         ColTitle();
+        // The totals brought forward repeat the last page's foot: page furniture as it is.
+        const auto drawn = structure.Furniture(Artifact::Header);
         BroughtForward();
     }
     lFirstRow = true;

@@ -127,6 +127,30 @@ assert [e["title"] for e in s["outline"]] == ["one.spl", "two.spl"], s["outline"
 assert s["structure"]["types"]["Sect"] == 2, s["structure"]
 '
 
+# --- plain texts: a part and an outline entry each, a line one element, program text as code,
+# the running head and foot page furniture ---------------------------------------------------
+cp "$TESTS/../plaintext/texts/socket.c" "$TESTS/../plaintext/texts/aland-latin1.txt" .
+"$TAGPRINT" text socket.c aland-latin1.txt --pdfa --accessible --footer '|{page}|' \
+  -o plain.pdf > /dev/null
+check plain.pdf
+check --summary plain.pdf > summary.json
+pdfinfo -struct-text plain.pdf > tree.txt
+python3 - <<'PY'
+import json, re
+s = json.load(open("summary.json"))
+assert [(e["title"], e["page"]) for e in s["outline"]] == [("socket.c", 1),
+                                                          ("aland-latin1.txt", 2)], s["outline"]
+def lines(name, encoding):
+    text = open(name, encoding=encoding).read().expandtabs(8).splitlines()
+    return [" ".join(l.split()) for l in text if l.strip()]
+code, prose = lines("socket.c", "utf-8"), lines("aland-latin1.txt", "cp1252")
+types = s["structure"]["types"]
+assert types["Sect"] == 2 and types["Code"] == len(code) and types["P"] == len(prose), types
+tree = open("tree.txt").read()
+read = [" ".join(t.split()) for t in re.findall(r'^ +"(.*)"$', tree, re.M)]
+assert read == code + prose, [(a, b) for a, b in zip(read, code + prose) if a != b][:3]
+PY
+
 # --- a virtual printer whose documents are archival and accessible ----------------------------
 virtual_printer Archive 300 210 297 5 "Output=out/%n.pdf" "PdfStandard=A-2b,UA-1"
 mkdir -p out

@@ -77,6 +77,9 @@ TEST_F(DefinitionBuild, WhatTheSourceLacksIsRefusedBeforeAnythingPrints) {
          "7:18: the expression \"Amount > Limit\""},
         {"[[columns]]\nfield = \"City\"\n[[items]]\nkind = \"text\"\ntext = \"{Cty}\"\n",
          "8:10: the expression \"Cty\""},
+        {"[[columns]]\nfield = \"City\"\n[[groups]]\nby = \"Customer\"\nfooter = \"{group.page} of "
+         "{group.pages}\"\n",
+         "8:10: {group.pages} counts the pages of the group that numbers its own"},
     };
     for (const Case& c : cases) {
         const std::string refusal = Refusal(c.text);

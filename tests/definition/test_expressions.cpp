@@ -168,6 +168,34 @@ TEST_F(Expressions, ARunawayExpressionIsStoppedAndNamed) {
     EXPECT_EQ(report::ExpressionText(Eval("Amount * 4")), "50");
 }
 
+// Lua matches patterns in C, out of reach of the step budget: a match that backtracks for ever
+// over a long text is refused before it starts; the matches reports make still work.
+TEST_F(Expressions, APatternThatCouldRunForEverIsRefused) {
+    for (const char* text :
+         {"string.find(string.rep('a', 50000), '.-.-.-.-.-.-.-.-b')",
+          "(string.rep('a', 100000)):match('a-b')", "string.rep('x', 40000):gsub('(x*)*y', '')",
+          "string.find(string.rep('a', 30000000), string.rep('a', 1000000) .. 'b', 1, true)"}) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string refusal = Refusal(text);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << text;
+        EXPECT_NE(refusal.find("may take too long"), std::string::npos) << text << refusal;
+    }
+    struct Case {
+        const char* text;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"(Name:gsub('(%a+)', '<%1>'))", "<ann>"},
+        {"Name:match('^(%l)%l+$')", "a"},
+        {"select(2, ('a b  c'):gsub('%s+', ' '))", "2"},
+        {"string.find('x.y', '.', 1, true)", "2"},
+        {"(function() local n = 0 for _ in ('1,2,3'):gmatch('%d') do n = n + 1 end "
+         "return n end)()",
+         "3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(report::ExpressionText(Eval(c.text)), c.value) << c.text;
+}
+
 TEST_F(Expressions, ValuesComeBackAsTheReportTakesThem) {
     EXPECT_TRUE(Eval("nil").IsNone());
     EXPECT_TRUE(Eval("Amount > 1").IsFlag());

@@ -199,6 +199,44 @@ TEST_F(ReportStructureTest, TitleIsTheHeadingOnceAndRunningHeadsAndFeetAreFurnit
     EXPECT_EQ(structure->Of(StructureType::H1).size(), 1u);
 }
 
+// Numbering the pages of each group takes a run that only counts them, on a device that keeps no
+// structure; the printing run keeps it all the same.
+TEST_F(ReportStructureTest, PagesNumberedPerGroupKeepTheTable) {
+    auto r = Build(3, 5);
+    r->nPageGroup = 1;
+    r->lGroupPages = true;
+    r->Activate();
+    ASSERT_EQ(structure->Of(StructureType::Table).size(), 1u);
+    EXPECT_EQ(structure->Of(StructureType::TD).size(), 15u * 2);
+    EXPECT_EQ(structure->DrawnIn("Region", 1), "TH");
+    EXPECT_EQ(structure->outline.size(), 3u);
+}
+
+// The totals carried at a page's foot and brought forward at the next one's top repeat what the
+// rows already hold: furniture, as the page total is, never paragraphs outside the table.
+TEST_F(ReportStructureTest, TotalsCarriedAndBroughtForwardAreFurniture) {
+    for (const int carry : {0, 1}) {
+        structure->drawn.clear();
+        auto r = Build(2, 12);
+        r->nCarryGroup = carry;
+        r->cPageTotal = "Carried";
+        r->cBroughtForward = "Brought";
+        r->Activate();
+        ASSERT_GE(structure->page, 2);
+        int brought = 0;
+        for (std::size_t i = 0; i < structure->drawn.size(); ++i) {
+            if (structure->drawn[i].text != "Brought") continue;
+            ++brought;
+            EXPECT_TRUE(structure->drawn[i].as.furniture) << "carry " << carry;
+            ASSERT_LT(i + 1, structure->drawn.size());
+            EXPECT_TRUE(structure->drawn[i + 1].as.furniture)
+                << structure->drawn[i + 1].text << ", carry " << carry;
+        }
+        EXPECT_GT(brought, 0) << "carry " << carry;
+        EXPECT_EQ(structure->DrawnIn("Carried"), "furniture") << "carry " << carry;
+    }
+}
+
 // A device that keeps no structure hears nothing of it, only the outline every PDF has.
 TEST_F(ReportStructureTest, ADeviceWithoutStructureGetsOnlyTheOutline) {
     structure->keeps = false;
