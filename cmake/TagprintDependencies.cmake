@@ -9,7 +9,14 @@ if(NOT TARGET Cups::Headers)
   add_library(Cups::Headers INTERFACE IMPORTED)
   set_target_properties(Cups::Headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CUPS_INCLUDE_DIR})
 endif()
+# SQLite's headers only: its library is opened when a report first reads a database
+# (sources/sqlite_library.cpp), so no other run binds its symbols as the program starts.
 find_package(SQLite3 REQUIRED)
+if(NOT TARGET SQLite::Headers)
+  add_library(SQLite::Headers INTERFACE IMPORTED)
+  set_target_properties(SQLite::Headers PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${SQLite3_INCLUDE_DIRS}")
+endif()
 # The PDF writer's fonts (matching, metrics, shaping, subsetting), the bidirectional order of
 # mixed-direction text (ICU) and its Flate compression.
 if(NOT TARGET PkgConfig::TagprintPdfDeps)
