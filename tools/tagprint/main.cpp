@@ -89,7 +89,11 @@ int main(int argc, char** argv) {
     struct FontconfigStandIn {
         const std::optional<tp::TrapApplication>& application;
         ~FontconfigStandIn() {
-            if (application) tp::pdf::FontLibrary::Instance().StandInForFontconfig();
+            try {
+                if (application) tp::pdf::FontLibrary::Instance().StandInForFontconfig();
+            } catch (const std::exception&) {
+                // FreeType cannot start: there were no faces either, and nothing to spare.
+            }
         }
     } fontconfigStandIn{application};
     // One document of a --each run: its failure is said and the run goes on.
