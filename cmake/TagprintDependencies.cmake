@@ -9,7 +9,14 @@ if(NOT TARGET Cups::Headers)
   add_library(Cups::Headers INTERFACE IMPORTED)
   set_target_properties(Cups::Headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CUPS_INCLUDE_DIR})
 endif()
+# SQLite's headers only: its library is opened when a report first reads a database
+# (sources/sqlite_library.cpp), so no other run binds its symbols as the program starts.
 find_package(SQLite3 REQUIRED)
+if(NOT TARGET SQLite::Headers)
+  add_library(SQLite::Headers INTERFACE IMPORTED)
+  set_target_properties(SQLite::Headers PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${SQLite3_INCLUDE_DIRS}")
+endif()
 # The PDF writer's fonts (matching, metrics, shaping, subsetting), the bidirectional order of
 # mixed-direction text (ICU) and its Flate compression.
 if(NOT TARGET PkgConfig::TagprintPdfDeps)
@@ -17,11 +24,16 @@ if(NOT TARGET PkgConfig::TagprintPdfDeps)
   pkg_check_modules(TagprintPdfDeps REQUIRED IMPORTED_TARGET
     fontconfig freetype2 harfbuzz harfbuzz-subset libdeflate icu-uc)
 endif()
-# SQL servers: MariaDB and MySQL through their client library (Qt SQL serves the others); JSON
+# SQL servers: MariaDB and MySQL through their client library (Qt SQL serves the others), its
+# headers only: the library is opened when a report first reads from such a server
+# (sources/mariadb_library.cpp), so no other run loads it and the TLS libraries it brings. JSON
 # and JSON Lines files.
-if(NOT TARGET PkgConfig::TagprintMariaDb)
+if(NOT TARGET MariaDb::Headers)
   find_package(PkgConfig REQUIRED)
-  pkg_check_modules(TagprintMariaDb REQUIRED IMPORTED_TARGET libmariadb)
+  pkg_check_modules(TagprintMariaDb REQUIRED libmariadb)
+  add_library(MariaDb::Headers INTERFACE IMPORTED)
+  set_target_properties(MariaDb::Headers PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${TagprintMariaDb_INCLUDE_DIRS}")
 endif()
 find_package(simdjson REQUIRED)
 # Barcodes and QR codes (Debian's libzint-dev ships no CMake or pkg-config file).

@@ -11,11 +11,14 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/environment.h"
 #include "fonts/face_p.h"
+#include "fonts/font_match_cache_p.h"
 #include "fonts/shaper_p.h"
 
 #include FT_CID_H
@@ -144,6 +147,12 @@ struct TP_HIDDEN FontLibrary::Impl {
     std::set<UScriptCode> missingScripts;
     int missingLines = 0;
     FcCharSet* anyFont = nullptr;  // the characters of every installed font, made on first need
+    // Faces matched in earlier runs; fontconfig is loaded only when a request is not among them
+    // or a character needs a fallback.
+    bool fontconfigLoaded = false;
+    bool standIn = false;  // an empty configuration is current (StandInForFontconfig)
+    std::optional<fonts::FontMatchCache> matches;
+    std::string matchesPath;
 
     ~Impl() {
         if (anyFont) FcCharSetDestroy(anyFont);
@@ -198,6 +207,58 @@ struct TP_HIDDEN FontLibrary::Impl {
         return face;
     }
 
+    void LoadFontconfig() {
+        if (fontconfigLoaded) return;
+        if (standIn) {
+            FcInitReinitialize();
+        } else {
+            FcInit();
+        }
+        fontconfigLoaded = true;
+    }
+
+    fonts::FontMatchCache& Matches() {
+        if (!matches) {
+            matchesPath = fonts::FontMatchCache::DefaultPath();
+            matches = fonts::FontMatchCache::Read(matchesPath,
+                                                  fonts::FontMatchCache::CurrentEnvironment());
+        }
+        return *matches;
+    }
+
+    // What fontconfig's answers came from: its configuration files and the folders they are in,
+    // its font folders, and the places a user's configuration and fonts would be.
+    static std::vector<std::string> FontconfigSources(const Face& matched) {
+        std::vector<std::string> paths{matched.File()};
+        auto take = [&paths](FcStrList* list, bool withFolder) {
+            if (!list) return;
+            while (FcChar8* entry = FcStrListNext(list)) {
+                const std::string path = reinterpret_cast<const char*>(entry);
+                paths.push_back(path);
+                const std::size_t slash = path.rfind('/');
+                if (withFolder && slash != std::string::npos && slash > 0)
+                    paths.push_back(path.substr(0, slash));
+            }
+            FcStrListDone(list);
+        };
+        FcConfig* config = FcConfigGetCurrent();
+        take(FcConfigGetConfigFiles(config), true);
+        take(FcConfigGetFontDirs(config), false);
+        const std::string home = GetEnv("HOME");
+        const std::string configHome =
+            !GetEnv("XDG_CONFIG_HOME").empty() ? GetEnv("XDG_CONFIG_HOME") : home + "/.config";
+        const std::string dataHome =
+            !GetEnv("XDG_DATA_HOME").empty() ? GetEnv("XDG_DATA_HOME") : home + "/.local/share";
+        for (const std::string& path :
+             {configHome + "/fontconfig", configHome + "/fontconfig/fonts.conf",
+              configHome + "/fontconfig/conf.d", home + "/.fonts.conf", home + "/.fonts.conf.d",
+              home + "/.fonts", dataHome + "/fonts"})
+            paths.push_back(path);
+        if (const std::string file = GetEnv("FONTCONFIG_FILE"); !file.empty())
+            paths.push_back(file);
+        return paths;
+    }
+
     // The first face fontconfig sorts for `pattern` that is usable and, when `c` is given, has it.
     const Face* Sorted(FcPattern* pattern, FontLibrary& library, char32_t c, bool needChar) {
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -232,6 +293,7 @@ struct TP_HIDDEN FontLibrary::Impl {
     // one it sorts for it. The best match is the sort's first entry without sorting every
     // installed font, a third of a one-page job's time.
     const Face* Matched(FcPattern* pattern, FontLibrary& library) {
+        LoadFontconfig();
         FcPattern* substituted = FcPatternDuplicate(pattern);
         FcConfigSubstitute(nullptr, substituted, FcMatchPattern);
         FcDefaultSubstitute(substituted);
@@ -293,6 +355,7 @@ struct TP_HIDDEN FontLibrary::Impl {
                 break;
             }
         }
+        if (!found && c >= 0x20) LoadFontconfig();
         if (!found && c >= 0x20 && AnyFontHas(c)) {
             FcPattern* pattern = RequestPattern(base.Family(), base.Weight(), base.Italic());
             FcCharSet* chars = FcCharSetCreate();
@@ -369,10 +432,17 @@ FontLibrary& FontLibrary::Instance() {
 
 FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {
     if (FT_Init_FreeType(&impl_->ft) != 0) throw std::runtime_error("FreeType cannot start");
-    FcInit();
 }
 
 FontLibrary::~FontLibrary() = default;
+
+void FontLibrary::StandInForFontconfig() {
+    if (impl_->fontconfigLoaded || impl_->standIn) return;
+    if (FcConfig* empty = FcConfigCreate()) {
+        impl_->standIn = FcConfigSetCurrent(empty) == FcTrue;
+        FcConfigDestroy(empty);  // the current configuration holds its own reference
+    }
+}
 
 const Face* FontLibrary::Load(const std::string& file, int index) {
     auto key = std::make_pair(file, index);
@@ -391,11 +461,18 @@ const Face& FontLibrary::Match(const FaceRequest& request) {
     auto key = std::make_tuple(request.family, request.weight, request.italic);
     auto it = impl_->byRequest.find(key);
     if (it != impl_->byRequest.end()) return *it->second;
-    const Face* face =
-        impl_->Matched(RequestPattern(request.family, request.weight, request.italic), *this);
+    fonts::FontMatchCache& matches = impl_->Matches();
+    const fonts::CachedMatch* cached = matches.Find(key);
+    const Face* face = cached ? Load(cached->file, cached->index) : nullptr;
     if (!face) {
-        throw std::runtime_error("no font with TrueType or CFF outlines is installed for \"" +
-                                 request.family + "\"");
+        face =
+            impl_->Matched(RequestPattern(request.family, request.weight, request.italic), *this);
+        if (!face) {
+            throw std::runtime_error("no font with TrueType or CFF outlines is installed for \"" +
+                                     request.family + "\"");
+        }
+        matches.Add(key, {face->File(), face->Index()}, Impl::FontconfigSources(*face));
+        matches.Write(impl_->matchesPath);
     }
     impl_->byRequest.emplace(std::move(key), face);
     return *face;

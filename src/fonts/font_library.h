@@ -67,6 +67,12 @@ class TP_EXPORT FontLibrary {
     // order by the bidirectional algorithm; true is returned then, and the glyphs may stand for
     // several characters or none, and carry offsets and advances of their own.
     bool Layout(const Face& base, std::u32string_view text, std::vector<PlacedGlyph>& out);
+    // Makes an empty fontconfig configuration the current one when none was loaded for this
+    // library's faces (all came from the cache of matches). Qt's font database, when the
+    // application object goes, destroys the current configuration and would otherwise load the
+    // whole configuration only for that: a third of a one-page job. A face matched afterwards
+    // loads the configuration anew.
+    void StandInForFontconfig();
     // What no font has is said once; after this, once more (for a new job).
     void SayMissingAgain();
     // The width of `text` in em: the sum of Layout's advances.

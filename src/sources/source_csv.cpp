@@ -96,12 +96,15 @@ Parsed ParseRecord(std::string_view data, bool complete, char delimiter, std::st
             while (true) {
                 // The text up to the next quote, taken whole.
                 const std::size_t end = std::min(data.find('"', i), n);
-                lines += std::count(data.begin() + static_cast<std::ptrdiff_t>(i),
-                                    data.begin() + static_cast<std::ptrdiff_t>(end), '\n');
-                // A CR not followed by LF ends a line too.
-                for (std::size_t cr = data.find('\r', i); cr < end; cr = data.find('\r', cr + 1))
-                    if (cr + 1 >= n || data[cr + 1] != '\n') ++lines;
-                row.append(data.substr(i, end - i));
+                const std::string_view text = data.substr(i, end - i);
+                lines += std::count(text.begin(), text.end(), '\n');
+                // A CR not followed by LF ends a line too. Looked for in the field's text only:
+                // in the rest of what is at hand, a file without CRs was searched to its end for
+                // every quoted field.
+                for (std::size_t cr = text.find('\r'); cr != std::string_view::npos;
+                     cr = text.find('\r', cr + 1))
+                    if (i + cr + 1 >= n || data[i + cr + 1] != '\n') ++lines;
+                row.append(text);
                 i = end;
                 if (i >= n) {
                     if (!complete) return {};

@@ -1,6 +1,5 @@
 #include "sources/source_sqlite.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "core/text.h"
 #include "errors/error_record.h"
+#include "sources/sqlite_library_p.h"
 #include "system/files.h"
 
 namespace tp {
@@ -107,22 +107,32 @@ SqliteSource::SqliteSource(const std::string& dbFile, const std::string& sql, Va
         e.Args = {cSql_};
         throw e;
     }
-    if (sqlite3_open_v2(dbFile.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (Sqlite() == nullptr) {
+        ErrorRecord e(
+            "SQLITE", SQLITE_CANTOPEN,
+            std::string("The SQLite library (") + kSqliteLibraryFile + ") cannot be loaded",
+            "sqlite3_open_v2", cFile_);
+        e.GenCode = ErrorRecord::kOpenError;
+        e.Args = {cSql_};
+        throw e;
+    }
+    if (Sqlite()->open_v2(dbFile.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         Fail("sqlite3_open_v2", true);
     }
-    sqlite3_set_authorizer(db_, ReadOnlyAuthorizer, &refused_);
+    Sqlite()->set_authorizer(db_, ReadOnlyAuthorizer, &refused_);
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt_, &tail) !=
+    if (Sqlite()->prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt_, &tail) !=
         SQLITE_OK) {
         if (refused_) {
-            Fail("sqlite3_prepare_v2", std::string(kOnlyReads) + ": " + sqlite3_errmsg(db_), true);
+            Fail("sqlite3_prepare_v2", std::string(kOnlyReads) + ": " + Sqlite()->errmsg(db_),
+                 true);
         }
         Fail("sqlite3_prepare_v2", true);
     }
     if (stmt_ == nullptr) Fail("sqlite3_prepare_v2", "The query holds no SQL statement", true);
     // Some statements write without asking the authorizer (VACUUM INTO makes a copy of the
     // database): a statement that is not read-only is refused before it is ever stepped.
-    if (sqlite3_stmt_readonly(stmt_) == 0) {
+    if (Sqlite()->stmt_readonly(stmt_) == 0) {
         Fail("sqlite3_prepare_v2", std::string(kOnlyReads) + ", and it would write", true);
     }
     // A second statement would be ignored silently; refuse it instead.
@@ -130,7 +140,7 @@ SqliteSource::SqliteSource(const std::string& dbFile, const std::string& sql, Va
         Fail("sqlite3_prepare_v2", "The query holds more than one SQL statement", true);
     }
 
-    const int expected = sqlite3_bind_parameter_count(stmt_);
+    const int expected = Sqlite()->bind_parameter_count(stmt_);
     if (expected != static_cast<int>(params_.size())) {
         Fail("sqlite3_bind",
              "The query has " + std::to_string(expected) + " parameters but " +
@@ -141,16 +151,16 @@ SqliteSource::SqliteSource(const std::string& dbFile, const std::string& sql, Va
         const Value& p = params_[static_cast<std::size_t>(k - 1)];
         int rc = SQLITE_OK;
         if (p.IsNone() || (p.IsDate() && p.AsDate().IsEmpty())) {
-            rc = sqlite3_bind_null(stmt_, k);
+            rc = Sqlite()->bind_null(stmt_, k);
         } else if (p.IsNumber()) {
             const double n = p.AsNumber();
             if (p.Decimals() <= 0 && std::trunc(n) == n && std::fabs(n) < 9.0e18) {
-                rc = sqlite3_bind_int64(stmt_, k, static_cast<sqlite3_int64>(n));
+                rc = Sqlite()->bind_int64(stmt_, k, static_cast<sqlite3_int64>(n));
             } else {
-                rc = sqlite3_bind_double(stmt_, k, n);
+                rc = Sqlite()->bind_double(stmt_, k, n);
             }
         } else if (p.IsFlag()) {
-            rc = sqlite3_bind_int(stmt_, k, p.AsFlag() ? 1 : 0);
+            rc = Sqlite()->bind_int(stmt_, k, p.AsFlag() ? 1 : 0);
         } else {
             std::string text;
             if (p.IsDate()) {
@@ -162,17 +172,17 @@ SqliteSource::SqliteSource(const std::string& dbFile, const std::string& sql, Va
             } else {
                 text = ApiTextToUtf8(ToText(p));
             }
-            rc = sqlite3_bind_text(stmt_, k, text.data(), static_cast<int>(text.size()),
-                                   SQLITE_TRANSIENT);
+            rc = Sqlite()->bind_text(stmt_, k, text.data(), static_cast<int>(text.size()),
+                                     SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK) Fail("sqlite3_bind", true);
     }
 
-    const int columns = sqlite3_column_count(stmt_);
+    const int columns = Sqlite()->column_count(stmt_);
     for (int c = 0; c < columns; ++c) {
-        const char* name = sqlite3_column_name(stmt_, c);
+        const char* name = Sqlite()->column_name(stmt_, c);
         names_.push_back(name != nullptr ? name : "");
-        declTypes_.push_back(TypeOfDeclared(sqlite3_column_decltype(stmt_, c)));
+        declTypes_.push_back(TypeOfDeclared(Sqlite()->column_decltype(stmt_, c)));
     }
     // "select a.x, b.x": two columns of one name are told apart.
     names_ = UniqueFieldNames(std::move(names_));
@@ -190,13 +200,13 @@ SqliteSource::~SqliteSource() {
 }
 
 void SqliteSource::Execute() {
-    sqlite3_reset(stmt_);
+    Sqlite()->reset(stmt_);
     recNo_ = 0;
     Advance();
 }
 
 void SqliteSource::Advance() {
-    const int rc = sqlite3_step(stmt_);
+    const int rc = Sqlite()->step(stmt_);
     ++recNo_;
     row_.clear();
     rowRead_ = false;  // converted when a field is asked for, not for rows that are skipped over
@@ -219,9 +229,9 @@ void SqliteSource::ReadRow() {
     row_.reserve(names_.size());
     for (int c = 0; c < columns; ++c) {
         const FieldType declared = declTypes_[static_cast<std::size_t>(c)];
-        switch (sqlite3_column_type(stmt_, c)) {
+        switch (Sqlite()->column_type(stmt_, c)) {
             case SQLITE_INTEGER: {
-                const sqlite3_int64 n = sqlite3_column_int64(stmt_, c);
+                const sqlite3_int64 n = Sqlite()->column_int64(stmt_, c);
                 if (declared == FieldType::Flag) {
                     row_.emplace_back(n != 0);
                 } else {
@@ -230,12 +240,12 @@ void SqliteSource::ReadRow() {
                 break;
             }
             case SQLITE_FLOAT:
-                row_.emplace_back(sqlite3_column_double(stmt_, c));
+                row_.emplace_back(Sqlite()->column_double(stmt_, c));
                 break;
             case SQLITE_TEXT: {
-                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+                const auto* bytes = reinterpret_cast<const char*>(Sqlite()->column_text(stmt_, c));
                 std::string_view text(bytes != nullptr ? bytes : "",
-                                      static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c)));
+                                      static_cast<std::size_t>(Sqlite()->column_bytes(stmt_, c)));
                 Date date;
                 if (declared == FieldType::Date && ReadIsoDate(text, date)) {
                     row_.emplace_back(date);
@@ -323,9 +333,9 @@ Value SqliteSource::Field(int i) {
 }
 
 void SqliteSource::Release() {
-    if (stmt_ != nullptr) sqlite3_finalize(stmt_);
+    if (stmt_ != nullptr) Sqlite()->finalize(stmt_);
     stmt_ = nullptr;
-    if (db_ != nullptr) sqlite3_close_v2(db_);
+    if (db_ != nullptr) Sqlite()->close_v2(db_);
     db_ = nullptr;
     row_.clear();
     eof_ = true;
@@ -337,13 +347,13 @@ void SqliteSource::Close() {
 }
 
 void SqliteSource::Fail(const std::string& operation, bool release) {
-    const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+    const std::string message = db_ != nullptr ? Sqlite()->errmsg(db_) : "out of memory";
     Fail(operation, message, release);
 }
 
 void SqliteSource::Fail(const std::string& operation, const std::string& message, bool release) {
-    ErrorRecord e("SQLITE", db_ != nullptr ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM, message,
-                  operation, cFile_);
+    ErrorRecord e("SQLITE", db_ != nullptr ? Sqlite()->extended_errcode(db_) : SQLITE_NOMEM,
+                  message, operation, cFile_);
     if (operation == "sqlite3_open_v2") e.GenCode = ErrorRecord::kOpenError;
     e.Args = {cSql_};
     if (release) Release();

@@ -2,12 +2,12 @@
 // whose rows are fetched unbuffered, one at a time as the report moves, so a result of a million
 // rows never stands in memory. (Qt's QMYSQL driver stores every result whole and reads no option
 // file, so it serves neither the streaming nor ~/.my.cnf.)
-#include <mysql.h>
 
 #include <cstring>
 #include <vector>
 
 #include "core/text.h"
+#include "sources/mariadb_library_p.h"
 #include "sources/sql_cursor_p.h"
 
 namespace tp {
@@ -68,7 +68,7 @@ struct Param {
 class MariaDbCursor : public SqlCursor {
   public:
     explicit MariaDbCursor(const SqlConnectRequest& request)
-        : url_(request.url), sql_(request.sql) {
+        : url_(request.url), sql_(request.sql), db_(Library(request)) {
         try {
             Connect(request.password);
             Prepare(request.params);
@@ -80,17 +80,29 @@ class MariaDbCursor : public SqlCursor {
 
     ~MariaDbCursor() override { Release(); }
 
+    // A machine without the client library cannot reach the server; said as the connection's
+    // failure.
+    static const MariaDbLibrary* Library(const SqlConnectRequest& request) {
+        const MariaDbLibrary* db = MariaDb();
+        if (db == nullptr)
+            RaiseServerError(request.url, 0,
+                             std::string("the MariaDB client library (") + kMariaDbLibraryFile +
+                                 ") cannot be loaded",
+                             "connect", request.sql);
+        return db;
+    }
+
     const std::vector<SqlColumn>& Columns() const override { return columns_; }
 
     void Execute() override {
         // What is left of the last run is read off the connection first.
-        if (executed_ && mysql_stmt_reset(stmt_) != 0) Fail("run the query again");
+        if (executed_ && db_->stmt_reset(stmt_) != 0) Fail("run the query again");
         executed_ = true;
-        if (mysql_stmt_execute(stmt_) != 0) Fail("execute");
+        if (db_->stmt_execute(stmt_) != 0) Fail("execute");
     }
 
     bool Next() override {
-        const int rc = mysql_stmt_fetch(stmt_);
+        const int rc = db_->stmt_fetch(stmt_);
         if (rc == MYSQL_NO_DATA) return false;
         if (rc == 1) Fail("read the next row");
         if (rc == MYSQL_DATA_TRUNCATED) {
@@ -101,11 +113,11 @@ class MariaDbCursor : public SqlCursor {
                 MYSQL_BIND& b = binds_[k];
                 b.buffer = s.text.data();
                 b.buffer_length = static_cast<unsigned long>(s.text.size());
-                if (mysql_stmt_fetch_column(stmt_, &b, static_cast<unsigned int>(k), 0) != 0)
+                if (db_->stmt_fetch_column(stmt_, &b, static_cast<unsigned int>(k), 0) != 0)
                     Fail("read a long value");
             }
             // The buffers grew: the next rows are fetched into them.
-            if (mysql_stmt_bind_result(stmt_, binds_.data()) != 0) Fail("bind the result");
+            if (db_->stmt_bind_result(stmt_, binds_.data()) != 0) Fail("bind the result");
         }
         return true;
     }
@@ -132,21 +144,21 @@ class MariaDbCursor : public SqlCursor {
 
   private:
     void Release() {
-        if (meta_ != nullptr) mysql_free_result(meta_);
-        if (stmt_ != nullptr) mysql_stmt_close(stmt_);
-        if (mysql_ != nullptr) mysql_close(mysql_);
+        if (meta_ != nullptr) db_->free_result(meta_);
+        if (stmt_ != nullptr) db_->stmt_close(stmt_);
+        if (mysql_ != nullptr) db_->close(mysql_);
         meta_ = nullptr;
         stmt_ = nullptr;
         mysql_ = nullptr;
     }
 
     void Connect(const std::optional<std::string>& password) {
-        mysql_ = mysql_init(nullptr);
+        mysql_ = db_->init(nullptr);
         if (mysql_ == nullptr) RaiseServerError(url_, 0, "out of memory", "connect", sql_);
         // The client's option files (/etc/mysql/my.cnf, ~/.my.cnf: [client], [client-mariadb])
         // give what the URL leaves out, the password among them.
-        mysql_optionsv(mysql_, MYSQL_READ_DEFAULT_GROUP, "client");
-        mysql_optionsv(mysql_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        db_->optionsv(mysql_, MYSQL_READ_DEFAULT_GROUP, "client");
+        db_->optionsv(mysql_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
         auto setting = [this](const char* key) -> const char* {
             auto it = url_.settings.find(key);
             return it == url_.settings.end() ? nullptr : it->second.c_str();
@@ -154,34 +166,33 @@ class MariaDbCursor : public SqlCursor {
         if (const char* timeout = setting("connect_timeout")) {
             const unsigned int seconds =
                 static_cast<unsigned int>(std::strtoul(timeout, nullptr, 10));
-            mysql_optionsv(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
+            db_->optionsv(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
         }
-        if (const char* ca = setting("ssl_ca")) mysql_optionsv(mysql_, MYSQL_OPT_SSL_CA, ca);
-        if (const char* cert = setting("ssl_cert"))
-            mysql_optionsv(mysql_, MYSQL_OPT_SSL_CERT, cert);
-        if (const char* key = setting("ssl_key")) mysql_optionsv(mysql_, MYSQL_OPT_SSL_KEY, key);
+        if (const char* ca = setting("ssl_ca")) db_->optionsv(mysql_, MYSQL_OPT_SSL_CA, ca);
+        if (const char* cert = setting("ssl_cert")) db_->optionsv(mysql_, MYSQL_OPT_SSL_CERT, cert);
+        if (const char* key = setting("ssl_key")) db_->optionsv(mysql_, MYSQL_OPT_SSL_KEY, key);
         auto orNull = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-        if (mysql_real_connect(mysql_, orNull(url_.host), orNull(url_.user),
-                               password ? password->c_str() : nullptr, orNull(url_.database),
-                               url_.port ? static_cast<unsigned int>(*url_.port) : 0,
-                               setting("socket"), 0) == nullptr) {
-            Fail("connect", mysql_errno(mysql_), mysql_error(mysql_));
+        if (db_->real_connect(mysql_, orNull(url_.host), orNull(url_.user),
+                              password ? password->c_str() : nullptr, orNull(url_.database),
+                              url_.port ? static_cast<unsigned int>(*url_.port) : 0,
+                              setting("socket"), 0) == nullptr) {
+            Fail("connect", db_->errno_(mysql_), db_->error(mysql_));
         }
         // Nothing in this session writes; one snapshot serves every pass over the rows.
         for (const char* statement : {"SET SESSION TRANSACTION READ ONLY",
                                       "SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ",
                                       "START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"}) {
-            if (mysql_query(mysql_, statement) != 0)
-                Fail("make the session read-only", mysql_errno(mysql_), mysql_error(mysql_));
+            if (db_->query(mysql_, statement) != 0)
+                Fail("make the session read-only", db_->errno_(mysql_), db_->error(mysql_));
         }
     }
 
     void Prepare(const ValueList& values) {
-        stmt_ = mysql_stmt_init(mysql_);
-        if (stmt_ == nullptr) Fail("prepare", mysql_errno(mysql_), mysql_error(mysql_));
-        if (mysql_stmt_prepare(stmt_, sql_.data(), static_cast<unsigned long>(sql_.size())) != 0)
+        stmt_ = db_->stmt_init(mysql_);
+        if (stmt_ == nullptr) Fail("prepare", db_->errno_(mysql_), db_->error(mysql_));
+        if (db_->stmt_prepare(stmt_, sql_.data(), static_cast<unsigned long>(sql_.size())) != 0)
             Fail("prepare");
-        const unsigned long expected = mysql_stmt_param_count(stmt_);
+        const unsigned long expected = db_->stmt_param_count(stmt_);
         if (expected != values.size()) {
             RaiseServerError(url_, 0,
                              "the query has " + std::to_string(expected) + " parameters but " +
@@ -192,14 +203,14 @@ class MariaDbCursor : public SqlCursor {
         paramBinds_.assign(values.size(), MYSQL_BIND{});
         for (std::size_t k = 0; k < values.size(); ++k)
             BindParam(values[k], params_[k], paramBinds_[k]);
-        if (!values.empty() && mysql_stmt_bind_param(stmt_, paramBinds_.data()) != 0)
+        if (!values.empty() && db_->stmt_bind_param(stmt_, paramBinds_.data()) != 0)
             Fail("bind the parameters");
 
-        meta_ = mysql_stmt_result_metadata(stmt_);
+        meta_ = db_->stmt_result_metadata(stmt_);
         if (meta_ == nullptr)
             RaiseServerError(url_, 0, "the statement gives no rows", "prepare", sql_);
-        const unsigned int count = mysql_num_fields(meta_);
-        const MYSQL_FIELD* fields = mysql_fetch_fields(meta_);
+        const unsigned int count = db_->num_fields(meta_);
+        const MYSQL_FIELD* fields = db_->fetch_fields(meta_);
         slots_.resize(count);
         binds_.assign(count, MYSQL_BIND{});
         for (unsigned int k = 0; k < count; ++k) {
@@ -226,7 +237,7 @@ class MariaDbCursor : public SqlCursor {
             b.is_null = &s.isNull;
             b.error = &s.truncated;
         }
-        if (mysql_stmt_bind_result(stmt_, binds_.data()) != 0) Fail("bind the result");
+        if (db_->stmt_bind_result(stmt_, binds_.data()) != 0) Fail("bind the result");
     }
 
     static void BindParam(const Value& v, Param& p, MYSQL_BIND& b) {
@@ -281,7 +292,7 @@ class MariaDbCursor : public SqlCursor {
     }
 
     [[noreturn]] void Fail(const std::string& operation) {
-        Fail(operation, mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
+        Fail(operation, db_->stmt_errno(stmt_), db_->stmt_error(stmt_));
     }
 
     [[noreturn]] void Fail(const std::string& operation, unsigned int code, const char* message) {
@@ -292,6 +303,7 @@ class MariaDbCursor : public SqlCursor {
 
     DatabaseUrl url_;
     std::string sql_;
+    const MariaDbLibrary* db_;
     MYSQL* mysql_ = nullptr;
     MYSQL_STMT* stmt_ = nullptr;
     MYSQL_RES* meta_ = nullptr;

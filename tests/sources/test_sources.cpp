@@ -296,6 +296,10 @@ TEST_F(Sources, CsvErrorsNameFileAndLine) {
         {"a,b\n1,2\n\"open,3\n4,5\n", "line 3"},
         {"a,b\n\"x\"y,2\n", "line 2"},
         {"a,b\n1,2\n3,4,5\n", "Line 3"},  // a value with no field to hold it
+        // Line ends inside a quoted field count: a CR alone, a CR LF once, a CR at its end.
+        {"a,b\n\"two\rlines\",1\n3,4,5\n", "Line 4"},
+        {"a,b\n\"two\r\nlines\",1\n3,4,5\n", "Line 4"},
+        {"a,b\n\"one\r\",1\n\"two\r\nthree\nfour\",2\n3,4,5\n", "Line 7"},
     };
     for (const Case& c : cases) {
         const std::string path = Write("bad.csv", c.content);

@@ -13,6 +13,7 @@
 #include "errors/error_record.h"
 #include "errortrap/error_trap.h"
 #include "errortrap/trap_application.h"
+#include "fonts/font_library.h"
 #include "kit/display_p.h"
 #include "kit/kit.h"
 #include "preview/preview_window_p.h"
@@ -84,6 +85,17 @@ int main(int argc, char** argv) {
     // Made inside the command's run but kept beyond it: a failed command's preview and its page
     // files are closed and removed by Failed, which needs the application object still there.
     std::optional<tp::TrapApplication> application;
+    // Gone before the application object: see StandInForFontconfig.
+    struct FontconfigStandIn {
+        const std::optional<tp::TrapApplication>& application;
+        ~FontconfigStandIn() {
+            try {
+                if (application) tp::pdf::FontLibrary::Instance().StandInForFontconfig();
+            } catch (const std::exception&) {
+                // FreeType cannot start: there were no faces either, and nothing to spare.
+            }
+        }
+    } fontconfigStandIn{application};
     // One document of a --each run: its failure is said and the run goes on.
     const auto runOne = [&command, &first](const Args& args) {
         try {
