@@ -61,3 +61,14 @@ status=0
 status=0
 "$TAGPRINT" report --csv north.csv east.csv 2> err.txt || status=$?
 [ "$status" -eq 2 ] && grep -q -- 'go with --each' err.txt
+# A definition's data files are the inputs of their own option; the definition stays for each.
+cp -r "$TESTS/../../examples/definitions/statements" stm
+head -30 stm/transactions.csv > few.csv
+"$TAGPRINT" report --definition stm/statements.toml --each --csv stm/transactions.csv few.csv \
+  -o 'out/%n.pdf' > said.txt
+[ -s out/transactions.pdf ] && [ -s out/few.pdf ]
+grep -q '134 records' said.txt && grep -q '29 records' said.txt
+status=0
+"$TAGPRINT" report --definition stm/statements.toml --each few.csv -o 'out/%n.pdf' \
+  2> err.txt || status=$?
+[ "$status" -eq 2 ] && grep -q -- 'give --csv few.csv' err.txt

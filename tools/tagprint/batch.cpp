@@ -152,6 +152,15 @@ int RunEach(const Command& command, const Options& options,
             break;
         }
     }
+    if (inputOption.empty() && !command.inputOptions.empty() && !options.positional().empty()) {
+        std::string kinds;
+        for (const std::string& name : command.inputOptions)
+            kinds += (kinds.empty() ? "--" : ", --") + name;
+        throw Failure{"the FILEs after the options are the inputs of an option of their kind (" +
+                          kinds + "): give --" + command.inputOptions.front() + " " +
+                          options.positional().front() + " ...",
+                      kExitUsage};
+    }
     for (const std::string& operand : options.positional()) inputs.push_back(operand);
     if (inputs.empty()) throw Failure{"--each needs the inputs to print", kExitUsage};
 

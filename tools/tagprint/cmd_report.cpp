@@ -436,7 +436,7 @@ TP_COMMAND(
               "even so is refused (see --yes).\n\nThe title, header and footer may name "
               "{page}, {pages}, {date}, {time} and {file} (also %p and %P).",
      .run = Report,
-     .inputOptions = {"csv", "sqlite", "json", "definition"}});
+     .inputOptions = {"csv", "sqlite", "json"}});
 
 }  // namespace
 
