@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct OutputState {
         int count = 0;
     };
     std::map<std::string, Held> locks;  // lock file -> its descriptor
+    // The directories already swept of what gone runs left: once each a process, as a run of
+    // thousands of documents into one folder (--each) would read it whole for every one.
+    std::set<std::string> swept;
 
     OutputState() = default;
     OutputState(const OutputState&) = delete;
@@ -135,6 +139,7 @@ bool RenameNew(int fromDir, const std::string& from, int toDir, const std::strin
 // What runs that are gone left in `dir`: a half-written file is removed; a whole document that
 // was not put in its place is kept under a name of its own, and said.
 void SweepLeftovers(const std::string& dir) {
+    if (!State().swept.insert(dir.empty() ? std::string(".") : dir).second) return;
     DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
     if (listing == nullptr) return;
     const int fd = ::dirfd(listing);
