@@ -251,6 +251,9 @@ struct TP_EXPORT LoadOptions {
     // Files a definition names (data, images) must lie in its directory or below it: no "..",
     // no absolute path. An application that trusts its definitions may allow any path.
     bool allowAnyPath = false;
+    // The data is given when the definition is run (the command line's --csv FILE): the path
+    // the definition names for it is kept as written, unchecked, and is not read.
+    bool dataGivenElsewhere = false;
 };
 
 // Reads and checks the definition in `path`: its TOML, every key (unknown keys are refused), the

@@ -316,19 +316,23 @@ class Reader {
         const std::string a = Choice(n, what, {"left", "right", "center", "centre"});
         return a == "left" ? "LEFT" : a == "right" ? "RIGHT" : "CENTER";
     }
-    // A file the definition names: inside its directory unless any path is allowed.
-    std::string FileOf(const toml::node& n, const std::string& what) const {
+    // A file the definition names: inside its directory unless any path is allowed. `hint` ends
+    // a refusal: where such a file may be named instead.
+    std::string FileOf(const toml::node& n, const std::string& what,
+                       const std::string& hint = {}) const {
         const std::string name = Text(n, what);
         if (name.empty()) Fail(n, what + " names no file");
         const fs::path p(name);
         if (!options_.allowAnyPath) {
             if (p.is_absolute())
                 Fail(n, what + " \"" + EscapeControls(name) +
-                            "\": a definition names its files relative to its own directory");
+                            "\": a definition names its files relative to its own directory" +
+                            hint);
             for (const auto& part : p)
                 if (part == "..")
                     Fail(n, what + " \"" + EscapeControls(name) +
-                                "\": a definition's files lie in its directory; \"..\" leaves it");
+                                "\": a definition's files lie in its directory; \"..\" leaves it" +
+                                hint);
         }
         const fs::path full = p.is_absolute() ? p : fs::path(def_.directory) / p;
         if (!options_.allowAnyPath) {
@@ -339,7 +343,7 @@ class Reader {
             const auto [b, r] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
             if (!ec && b != base.end())
                 Fail(n, what + " \"" + EscapeControls(name) +
-                            "\" leads out of the definition's directory");
+                            "\" leads out of the definition's directory" + hint);
         }
         return full.lexically_normal().string();
     }
@@ -470,7 +474,12 @@ class Reader {
             d.path = Text(*path, "the url");
         } else {
             d.path = Text(*path, "the data's path");
-            d.file = d.path == "-" ? "-" : FileOf(*path, "the data's path");
+            d.file = d.path == "-" || options_.dataGivenElsewhere
+                         ? d.path
+                         : FileOf(*path, "the data's path",
+                                  " (data elsewhere is named when the definition is "
+                                  "run: tagprint report --" +
+                                      d.kind + " FILE)");
         }
         if (auto* v = t.get("encoding")) d.encoding = Text(*v, "the encoding");
         if (auto* v = t.get("records")) d.records = Text(*v, "where the records stand");

@@ -224,8 +224,15 @@ std::string Write(const Definition& d) {
     }
 
     const DataSpec& data = d.data;
-    out << "\n[data]\nkind = " << Quoted(data.kind) << "\n"
-        << (data.kind == "db" ? "url = " : "path = ") << Quoted(data.path) << "\n";
+    out << "\n[data]\nkind = " << Quoted(data.kind) << "\n";
+    // A definition reads its data beside itself: one written for data elsewhere says how it
+    // runs as it is, and what to change.
+    if (data.kind != "db" && data.path != "-" &&
+        (data.path.starts_with('/') || data.path.starts_with("../") ||
+         data.path.find("/../") != std::string::npos))
+        out << "# The data lies outside the definition's directory: run it with --" << data.kind
+            << " " << data.path << ",\n# or put the file beside the definition and name it here.\n";
+    out << (data.kind == "db" ? "url = " : "path = ") << Quoted(data.path) << "\n";
     if (!data.query.empty()) out << "query = " << Quoted(data.query) << "\n";
     if (!data.bind.empty()) {
         bool named = data.query.find(':' + data.bind.front()) != std::string::npos;

@@ -123,6 +123,20 @@ for options in "--group Region --group Item --cells" "--columns Item:text,Amount
   cmp options.txt definition.txt || { echo "$options:"; cat e.toml; exit 1; }
 done
 
+# A definition written for data outside its directory says how it runs; run so, it prints the same.
+mkdir elsewhere
+"$TAGPRINT" report --csv "$PWD/sales.csv" --group Region --print-definition > elsewhere/d.toml
+grep -q "^# The data lies outside the definition's directory: run it with --csv $PWD/sales.csv" \
+  elsewhere/d.toml
+set +e
+"$TAGPRINT" report --definition elsewhere/d.toml -o elsewhere.pdf > /dev/null 2> err.txt
+status=$?
+set -e
+[ "$status" = 2 ] && grep -q "tagprint report --csv FILE" err.txt && [ ! -e elsewhere.pdf ]
+"$TAGPRINT" report --definition elsewhere/d.toml --csv sales.csv -o elsewhere.pdf > /dev/null
+pdftotext -layout elsewhere.pdf elsewhere.txt
+pdftotext -layout options.pdf - | cmp - elsewhere.txt
+
 # --- wrong definitions are refused with their place, and nothing is printed ---------------------
 refuse() {  # refuse NAME EXPECTED-PLACE EXPECTED-WORDS
   set +e

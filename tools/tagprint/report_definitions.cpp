@@ -84,7 +84,10 @@ DefinitionRun LoadDefinitionRun(const Options& options, JobSetUp& setup) {
     RefuseTableOptionsWithDefinition(options);
     DefinitionRun run;
     try {
-        run.definition = report::Load(options.value("definition"));
+        report::LoadOptions load;
+        for (const char* kind : {"csv", "sqlite", "json"})
+            load.dataGivenElsewhere = load.dataGivenElsewhere || options.has(kind);
+        run.definition = report::Load(options.value("definition"), load);
         report::DataSpec& data = run.definition.data;
         // Another file of the definition's kind, named on the command line (by the person
         // running it, so any path).
