@@ -634,6 +634,7 @@ class Reader {
                 Fail(*t, "a group breaks on a field (by) or an expression, one of them");
             if (by) {
                 g.field = Text(*by, "a group's field");
+                if (g.field.empty()) Fail(*by, "a group's field (by) names no field");
                 g.fieldAt = PlaceOf(*by);
             }
             if (expression) g.expression = ExpressionOf(*expression, "a group's expression");

@@ -58,6 +58,7 @@ TEST(DefinitionReader, WhatIsWrongIsRefusedAtItsPlace) {
         {kData + kColumn + "title = \"{}\"\n", "7:10", "holds no placeholder"},
         {kData + kColumn + "[[groups]]\nby = \"A\"\nexpression = \"B\"\n", "7:1",
          "a field (by) or an expression"},
+        {kData + kColumn + "[[groups]]\nby = \"\"\n", "8:6", "names no field"},
         {kData + kColumn +
              "[[groups]]\nby = \"A\"\nrestart_pages = true\n[[groups]]\nby = \"B\"\n"
              "restart_pages = true\n",
