@@ -44,6 +44,9 @@ make_big() {
   done
 }
 make_big
+# A first run fills the caches later runs find (font matches): the timed run is as the others.
+"$TAGPRINT" print --spool big1.spl big2.spl big3.spl > said.txt
+make_big
 start=$(date +%s%N)
 "$TAGPRINT" print --spool big1.spl big2.spl big3.spl > said.txt
 whole=$(( ($(date +%s%N) - start) / 1000000 ))
@@ -57,8 +60,13 @@ for part in 66 33 16 8; do
   sleep "$(awk "BEGIN { print $whole * $part / 100 / 1000 }")"
   if kill -9 $! 2> /dev/null; then
     wait $! 2> /dev/null || true
-    caught=yes
-    break
+    if [ -e big1.spl ] && [ -e big2.spl ] && [ -e big3.spl ]; then
+      caught=yes
+      break
+    fi
+    # Killed only as it was ending: the document was whole before a spool file went.
+    pdfinfo Spool.pdf > /dev/null || { echo "a spool file went with no whole document"; exit 1; }
+    continue
   fi
   wait $! 2> /dev/null || true
 done
