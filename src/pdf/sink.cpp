@@ -1,18 +1,16 @@
 #include "pdf/sink.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <optional>
 #include <utility>
 
 #include "core/text.h"
+#include "system/files.h"
 #include "system/output_file.h"
 
 namespace tp::pdf {
@@ -32,41 +30,10 @@ namespace {
 
 using Step = Failure::Step;
 
-// A reader that went away (the spooler, a pager) must end the job with a message, not kill the
-// program: SIGPIPE is held back while writing to a pipe or socket, and one that the write raised
-// is taken off again so that it is never delivered.
-class PipeSignalHeld {
-  public:
-    PipeSignalHeld() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-    }
-    ~PipeSignalHeld() {
-        if (broken && !wasPending_) {
-            const timespec now{};
-            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    bool broken = false;
-
-  private:
-    sigset_t pipe_, old_;
-    bool wasPending_ = false;
-};
-
 // Writes to a file descriptor: a pipe to the spooler, or any descriptor the caller hands over.
 class DescriptorSink : public Sink {
   public:
-    DescriptorSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
-        struct stat st {};
-        pipe_ = ::fstat(fd_, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
-    }
+    DescriptorSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
     explicit DescriptorSink(Failure failure) { Fail(std::move(failure)); }
     ~DescriptorSink() override {
         if (!finished_) Abandon();
@@ -74,18 +41,8 @@ class DescriptorSink : public Sink {
 
     bool Write(std::string_view bytes) override {
         if (WhatFailed() || fd_ < 0) return Stop({name_, 0, Step::Write, "it is closed"});
-        std::optional<PipeSignalHeld> held;
-        if (pipe_) held.emplace();
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                const int error = n < 0 ? errno : EIO;
-                if (held) held->broken = error == EPIPE;
-                return Stop({name_, error, Step::Write});
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
+        // A reader of a pipe that went away ends the job with a message (WriteAll holds SIGPIPE).
+        if (!WriteAll(fd_, bytes)) return Stop({name_, errno, Step::Write});
         return true;
     }
 
@@ -122,7 +79,7 @@ class DescriptorSink : public Sink {
 
     int fd_ = -1;
     std::string name_;
-    bool pipe_ = false, finished_ = false;
+    bool finished_ = false;
 };
 
 // A file the output writer writes: see FileSink.
