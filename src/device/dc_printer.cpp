@@ -254,16 +254,10 @@ class PrinterContext final : public DeviceContext {
             return false;
         }
         const pdf::DocumentProperties document = DocumentPropertiesInForce();
-        pdf::WriterOptions options;
-        options.standards = document.standards;
-        options.author = document.author;
-        options.subject = document.subject;
-        options.keywords = document.keywords;
-        options.language = document.language;
-        options.links = document.links;
         sink_ = sink.get();
-        writer_ = std::make_unique<pdf::Writer>(
-            std::move(sink), document.title.empty() ? title : document.title, kCreator, options);
+        writer_ = std::make_unique<pdf::Writer>(std::move(sink),
+                                                document.title.empty() ? title : document.title,
+                                                kCreator, pdf::WriterOptionsOf(document));
         if (writer_->Failed() || !Attach(document.attachments)) {
             // No colour profile for an archival document, an attachment that cannot be read:
             // nothing is printed (the writer let go without Close leaves no file), and the

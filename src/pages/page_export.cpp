@@ -102,16 +102,9 @@ void WritePdf(const std::string& path, const std::vector<std::string>& pageFiles
               const pdf::DocumentProperties& document) {
     std::unique_ptr<pdf::Sink> sink = pdf::FileSink(path);
     if (!sink->Error().empty()) throw ExportError(sink->Error());
-    pdf::WriterOptions options;
-    options.standards = document.standards;
-    options.author = document.author;
-    options.subject = document.subject;
-    options.keywords = document.keywords;
-    options.language = document.language;
-    options.links = document.links;
     pdf::Writer writer(std::move(sink),
                        document.title.empty() ? ApiTextToUtf8(title) : document.title, "tagprint",
-                       options);
+                       pdf::WriterOptionsOf(document));
     for (const pdf::Attachment& file : document.attachments) {
         Failure failure;
         const std::optional<std::string> bytes = ReadFile(file.path, &failure);

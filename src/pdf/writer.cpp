@@ -1428,4 +1428,15 @@ std::size_t Writer::HeldBytes() const {
     return bytes;
 }
 
+WriterOptions WriterOptionsOf(const DocumentProperties& document) {
+    WriterOptions options;
+    options.standards = document.standards;
+    options.author = document.author;
+    options.subject = document.subject;
+    options.keywords = document.keywords;
+    options.language = document.language;
+    options.links = document.links;
+    return options;
+}
+
 }  // namespace tp::pdf

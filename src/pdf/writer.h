@@ -56,6 +56,9 @@ struct TP_EXPORT WriterOptions {
     std::string colorProfile;
 };
 
+// The options a document's properties ask for: its standards, information and links.
+TP_EXPORT WriterOptions WriterOptionsOf(const DocumentProperties& document);
+
 // A streaming PDF writer: each page's objects are written when the page ends, so memory does not
 // grow with the page count; fonts are subset and written at Close; an image is written once
 // however often it is drawn; streams are Flate-compressed. Equal input gives equal bytes.
