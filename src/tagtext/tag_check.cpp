@@ -9,20 +9,7 @@ namespace tp::tagtext {
 
 namespace {
 
-// As RemoveGraphicTags reads them.
-constexpr std::array<std::string_view, 8> kRemovedStarts = {"<b", "<c", "<e>", "<h>",
-                                                            "<s", "<l", "<g",  "<t"};
 constexpr std::string_view kEnd = "<end>";
-
-std::size_t NextRemovedTag(std::string_view line, std::size_t from) {
-    for (std::size_t at = line.find('<', from); at != std::string_view::npos;
-         at = line.find('<', at + 1)) {
-        for (auto start : kRemovedStarts) {
-            if (line.compare(at, start.size(), start) == 0) return at;
-        }
-    }
-    return std::string_view::npos;
-}
 
 bool IsNumberOrEmpty(std::string_view field) {
     const std::string trimmed = Trim(field, " ");

@@ -16,7 +16,8 @@ constexpr std::string_view kPrinterTag = "<Printer>";
 constexpr std::array<std::string_view, 8> kRemovedStarts = {"<b", "<c", "<e>", "<h>",
                                                             "<s", "<l", "<g",  "<t"};
 
-// The leftmost removable tag start at or after `from`; npos when there is none.
+}  // namespace
+
 std::size_t NextRemovedTag(std::string_view line, std::size_t from) {
     for (std::size_t at = line.find('<', from); at != std::string_view::npos;
          at = line.find('<', at + 1)) {
@@ -26,8 +27,6 @@ std::size_t NextRemovedTag(std::string_view line, std::size_t from) {
     }
     return std::string_view::npos;
 }
-
-}  // namespace
 
 int LineWidthFor(std::string_view text) {
     return text.find("<f") != std::string_view::npos ? kTaggedWidth : kPlainWidth;

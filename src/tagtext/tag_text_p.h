@@ -29,6 +29,9 @@ std::string ReplacePrinterTag(std::string_view line, std::string_view printerNam
 // ">", stay in the text. Font tags, "<end>" and "<Printer>" are not touched.
 inline constexpr int kMaxTagsPerLine = 8;
 std::string RemoveGraphicTags(std::string_view line);
+// The leftmost start of a graphic tag as RemoveGraphicTags takes them ("<b", "<e>" ...) at or
+// after `from`; npos when there is none.
+std::size_t NextRemovedTag(std::string_view line, std::size_t from);
 
 // A tagged text file as printed, read whole: decoded into UTF-8 from its byte-order mark's
 // encoding, else `encoding`, else the OEM code page; a trailing end-of-file character (26)
